@@ -1,0 +1,29 @@
+// Paths as game packs authored on Windows write them: "\" is a separator and every
+// component is found ignoring letter case when the exact name is missing. Any thread.
+#pragma once
+
+#include <QString>
+
+namespace zindo {
+
+// The program folder with a trailing "/": $ZINDO_HOME when set, else the executable's folder.
+// Read once per process.
+QString ExePath();
+
+// Turns "\" into "/" and collapses doubled separators.
+QString NormalizeSeparators(const QString& path);
+
+// Resolves a path: separators normalised, then each component that does not exist as
+// written is looked up ignoring letter case. Components that are not found at all are
+// kept as written, so the result names where the file would be.
+QString ResolvePath(const QString& path);
+
+// True when the resolved path names an existing file (not a folder).
+bool FileExistsCI(const QString& path);
+// True when the resolved path names an existing folder.
+bool DirExistsCI(const QString& path);
+
+// Ensures a trailing "/".
+QString WithTrailingSlash(const QString& folder);
+
+}  // namespace zindo

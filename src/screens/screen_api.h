@@ -1,0 +1,59 @@
+// The operations the command dispatcher and the driver core call on a screen window.
+// TVLCForm implements them; tests put a recording double behind the same interface.
+// Window thread only.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace zindo {
+
+class ScreenWindowApi {
+public:
+    virtual ~ScreenWindowApi() = default;
+
+    virtual int ScreenNumber() const = 0;
+    virtual void setScreenNumber(int n) = 0;
+
+    // Settings (type 1).
+    virtual void InitRoot(const QString& rootDir) = 0;
+    virtual void loadINISettings() = 0;
+    virtual QString MediaFolder() const = 0;  // ExePath + "ZNDVideos/" + root + "/"
+
+    // Geometry and visibility.
+    virtual void SetScreenEx(int x, int y, int width, int height, int popup) = 0;  // type 3
+    virtual void HideWindow() = 0;                                                   // type 4
+    virtual void showWindow() = 0;  // type 23 "show"
+    virtual void hideWindow() = 0;  // type 23 "hide": a plain hide
+
+    // Playlists and playback.
+    virtual void addPlayList(const QString& mediaFolder, int Shuffle, int RestInterval, int plDefaultVol) = 0;
+    virtual void PlayList(const QString& PlayListName, const QString& PlayFileName) = 0;
+    virtual bool PlayListEx(const QString& PlayListname, const QString& PlayFileName, int lclVolume, int Priority,
+                            int PlayType, int Seconds, const QString& special) = 0;
+    virtual void PlayVideoFile(const QString& PlayListName, const QString& PlayFileName) = 0;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    virtual void stop() = 0;
+    virtual void SetVolume(int vol) = 0;
+    virtual void SetCurrentVolume(int vol) = 0;
+    virtual void SetLengthSeconds(int StopSec) = 0;
+    virtual void SetLoop(bool LoopMode) = 0;
+    virtual void SetBackgroundFile(bool ClearFile) = 0;
+
+    // Label overlay and custom commands.
+    virtual void initTextoverlay() = 0;
+    virtual bool HasTextOverlay() const = 0;
+    virtual void AddLabel(const QString& Labelname, const QString& Fontname, int Size, int Lcolor, int angle,
+                          int xAlign, int YAlign, int xMargin, int yMargin, int PageNum, int lVis) = 0;
+    virtual void SetLabel(const QString& Labelname, const QString& lCaption, int lVisible, const QString& Special) = 0;
+    virtual void SetPageNum(int PageNum, int Seconds, const QString& special) = 0;
+    virtual void CustomJSONMsg(const QString& text) = 0;
+
+    // Shutdown path of the driver core: destroy the media player, then ask the window to
+    // close itself (the 12345 request, handled later on the event loop).
+    virtual void destroyPlayer() = 0;
+    virtual void requestClose() = 0;
+};
+
+}  // namespace zindo
