@@ -1,0 +1,38 @@
+// SwitchTables: the last reported value of every table switch, seven letters by 2025 numbers.
+// One process-wide instance lives for the whole run of the driver and is never reset (a new
+// game starts with the values the previous one left). Driver window thread only.
+#pragma once
+
+#include <QChar>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace zindo {
+
+class TSwitchTables {
+public:
+    static constexpr int kLetters = 7;
+    static constexpr int kSwitches = 2025;  // numbers 0..2024
+
+    // Table slot of a switch letter ("D", "E", "G", "L", "M", "S", "W", upper case only);
+    // -1 for any other character.
+    static int LetterIndex(QChar letter);
+    static bool ValidNumber(int number) { return number >= 0 && number < kSwitches; }
+
+    // Stores value (0..255) when the letter has a table and the number is in range; returns
+    // whether it stored.
+    bool Store(QChar letter, int number, uint8_t value);
+    // The stored value; nullopt for a letter without a table or a number out of range.
+    std::optional<uint8_t> Value(QChar letter, int number) const;
+
+    void ClearAll() { tables_ = {}; }  // tests only; the driver never resets its tables
+
+private:
+    std::array<std::array<uint8_t, kSwitches>, kLetters> tables_{};
+};
+
+// The driver's process-wide tables.
+TSwitchTables& SwitchTables();
+
+}  // namespace zindo
