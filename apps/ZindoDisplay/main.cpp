@@ -1,0 +1,62 @@
+// ZindoDisplay: the display driver. Starts hidden, takes commands on the endpoint
+// "ZindoDisplayMain" (or the caption given as argument 2 in front-end menu mode) and drives
+// the screen windows.
+#include <QStringList>
+#include <cstdio>
+
+#include "common/clock.h"
+#include "driver/display_main_form.h"
+#include "driver_application.h"
+#include "driver_wiring.h"
+#include "platform/process.h"
+#include "screens/screen_table.h"
+
+using namespace zindo;
+
+namespace {
+// Fixed for every run and every version of the driver.
+constexpr const char* kInstanceId = "ZindoDisplay-6F1C2B7E-3A94-4D8B-9E25-C07A41D3F58B";
+}  // namespace
+
+int main(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+    const QString arg2 = args.value(1);
+
+    platform::SingleInstanceLock instance;
+    if (arg2.isEmpty()) {
+        QString error;
+        switch (instance.acquire(QString::fromLatin1(kInstanceId), &error)) {
+        case platform::SingleInstanceLock::Result::Acquired: break;
+        case platform::SingleInstanceLock::Result::AlreadyRunning: return 0;
+        case platform::SingleInstanceLock::Result::Error:
+            std::fprintf(stderr, "ZindoDisplay: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+
+    DriverApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    DriverWiring wiring;
+    TMainDisplayForm form(args, wiring.hooks(), SystemClock());
+    wiring.attach(form);
+    QObject::connect(&form, &TMainDisplayForm::terminateRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    platform::SessionEndSignals sessionEnd;
+    QObject::connect(&sessionEnd, &platform::SessionEndSignals::queryEndSession, &form, &TMainDisplayForm::QueryEndSession);
+    QObject::connect(&sessionEnd, &platform::SessionEndSignals::endSession, &form, [&form] { form.EndSession(true); });
+
+    QString error;
+    if (!form.FormCreate(&error)) {
+        std::fprintf(stderr, "ZindoDisplay: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (form.ConfigMode()) {
+        form.show();
+        form.FormShow();
+    }
+    app.exec();
+    wiring.shutdown();
+    return 0;
+}

@@ -1,0 +1,320 @@
+#include "driver/display_main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/clock.h"
+#include "common/paths.h"
+#include "definitions/line_log.h"
+#include "platform/endpoint.h"
+#include "platform/process.h"
+#include "screens/screen_table.h"
+
+#ifndef ZINDO_VERSION_TEXT
+#define ZINDO_VERSION_TEXT "0.0.0"
+#endif
+
+namespace zindo {
+
+using platform::EndpointClient;
+using platform::EndpointServer;
+using platform::MessageKind;
+using platform::ReceivedMessage;
+
+TMainDisplayForm::TMainDisplayForm(QStringList args, DriverHooks hooks, Clock& clock, QWidget* parent)
+    : QWidget(parent),
+      args_(std::move(args)),
+      hooks_(std::move(hooks)),
+      clock_(clock),
+      dispatcher_(ScreenForms(), *this),
+      msgQTimer_(clock.createTimer([this] { msgQTimerTimer(); })),
+      statsTimer_(clock.createTimer([this] { StatsTimerTimer(); })),
+      srvClient_(std::make_unique<EndpointClient>(srv_title)),
+      webClient_(std::make_unique<EndpointClient>(web_title)) {
+    setWindowTitle(caption_);
+    msgQTimer_->setInterval(kMsgQInterval_ms);
+    statsTimer_->setInterval(5000);
+
+    auto* layout = new QVBoxLayout(this);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setReadOnly(true);
+    Memo1->setPlainText(QStringLiteral("Log:"));
+    Memo1->hide();
+    NumMsgLabel = new QLabel(QStringLiteral("NumMsgLabel"), this);
+    NumMsgLabel->hide();
+    Label1 = new QLabel(this);
+    Label1->setAlignment(Qt::AlignCenter);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(24);
+    Label1->setFont(f);
+    ConfigBut = new QPushButton(QStringLiteral("Configure Screens"), this);
+    connect(ConfigBut, &QPushButton::clicked, this, [this] { ConfigButClick(); });
+    layout->addWidget(Memo1, 1);
+    layout->addWidget(NumMsgLabel);
+    layout->addWidget(ConfigBut, 0, Qt::AlignRight);
+    layout->addWidget(Label1);
+    resize(640, 400);
+}
+
+TMainDisplayForm::~TMainDisplayForm() = default;
+
+QString TMainDisplayForm::GetVersionText() {
+    const QStringList parts = QString::fromLatin1(ZINDO_VERSION_TEXT).split(u'.');
+    auto part = [&](int i) { return i < parts.size() ? parts[i].toInt() : 0; };
+    return QStringLiteral("Version %1.%2.%3").arg(part(0)).arg(part(1)).arg(part(2));
+}
+
+bool TMainDisplayForm::FormCreate(QString* error) {
+    const QString exe = ExePath();
+    QDir::setCurrent(exe);
+    const QString arg1 = args_.value(0);
+    const QString arg2 = args_.value(1);
+
+    LineLogSettings& log = LineLog();
+    if (!arg2.isEmpty()) {
+        if (FileExistsCI(exe + QStringLiteral("VantorDebug.LOG"))) {
+            log.LogFileName = exe + QStringLiteral("VantorDebug.LOG");
+            log.LogEnabled = true;
+        }
+        LogLine(QStringLiteral("Running Vantor Menu Display Driver"));
+        caption_ = arg2;
+        setWindowTitle(caption_);
+        vantorMode_ = true;
+    } else if (FileExistsCI(exe + QStringLiteral("ZINDODebug.LOG"))) {
+        log.LogFileName = exe + QStringLiteral("ZINDODebug.LOG");
+        log.LogEnabled = true;
+    }
+    if (FileExistsCI(exe + QStringLiteral("ZINDOStats5.LOG"))) {
+        log.LogFileName = exe + QStringLiteral("ZINDOStats5.LOG");
+        statsTimer_->start(5000);
+    } else if (FileExistsCI(exe + QStringLiteral("ZINDOStats1.LOG"))) {
+        log.LogFileName = exe + QStringLiteral("ZINDOStats1.LOG");
+        statsTimer_->start(1000);
+    }
+    LogLine(QStringLiteral("Display Driver Startup"));
+
+    // Take the endpoint before greeting, so an answer to the greeting can reach us.
+    endpoint_ = std::make_unique<EndpointServer>(caption_, [this](const ReceivedMessage& m) { onEndpointMessage(m); });
+    if (!endpoint_->listen(error)) return false;
+
+    SendPipeMSG(vantorMode_ ? QStringLiteral("DriverStartedXVantor") : QStringLiteral("DriverStartedX"));
+    playerCount_ = 0;
+    if (arg1.toLower() == u"/config") configMode_ = true;
+    if (QFileInfo::exists(QStringLiteral("ZNDDEBUG.TXT")) || FileExistsCI(exe + QStringLiteral("ZNDDEBUG.TXT"))) debugMemo_ = true;
+    Label1->setText(QStringLiteral("Zindo Display Driver ") + GetVersionText());
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        PopupMenu1 = new QMenu(this);
+        PopupMenu1->addAction(QStringLiteral("Open"), this, [this] { TrayIcon1DblClick(); });
+        PopupMenu1->addAction(QStringLiteral("Configure Screens"), this, [this] {
+            TrayIcon1DblClick();
+            ConfigButClick();
+        });
+        PopupMenu1->addAction(QStringLiteral("Close App"), this, [this] { Terminate(); });
+        TrayIcon1 = new QSystemTrayIcon(this);
+        TrayIcon1->setToolTip(QStringLiteral("Zindo Display"));
+        TrayIcon1->setContextMenu(PopupMenu1);
+        connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+            if (r == QSystemTrayIcon::DoubleClick) TrayIcon1DblClick();
+        });
+        TrayIcon1->show();
+    }
+    return true;
+}
+
+void TMainDisplayForm::FormShow() {
+    if (debugMemo_) {
+        Memo1->show();
+        NumMsgLabel->show();
+        return;
+    }
+    showMinimized();
+    if (args_.value(0) == u"/config") ConfigButClick();
+}
+
+void TMainDisplayForm::ConfigButClick() {
+    if (hooks_.openSetupDialog) hooks_.openSetupDialog();
+    Terminate();
+}
+
+void TMainDisplayForm::TrayIcon1DblClick() {
+    if (TrayIcon1) TrayIcon1->hide();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TMainDisplayForm::Terminate() {
+    terminating_ = true;
+    emit terminateRequested();
+}
+
+void TMainDisplayForm::AppendMemo(const QString& line) { Memo1->appendPlainText(line); }
+
+void TMainDisplayForm::onEndpointMessage(const ReceivedMessage& m) {
+    switch (m.kind) {
+    case MessageKind::CopyData: WMCopyData(m.bytes); break;
+    case MessageKind::PipeMsg: WMPipeMSG(platform::CutToAtom(QString::fromUtf8(m.bytes), platform::kPipeReadMaxChars)); break;
+    case MessageKind::Close: FormCloseQuery(); break;
+    }
+}
+
+void TMainDisplayForm::WMCopyData(const QByteArray& utf8) {
+    if (utf8.isEmpty()) return;
+    ProcessPipeMSG(QString::fromUtf8(utf8));
+}
+
+void TMainDisplayForm::WMPipeMSG(const QString& text) {
+    if (webForward_) webClient_->postPipeMsg(text);
+    statsMsgCount_ += 1;
+    NumMsgLabel->setNum(statsMsgCount_);
+    ProcessPipeMSG(text);
+}
+
+void TMainDisplayForm::ProcessPipeMSG(const QString& text) {
+    if (text == u"HI") {
+        SendPipeMSG(vantorMode_ ? QStringLiteral("DriverStartedXVantor") : QStringLiteral("DriverStartedX"));
+    } else if (text == u"ZNDC") {
+        playerCount_ += 1;
+        if (debugMemo_) AppendMemo(QStringLiteral("ZND Connection"));
+        LogLine(QStringLiteral("ZND Connection Increased"));
+    } else if (text == u"ZNDX") {
+        playerCount_ -= 1;
+        LogLine(QStringLiteral("ZND Disconnect"));
+        if (debugMemo_) AppendMemo(QStringLiteral("ZND Disonnect!"));
+        if (playerCount_ <= 0) {
+            LogLine(QStringLiteral("No Connections... closing Display"));
+            CloseAllDisplays();
+            Terminate();
+            playerCount_ = 0;
+        }
+    } else if (text.size() >= 2) {
+        if (text.front() == u'*') {
+            if (hooks_.triggerData) hooks_.triggerData(text);
+        } else {
+            dispatcher_.ProcessJSONMsg(text, false);
+        }
+    }
+}
+
+void TMainDisplayForm::SendPipeMSG(const QString& text) {
+    // Posting never waits long: an answer for a server that is gone or stuck is dropped.
+    srvClient_->postPipeMsg(text, 200);
+}
+
+void TMainDisplayForm::SendSelfZnDMSG(const QString& text) {
+    const QString cut = platform::CutToAtom(text);
+    QTimer::singleShot(0, this, [this, cut] { WMPipeMSG(cut); });
+}
+
+void TMainDisplayForm::CloseAllDisplays() {
+    LogLine(QStringLiteral("Close All Display Handler"));
+    for (int i = 0; i < kScreenSlots; ++i) {
+        ScreenWindowApi* w = ScreenForms().at(i);
+        if (!w) continue;
+        w->hideWindow();
+        w->destroyPlayer();
+        w->requestClose();
+    }
+    if (hooks_.closeGame) hooks_.closeGame();
+    initBatchRan_ = false;
+}
+
+void TMainDisplayForm::msgQTimerTimer() {
+    dispatcher_.TickHold(kMsgQInterval_ms);
+    if (hooks_.tickDelayedFires) hooks_.tickDelayedFires(kMsgQInterval_ms);
+}
+
+void TMainDisplayForm::StatsTimerTimer() {
+    statsMsgCount_ += 1;
+    LogLineAlways(QString::number(statsMsgCount_));
+    statsMsgCount_ = 0;
+}
+
+bool TMainDisplayForm::FormCloseQuery() {
+    if (sessionEnding_) {
+        Terminate();
+        return true;
+    }
+    LogLine(QStringLiteral("Termination... FormCloseQuery"));
+    Terminate();
+    return false;
+}
+
+void TMainDisplayForm::closeEvent(QCloseEvent* e) {
+    if (FormCloseQuery()) e->accept();
+    else e->ignore();
+}
+
+void TMainDisplayForm::QueryEndSession() {
+    sessionEnding_ = true;
+    LogLine(QStringLiteral("Termination... WMQueryEndSession"));
+    Terminate();
+}
+
+void TMainDisplayForm::EndSession(bool ending) {
+    sessionEnding_ = ending;
+    LogLine(QStringLiteral("Termination... WMEndSession"));
+    Terminate();
+}
+
+ScreenWindowApi* TMainDisplayForm::CreateScreenWindow(int n) {
+    if (!ScreenTable::valid(n) || !hooks_.newScreen) return nullptr;
+    if (ScreenWindowApi* old = ScreenForms().at(n)) {
+        ScreenForms().set(n, nullptr);
+        if (hooks_.freeScreen) hooks_.freeScreen(old);
+    }
+    ScreenWindowApi* w = hooks_.newScreen(n);
+    if (!w) return nullptr;
+    w->setScreenNumber(n);
+    ScreenForms().set(n, w);
+    return w;
+}
+
+void TMainDisplayForm::RunInitBatch(const QString& mediaFolder) {
+    if (initBatchRan_) return;
+    initBatchRan_ = true;
+    const QString exe = ExePath();
+    auto exists = [](const QString& folder) {
+        return FileExistsCI(folder + QStringLiteral("ZNDINIT.BAT")) || FileExistsCI(folder + QStringLiteral("ZNDINIT.sh"));
+    };
+    QString folder;
+    if (exists(mediaFolder)) folder = mediaFolder;
+    else if (exists(exe)) folder = exe;
+    else return;
+    QString why;
+    if (platform::OpenBatchFile(folder + QStringLiteral("ZNDINIT.BAT"), folder, &why)) {
+        LogLine(QStringLiteral("Init batch started ") + folder);
+    } else {
+        LogLine(QStringLiteral("Init batch not run: ") + why);
+    }
+}
+
+void TMainDisplayForm::PlayPositionalSound(const QString& ns, int sX, int sY, int sZ, int vol, const QString& sp) {
+    if (hooks_.playPositionalSound) hooks_.playPositionalSound(ns, sX, sY, sZ, vol, sp);
+}
+
+void TMainDisplayForm::B2SInitMsg(const QString& TN, const QString& RN) {
+    if (hooks_.b2sInit) hooks_.b2sInit(TN, RN);
+}
+
+bool TMainDisplayForm::GameScriptActive() const { return hooks_.gameScriptActive && hooks_.gameScriptActive(); }
+
+void TMainDisplayForm::ScriptSendMsg(const QString& msg) {
+    if (hooks_.scriptSendMsg) hooks_.scriptSendMsg(msg);
+}
+
+void TMainDisplayForm::EnableMsgQTimer() {
+    if (!msgQTimer_->isActive()) msgQTimer_->start(kMsgQInterval_ms);
+}
+
+}  // namespace zindo

@@ -1,0 +1,144 @@
+// The driver's hidden main window: command intake over the named endpoint (copy-data and
+// posted texts, the close request), greeting and connection counting, routing to trigger
+// intake or the dispatcher, the delay-queue and statistics timers, the debug view, the tray
+// icon and the orderly end. Owns the dispatcher and the endpoint; the screen windows in
+// ScreenForms are created through hooks. Window (GUI) thread only.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "driver/driver_services.h"
+#include "driver/process_messages.h"
+
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSystemTrayIcon;
+
+namespace zindo {
+
+class Clock;
+class Timer;
+class ScreenWindowApi;
+namespace platform {
+class EndpointServer;
+class EndpointClient;
+struct ReceivedMessage;
+}  // namespace platform
+
+// Connections from the driver core to subsystems built elsewhere. Unset hooks do nothing.
+struct DriverHooks {
+    std::function<ScreenWindowApi*(int)> newScreen;              // a new screen window numbered n
+    std::function<void(ScreenWindowApi*)> freeScreen;            // frees a replaced window
+    std::function<void(const QString&, int, int, int, int, const QString&)> playPositionalSound;
+    std::function<void(const QString&, const QString&)> b2sInit;  // game initialisation
+    std::function<void(const QString&)> triggerData;             // texts beginning with "*"
+    std::function<void(int)> tickDelayedFires;                   // DelayedFireList countdown
+    std::function<bool()> gameScriptActive;
+    std::function<void(const QString&)> scriptSendMsg;
+    std::function<void()> closeGame;  // fonts, sounds, script, definitions, game name, HideForce
+    std::function<void()> openSetupDialog;  // modal; the driver ends when it returns
+};
+
+class TMainDisplayForm : public QWidget, public DriverServices {
+    Q_OBJECT
+public:
+    static constexpr int kMsgQInterval_ms = 100;
+    static inline const QString srv_title = QStringLiteral("ZNDMainForm");
+    static inline const QString web_title = QStringLiteral("ZnDServerMain");
+
+    // args: the program arguments after the executable's path.
+    TMainDisplayForm(QStringList args, DriverHooks hooks, Clock& clock, QWidget* parent = nullptr);
+    ~TMainDisplayForm() override;
+
+    // Start-up in order: log switches, greeting, endpoint. Returns false when the endpoint
+    // cannot be owned (another driver runs under this caption).
+    bool FormCreate(QString* error = nullptr);
+    void FormShow();
+
+    // Intake and routing.
+    void WMCopyData(const QByteArray& utf8);
+    void WMPipeMSG(const QString& text);
+    void ProcessPipeMSG(const QString& text);
+    void SendPipeMSG(const QString& text);
+    void SendSelfZnDMSG(const QString& text);
+
+    void CloseAllDisplays();
+    void msgQTimerTimer();
+    void StatsTimerTimer();
+    void AppendMemo(const QString& line);
+
+    // The close request of the window; refused unless the session is ending.
+    bool FormCloseQuery();
+    void QueryEndSession();
+    void EndSession(bool ending);
+
+    TCommandDispatcher& Dispatcher() { return dispatcher_; }
+    int PlayerCount() const { return playerCount_; }
+    bool VantorMode() const { return vantorMode_; }
+    bool DebugMemo() const { return debugMemo_; }
+    bool ConfigMode() const { return configMode_; }
+    bool WebForward() const { return webForward_; }
+    void setWebForward(bool on) { webForward_ = on; }
+    Timer& msgQTimer() { return *msgQTimer_; }
+    Timer& StatsTimer() { return *statsTimer_; }
+    QString Caption() const { return caption_; }
+    static QString GetVersionText();
+
+    // DriverServices
+    ScreenWindowApi* CreateScreenWindow(int n) override;
+    void RunInitBatch(const QString& mediaFolder) override;
+    void PlayPositionalSound(const QString& ns, int sX, int sY, int sZ, int vol, const QString& sp) override;
+    void B2SInitMsg(const QString& TN, const QString& RN) override;
+    bool GameScriptActive() const override;
+    void ScriptSendMsg(const QString& msg) override;
+    void EnableMsgQTimer() override;
+
+signals:
+    void terminateRequested();  // the application should end after the current message
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void onEndpointMessage(const platform::ReceivedMessage& m);
+    void Terminate();
+    void ConfigButClick();
+    void TrayIcon1DblClick();
+
+    QStringList args_;
+    DriverHooks hooks_;
+    Clock& clock_;
+    TCommandDispatcher dispatcher_;
+    std::unique_ptr<Timer> msgQTimer_;
+    std::unique_ptr<Timer> statsTimer_;
+    std::unique_ptr<platform::EndpointServer> endpoint_;
+    std::unique_ptr<platform::EndpointClient> srvClient_;
+    std::unique_ptr<platform::EndpointClient> webClient_;
+
+    QPlainTextEdit* Memo1 = nullptr;
+    QLabel* NumMsgLabel = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* ConfigBut = nullptr;
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+
+    QString caption_ = QStringLiteral("ZindoDisplayMain");
+    int32_t playerCount_ = 0;
+    int32_t statsMsgCount_ = 0;
+    bool vantorMode_ = false;
+    bool debugMemo_ = false;
+    bool webForward_ = false;
+    bool sessionEnding_ = false;
+    bool configMode_ = false;
+    bool initBatchRan_ = false;
+    bool terminating_ = false;
+};
+
+}  // namespace zindo

@@ -1,0 +1,45 @@
+// The command dispatcher: parses every JSON command text, runs the hold ("mt" 5) and its
+// delay queue, and calls the screen-window operation of each message type. It owns the hold
+// state (MsgHoldMS, DelayedMsgQueue); screens come from the ScreenForms table. Window thread
+// only; ProcessJSONMsg may be re-entered (type 1000 creates screens through it).
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace zindo {
+
+class DriverServices;
+class ScreenTable;
+
+struct DelayedMsg {
+    QString text;
+    int32_t remaining_ms = 0;
+};
+
+class TCommandDispatcher {
+public:
+    TCommandDispatcher(ScreenTable& screens, DriverServices& services);
+
+    // Handles one command text; never raises.
+    void ProcessJSONMsg(const QString& text, bool force);
+
+    // The hold part of one delay-queue tick: counts the hold down and releases every held
+    // text whose remaining time fell below 0, in queue order.
+    void TickHold(int interval_ms);
+
+    int32_t MsgHoldMS() const { return msgHoldMS_; }
+    const std::vector<DelayedMsg>& DelayedMsgQueue() const { return delayedMsgQueue_; }
+
+private:
+    void runHold(int64_t dl);
+    void dispatch(const class JsonValue& msg, int64_t mt, int sn, const QString& text);
+
+    ScreenTable& screens_;
+    DriverServices& services_;
+    int32_t msgHoldMS_ = -1;
+    std::vector<DelayedMsg> delayedMsgQueue_;
+};
+
+}  // namespace zindo

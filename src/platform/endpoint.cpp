@@ -1,0 +1,359 @@
+#include "platform/endpoint.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/runtime_dir.h"
+
+namespace zindo::platform {
+
+namespace {
+
+constexpr size_t kHeaderBytes = 12;      // kind, 3 reserved, channel, sequence
+constexpr size_t kAckBytes = 8;          // 0x81, 3 reserved, sequence
+constexpr uint8_t kAckKind = 0x81;
+constexpr size_t kRecvBufferBytes = kHeaderBytes + kMaxCopyDataBytes + 1024;
+constexpr int kMessagesPerWakeup = 64;   // keeps the event loop responsive under a burst
+
+bool fillAddress(const QString& path, sockaddr_un* addr) {
+    const QByteArray p = path.toLocal8Bit();
+    if (p.isEmpty() || static_cast<size_t>(p.size()) >= sizeof(addr->sun_path)) return false;
+    std::memset(addr, 0, sizeof(*addr));
+    addr->sun_family = AF_UNIX;
+    std::memcpy(addr->sun_path, p.constData(), static_cast<size_t>(p.size()));
+    return true;
+}
+
+bool peerIsSameUser(int fd) {
+    ucred cred {};
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    return cred.uid == ::geteuid();
+}
+
+// Connects to an endpoint socket; -1 when nobody owns it.
+int connectTo(const QString& path) {
+    sockaddr_un addr {};
+    if (!fillAddress(path, &addr)) return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int rc;
+    do {
+        rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 || !peerIsSameUser(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    return fd;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+int remainingMs(SteadyClock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+QString EndpointPath(const QString& caption) {
+    const QString dir = RuntimeDir();
+    if (dir.isEmpty()) return QString();
+    // Captions become file names: keep them readable, but never let them leave the folder.
+    QString name = caption;
+    name.replace(u'/', u'_');
+    if (name.isEmpty() || name == u"." || name == u"..") name = u'_' + name;
+    return dir + u'/' + name;
+}
+
+bool EndpointExists(const QString& caption) {
+    const int fd = connectTo(EndpointPath(caption));
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+QString CutToAtom(const QString& text, int max_chars) {
+    if (text.size() <= max_chars) return text;
+    QString cut = text.left(max_chars);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+    return cut;
+}
+
+// ---------------------------------------------------------------------------------------
+// Server
+
+struct EndpointServer::Connection {
+    int fd = -1;
+    QSocketNotifier* notifier = nullptr;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    ~Connection() {
+        *alive = false;
+        delete notifier;
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+EndpointServer::EndpointServer(QString caption, Handler handler, QObject* parent)
+    : QObject(parent), caption_(std::move(caption)), handler_(std::move(handler)), alive_(std::make_shared<bool>(true)) {}
+
+EndpointServer::~EndpointServer() {
+    *alive_ = false;
+    close();
+}
+
+bool EndpointServer::listen(QString* error) {
+    close();
+    QString dirError;
+    if (RuntimeDir(&dirError).isEmpty()) {
+        if (error) *error = dirError;
+        return false;
+    }
+    path_ = EndpointPath(caption_);
+    sockaddr_un addr {};
+    if (!fillAddress(path_, &addr)) {
+        if (error) *error = QStringLiteral("endpoint path too long: %1").arg(path_);
+        return false;
+    }
+    const QByteArray p = path_.toLocal8Bit();
+    struct stat st {};
+    if (::lstat(p.constData(), &st) == 0) {
+        const int probe = connectTo(path_);
+        if (probe >= 0) {
+            ::close(probe);
+            if (error) *error = QStringLiteral("endpoint %1 is owned by a running process").arg(caption_);
+            path_.clear();
+            return false;
+        }
+        ::unlink(p.constData());  // stale: its owner is gone
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const mode_t oldMask = ::umask(0077);
+    const int rc = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    ::umask(oldMask);
+    if (rc != 0 || ::listen(fd, 128) != 0) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        path_.clear();
+        return false;
+    }
+    listenFd_ = fd;
+    acceptNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(acceptNotifier_, &QSocketNotifier::activated, this, [this] { onAccept(); });
+    return true;
+}
+
+void EndpointServer::close() {
+    conns_.clear();
+    delete acceptNotifier_;
+    acceptNotifier_ = nullptr;
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+        // Remove the socket file only when it is still ours (a successor may have replaced it).
+        if (!path_.isEmpty()) ::unlink(path_.toLocal8Bit().constData());
+    }
+    path_.clear();
+}
+
+void EndpointServer::onAccept() {
+    for (int i = 0; i < kMessagesPerWakeup; ++i) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        if (!peerIsSameUser(fd)) {  // peers of another user are refused
+            ::close(fd);
+            continue;
+        }
+        auto c = std::make_unique<Connection>();
+        c->fd = fd;
+        c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+        Connection* raw = c.get();
+        connect(c->notifier, &QSocketNotifier::activated, this, [this, raw] { onReadable(raw); });
+        conns_.push_back(std::move(c));
+    }
+}
+
+void EndpointServer::dropConnection(Connection* c) {
+    auto it = std::find_if(conns_.begin(), conns_.end(), [c](const auto& p) { return p.get() == c; });
+    if (it == conns_.end()) return;
+    // The notifier may be the sender of the signal we are running in: delete it later.
+    (*it)->notifier->setEnabled(false);
+    (*it)->notifier->deleteLater();
+    (*it)->notifier = nullptr;
+    conns_.erase(it);
+}
+
+void EndpointServer::onReadable(Connection* c) {
+    std::weak_ptr<bool> serverAlive = alive_;
+    std::weak_ptr<bool> connAlive = c->alive;
+    static thread_local std::vector<char> buffer(kRecvBufferBytes);
+    for (int i = 0; i < kMessagesPerWakeup; ++i) {
+        const ssize_t n = ::recv(c->fd, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            dropConnection(c);
+            return;
+        }
+        if (n == 0) {  // the peer went away
+            dropConnection(c);
+            return;
+        }
+        if (static_cast<size_t>(n) < kHeaderBytes) continue;  // not one of our frames
+        const auto kind = static_cast<uint8_t>(buffer[0]);
+        uint32_t channel = 0;
+        uint32_t seq = 0;
+        std::memcpy(&channel, buffer.data() + 4, 4);
+        std::memcpy(&seq, buffer.data() + 8, 4);
+        const bool truncated = static_cast<size_t>(n) > buffer.size();
+        const size_t payloadBytes = std::min(static_cast<size_t>(n), buffer.size()) - kHeaderBytes;
+
+        ReceivedMessage msg;
+        msg.channel = channel;
+        bool deliver = true;
+        switch (kind) {
+        case static_cast<uint8_t>(MessageKind::CopyData):
+            msg.kind = MessageKind::CopyData;
+            deliver = !truncated && payloadBytes <= static_cast<size_t>(kMaxCopyDataBytes);
+            break;
+        case static_cast<uint8_t>(MessageKind::PipeMsg): msg.kind = MessageKind::PipeMsg; break;
+        case static_cast<uint8_t>(MessageKind::Close): msg.kind = MessageKind::Close; break;
+        default: deliver = false; break;
+        }
+        if (deliver) {
+            msg.bytes = QByteArray(buffer.data() + kHeaderBytes, static_cast<qsizetype>(payloadBytes));
+            // The handler may run a nested event loop: keep this connection quiet meanwhile so
+            // its messages stay in order.
+            c->notifier->setEnabled(false);
+            handler_(msg);
+            if (serverAlive.expired() || !*serverAlive.lock() || connAlive.expired() || !*connAlive.lock()) return;
+            if (c->notifier) c->notifier->setEnabled(true);
+        }
+        if (kind == static_cast<uint8_t>(MessageKind::CopyData)) {
+            char ack[kAckBytes] = {static_cast<char>(kAckKind), 0, 0, 0};
+            std::memcpy(ack + 4, &seq, 4);
+            ::send(c->fd, ack, sizeof(ack), MSG_DONTWAIT | MSG_NOSIGNAL);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Client
+
+EndpointClient::EndpointClient(QString caption) : caption_(std::move(caption)) {}
+
+EndpointClient::~EndpointClient() { disconnect(); }
+
+void EndpointClient::disconnect() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+SendResult EndpointClient::ensureConnected() {
+    if (fd_ >= 0) return SendResult::Delivered;
+    fd_ = connectTo(EndpointPath(caption_));
+    return fd_ >= 0 ? SendResult::Delivered : SendResult::NoEndpoint;
+}
+
+SendResult EndpointClient::sendFrame(MessageKind kind, uint32_t channel, uint32_t seq, const QByteArray& payload, int timeout_ms) {
+    std::vector<char> frame(kHeaderBytes + static_cast<size_t>(payload.size()));
+    frame[0] = static_cast<char>(kind);
+    std::memcpy(frame.data() + 4, &channel, 4);
+    std::memcpy(frame.data() + 8, &seq, 4);
+    if (!payload.isEmpty()) std::memcpy(frame.data() + kHeaderBytes, payload.constData(), static_cast<size_t>(payload.size()));
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+    while (true) {
+        const ssize_t n = ::send(fd_, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n >= 0) return SendResult::Delivered;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return SendResult::Failed;
+        // The receiver's queue is full: wait for room, but not past the time-out.
+        const int left = remainingMs(deadline);
+        if (left <= 0) return SendResult::Timeout;
+        pollfd p {fd_, POLLOUT, 0};
+        ::poll(&p, 1, left);
+    }
+}
+
+SendResult EndpointClient::sendCopyData(uint32_t channel, const QByteArray& utf8, int timeout_ms) {
+    if (utf8.size() > kMaxCopyDataBytes) return SendResult::TooLarge;
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+    const uint32_t seq = nextSeq_++;
+    // A kept connection may have gone stale (the receiver restarted): reconnect once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool reused = fd_ >= 0;
+        if (ensureConnected() != SendResult::Delivered) return SendResult::NoEndpoint;
+        const SendResult r = sendFrame(MessageKind::CopyData, channel, seq, utf8, remainingMs(deadline));
+        if (r == SendResult::Delivered) break;
+        if (r == SendResult::Timeout) return r;
+        disconnect();
+        if (!reused) return SendResult::Failed;
+    }
+    while (true) {
+        char ack[kAckBytes + 8];
+        const ssize_t n = ::recv(fd_, ack, sizeof(ack), MSG_DONTWAIT);
+        if (n == static_cast<ssize_t>(kAckBytes) && static_cast<uint8_t>(ack[0]) == kAckKind) {
+            uint32_t got = 0;
+            std::memcpy(&got, ack + 4, 4);
+            if (got == seq) return SendResult::Delivered;
+            continue;  // a late answer to an earlier message that timed out
+        }
+        if (n == 0) {
+            disconnect();
+            return SendResult::Failed;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            disconnect();
+            return SendResult::Failed;
+        }
+        if (n > 0) continue;
+        const int left = remainingMs(deadline);
+        if (left <= 0) return SendResult::Timeout;
+        pollfd p {fd_, POLLIN, 0};
+        ::poll(&p, 1, left);
+    }
+}
+
+SendResult EndpointClient::postPipeMsg(const QString& text, int timeout_ms) {
+    const QByteArray bytes = CutToAtom(text).toUtf8();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool reused = fd_ >= 0;
+        if (ensureConnected() != SendResult::Delivered) return SendResult::NoEndpoint;
+        const SendResult r = sendFrame(MessageKind::PipeMsg, 0, 0, bytes, timeout_ms);
+        if (r == SendResult::Delivered || r == SendResult::Timeout) return r;
+        disconnect();
+        if (!reused) return r;
+    }
+    return SendResult::Failed;
+}
+
+SendResult EndpointClient::postClose(int timeout_ms) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool reused = fd_ >= 0;
+        if (ensureConnected() != SendResult::Delivered) return SendResult::NoEndpoint;
+        const SendResult r = sendFrame(MessageKind::Close, 0, 0, QByteArray(), timeout_ms);
+        if (r == SendResult::Delivered || r == SendResult::Timeout) return r;
+        disconnect();
+        if (!reused) return r;
+    }
+    return SendResult::Failed;
+}
+
+}  // namespace zindo::platform
