@@ -54,6 +54,17 @@ public:
     // close itself (the 12345 request, handled later on the event loop).
     virtual void destroyPlayer() = 0;
     virtual void requestClose() = 0;
+
+    // Used by game initialisation (screen modes, custom geometry). Defaults do nothing so
+    // test doubles need not implement them.
+    virtual void CustomScreenSize(const QString& /*ScrST*/) {}
+    virtual int screenState() const { return 0; }
+    virtual void setScreenState(int /*state*/) {}
+    virtual void setForceFocus(bool /*on*/) {}
+    virtual void setVolumeMax(int /*percent*/) {}
+    virtual void setStayOnTop(bool /*on*/) {}
+    virtual void bringToFront() {}
+    virtual void setCaption(const QString& /*caption*/) {}
 };
 
 }  // namespace zindo

@@ -1,0 +1,41 @@
+#include "screens/screen_process.h"
+
+#include <QDateTime>
+#include <QtGlobal>
+
+#include "common/clock.h"
+
+namespace zindo {
+
+namespace {
+bool g_seeded = false;
+}
+
+ScreenProcessState& ScreenProcess() {
+    static ScreenProcessState state;
+    return state;
+}
+
+std::mt19937& ScreenRandom() {
+    static std::mt19937 generator;
+    return generator;
+}
+
+void SeedScreenRandomOnce(const Clock& clock) {
+    if (g_seeded) return;
+    g_seeded = true;
+    const uint64_t ms = static_cast<uint64_t>(clock.localNow().toMSecsSinceEpoch()) ^
+                        static_cast<uint64_t>(clock.monotonicMs());
+    ScreenRandom().seed(static_cast<uint32_t>(ms ^ (ms >> 32)));
+}
+
+void ReseedScreenRandom(uint32_t seed) {
+    g_seeded = true;
+    ScreenRandom().seed(seed);
+}
+
+void UseDevicePixelsForScreens() {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+}
+
+}  // namespace zindo

@@ -1,0 +1,111 @@
+#include "screens/screen_settings.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "common/ini.h"
+#include "common/paths.h"
+
+namespace zindo {
+
+namespace {
+const QString kSystem = QStringLiteral("SYSTEM");
+
+bool IsFile(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() && !fi.isDir();
+}
+}  // namespace
+
+int ClampCoordPx(long long v) { return static_cast<int>(std::clamp<long long>(v, kMinCoordPx, kMaxCoordPx)); }
+int ClampSizePx(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, kMaxSizePx)); }
+
+ScreenRect ScreenRect::FromXYWH(long long left_px, long long top_px, long long width_px, long long height_px) {
+    ScreenRect r;
+    r.Left = ClampCoordPx(left_px);
+    r.Top = ClampCoordPx(top_px);
+    r.Right = r.Left + ClampSizePx(width_px);
+    r.Bottom = r.Top + ClampSizePx(height_px);
+    return r;
+}
+
+QString ScreenSectionName(int screenNumber) {
+    return screenNumber > 0 ? QStringLiteral("INFO") + QString::number(screenNumber) : QStringLiteral("INFO");
+}
+
+QString MainSettingsPath(const QString& exePath) { return ResolvePath(WithTrailingSlash(exePath) + kSettingsFileName); }
+
+QString ChooseSettingsPath(const QString& exePath, const QString& mediaDir) {
+    if (!mediaDir.isEmpty()) {
+        const QString game = ResolvePath(WithTrailingSlash(mediaDir) + kSettingsFileName);
+        if (IsFile(game)) return game;
+    }
+    return MainSettingsPath(exePath);
+}
+
+void ReadScreenSettings(const IniFile& ini, int screenNumber, ScreenSettings& s, SettingsProcessKeys& process) {
+    const QString sec = ScreenSectionName(screenNumber);
+    s.sdlDriver.clear();
+    const int left = ini.ReadInteger(sec, QStringLiteral("ScreenXPos"), 0);
+    const int top = ini.ReadInteger(sec, QStringLiteral("ScreenYPos"), 0);
+    const int width = ini.ReadInteger(sec, QStringLiteral("ScreenWidth"), 960);
+    const int height = ini.ReadInteger(sec, QStringLiteral("ScreenHeight"), 270);
+    s.SetupPosition = ScreenRect::FromXYWH(left, top, width, height);
+    s.volumeMax = ini.ReadInteger(sec, QStringLiteral("volume"), 100);
+    s.ScreenState = ini.ReadInteger(sec, QStringLiteral("hidestopped"), 0);
+    s.AspectWide = ini.ReadInteger(sec, QStringLiteral("AspectWide"), 16);
+    s.AspectHigh = ini.ReadInteger(sec, QStringLiteral("AspectHigh"), 9);
+    s.FitToWindow = ini.ReadInteger(sec, QStringLiteral("fitToWindow"), 1) > 0;
+    s.curRotation = ini.ReadInteger(sec, QStringLiteral("ScreenRotation"), 0);
+    s.debugMode = ini.ReadInteger(sec, QStringLiteral("DebugMode"), 0);
+    process.FirstRun = ini.ReadInteger(sec, QStringLiteral("FirstRun"), 1);
+    s.chromepath = ini.ReadString(kSystem, QStringLiteral("ChromePath"), s.chromepath);
+    s.chromeport = ini.ReadString(kSystem, QStringLiteral("ChromePort"), QStringLiteral("80"));
+    process.DisableMouse = ini.ReadInteger(kSystem, QStringLiteral("DisableMouse"), 0) == 1;
+    if (ini.ReadInteger(sec, QStringLiteral("FadeStep"), -1) != -1)
+        s.FadeStep = ini.ReadInteger(sec, QStringLiteral("FadeStep"), 255);
+    s.vDriver = ini.ReadInteger(kSystem, QStringLiteral("ZnDVideoDriver"), 1);
+    // The quality is a byte-sized choice of four: anything else is taken as the nearest one.
+    s.ZndQuality = std::clamp(ini.ReadInteger(kSystem, QStringLiteral("ZnDVideoQuality"), 1), 0, 3);
+    if (ini.ValueExists(sec, QStringLiteral("ZnDVideoDriver")))
+        s.vDriver = ini.ReadInteger(sec, QStringLiteral("ZnDVideoDriver"), s.vDriver);
+    if (ini.ValueExists(kSystem, QStringLiteral("SDLDrivers")))
+        s.sdlDriver = ini.ReadString(kSystem, QStringLiteral("SDLDrivers"), QStringLiteral("opengl,software"));
+    if (ini.ValueExists(sec, QStringLiteral("SDLDrivers")))
+        s.sdlDriver = ini.ReadString(sec, QStringLiteral("SDLDrivers"), s.sdlDriver);
+}
+
+bool WriteScreenSettings(IniFile& ini, int screenNumber, const QRect& window_px, int defaultVol,
+                         const ScreenSettings& s) {
+    const QString sec = ScreenSectionName(screenNumber);
+    bool ok = true;
+    ok &= ini.WriteInteger(sec, QStringLiteral("ScreenXPos"), window_px.x());
+    ok &= ini.WriteInteger(sec, QStringLiteral("ScreenYPos"), window_px.y());
+    ok &= ini.WriteInteger(sec, QStringLiteral("ScreenWidth"), window_px.width());
+    ok &= ini.WriteInteger(sec, QStringLiteral("ScreenHeight"), window_px.height());
+    ok &= ini.WriteInteger(sec, QStringLiteral("volume"), defaultVol);
+    ok &= ini.WriteInteger(sec, QStringLiteral("hidestopped"), s.ScreenState);
+    ok &= ini.WriteInteger(sec, QStringLiteral("AspectWide"), s.AspectWide);
+    ok &= ini.WriteInteger(sec, QStringLiteral("AspectHigh"), s.AspectHigh);
+    ok &= ini.WriteInteger(sec, QStringLiteral("fitToWindow"), s.FitToWindow ? 1 : 0);
+    ok &= ini.WriteInteger(sec, QStringLiteral("ScreenRotation"), s.curRotation);
+    ok &= ini.WriteInteger(sec, QStringLiteral("DebugMode"), s.debugMode);
+    ok &= ini.WriteInteger(sec, QStringLiteral("FirstRun"), 0);
+    return ok;
+}
+
+ScreenRect GetScreenPositions(const QString& exePath, const QString& mediaDir, int scrNum) {
+    if (!IsFile(MainSettingsPath(exePath))) {
+        ScreenRect missing;
+        missing.Left = -99;
+        return missing;
+    }
+    const IniFile ini(ChooseSettingsPath(exePath, mediaDir));
+    const QString sec = ScreenSectionName(scrNum);
+    return ScreenRect::FromXYWH(ini.ReadInteger(sec, QStringLiteral("ScreenXPos"), 0),
+                                ini.ReadInteger(sec, QStringLiteral("ScreenYPos"), 0),
+                                ini.ReadInteger(sec, QStringLiteral("ScreenWidth"), 960),
+                                ini.ReadInteger(sec, QStringLiteral("ScreenHeight"), 270));
+}
+
+}  // namespace zindo
