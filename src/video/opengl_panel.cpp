@@ -1,0 +1,704 @@
+#include "video/opengl_panel.h"
+
+#include <QExposeEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLVersionFunctionsFactory>
+#include <QPlatformSurfaceEvent>
+#include <QVBoxLayout>
+#include <cmath>
+#include <stdexcept>
+
+namespace zindo {
+
+namespace {
+
+const char* const kQuadVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aTexCoord;
+out vec2 vTexCoord;
+void main() {
+    gl_Position = vec4(aPos, 1.0);
+    vTexCoord = aTexCoord;
+}
+)";
+
+// Limited-range BT.601 and the four-neighbour sharpen.
+const char* const kVideoFragmentShader = R"(#version 330 core
+in vec2 vTexCoord;
+out vec4 FragColor;
+uniform sampler2D texY;
+uniform sampler2D texU;
+uniform sampler2D texV;
+uniform float uAlpha;
+uniform float uSharpen;
+uniform vec2 uTexSize;
+vec3 yuvToRgb(vec2 uv) {
+    float y = (texture(texY, uv).r - 0.0625) * 1.164;
+    float u = texture(texU, uv).r - 0.5;
+    float v = texture(texV, uv).r - 0.5;
+    return vec3(y + 1.596 * v, y - 0.391 * u - 0.813 * v, y + 2.018 * u);
+}
+void main() {
+    vec3 color = yuvToRgb(vTexCoord);
+    if (uSharpen > 0.0) {
+        vec2 stepUv = 1.0 / uTexSize;
+        vec3 blur = (yuvToRgb(vTexCoord + vec2(0.0, -stepUv.y)) + yuvToRgb(vTexCoord + vec2(0.0, stepUv.y)) +
+                     yuvToRgb(vTexCoord + vec2(-stepUv.x, 0.0)) + yuvToRgb(vTexCoord + vec2(stepUv.x, 0.0))) * 0.25;
+        color = color + (color - blur) * uSharpen;
+    }
+    FragColor = vec4(clamp(color, 0.0, 1.0), uAlpha);
+}
+)";
+
+const char* const kOverlayFragmentShader = R"(#version 330 core
+in vec2 vTexCoord;
+out vec4 FragColor;
+uniform sampler2D texOverlay;
+uniform float uAlpha;
+void main() {
+    vec4 texel = texture(texOverlay, vTexCoord);
+    FragColor = vec4(texel.rgb, texel.a * uAlpha);
+}
+)";
+
+// Texture coordinates of the video quad's vertices (1,1), (1,-1), (-1,-1), (-1,1) per rotation.
+void VideoQuadVertices(int rotation, float out[20]) {
+    static const float kPos[4][3] = {{1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {-1, 1, 0}};
+    static const float kUv0[4][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    static const float kUv90[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    static const float kUv180[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    static const float kUv270[4][2] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}};
+    const float(*uv)[2] = rotation == 90 ? kUv90 : rotation == 180 ? kUv180 : rotation == 270 ? kUv270 : kUv0;
+    for (int i = 0; i < 4; ++i) {
+        out[i * 5 + 0] = kPos[i][0];
+        out[i * 5 + 1] = kPos[i][1];
+        out[i * 5 + 2] = kPos[i][2];
+        out[i * 5 + 3] = uv[i][0];
+        out[i * 5 + 4] = uv[i][1];
+    }
+}
+
+// The snapshot is copied from the bottom-up frame buffer, so its quad is upside down.
+const float kSnapshotQuad[20] = {-1, 1, 0, 0, 1, 1, 1, 0, 1, 1, 1, -1, 0, 1, 0, -1, -1, 0, 0, 0};
+const unsigned kQuadIndices[6] = {0, 1, 3, 1, 2, 3};
+
+bool IsPlanarYuvFormat(int format) {
+    // 4:2:0 and 4:2:2 planar, also in their full-range variants (drawn with the same matrix).
+    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ420P ||
+           format == AV_PIX_FMT_YUVJ422P;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TOpenGLPanelSurface::TOpenGLPanelSurface(TOpenGLVideoControl* panel) : panel_(panel) {
+    setSurfaceType(QSurface::OpenGLSurface);
+}
+
+void TOpenGLPanelSurface::exposeEvent(QExposeEvent*) {
+    if (isExposed()) panel_->OnSurfaceExposed();
+}
+
+void TOpenGLPanelSurface::resizeEvent(QResizeEvent*) { panel_->OnSurfaceResized(); }
+
+bool TOpenGLPanelSurface::event(QEvent* event) {
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        panel_->OnSurfaceAboutToBeDestroyed();
+    }
+    return QWindow::event(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TOpenGLVideoControl::TOpenGLVideoControl(QWidget* parent, Clock* clock) : TCustomVideoPanel(parent, clock) {
+    FEffectIntensity = 0.5f;
+    FEffectTime = 0.0f;
+    FDC = new TOpenGLPanelSurface(this);
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setSwapInterval(0);  // presentation does not wait for vertical sync
+    FDC->setFormat(format);
+    FContainer = QWidget::createWindowContainer(FDC, this);
+    FContainer->setAttribute(Qt::WA_OpaquePaintEvent);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FContainer);
+}
+
+TOpenGLVideoControl::~TOpenGLVideoControl() { FreeGraphics(); }
+
+QSize TOpenGLVideoControl::ClientSizePx() const {
+    if (!FDC) return {};
+    const qreal dpr = FDC->devicePixelRatio();
+    return QSize(static_cast<int>(std::lround(FDC->width() * dpr)), static_cast<int>(std::lround(FDC->height() * dpr)));
+}
+
+void TOpenGLVideoControl::OnSurfaceExposed() {
+    if (FInitialized) {
+        update();
+        Render();
+        return;
+    }
+    if (FInitFailed) return;
+    try {
+        InitGL();
+    } catch (const std::exception& e) {
+        FInitFailed = true;
+        LogMessage(QString::fromUtf8(e.what()));
+    }
+}
+
+void TOpenGLVideoControl::OnSurfaceResized() {
+    // The effect target follows the client size once the effect pass exists.
+}
+
+void TOpenGLVideoControl::OnSurfaceAboutToBeDestroyed() { FreeGraphics(); }
+
+bool TOpenGLVideoControl::MakeCurrent() {
+    if (!HRC || !FDC || !FDC->handle()) {
+        LogMessage(QStringLiteral("FF:  wglMakeCurrent failed"));
+        return false;
+    }
+    if (QOpenGLContext::currentContext() == HRC.get() && HRC->surface() == FDC) return true;
+    if (!HRC->makeCurrent(FDC)) {
+        LogMessage(QStringLiteral("FF:  wglMakeCurrent failed"));
+        return false;
+    }
+    return true;
+}
+
+QString TOpenGLVideoControl::VersionDescription() const {
+    if (!HRC || QOpenGLContext::currentContext() != HRC.get()) return QStringLiteral("No Context");
+    const QSurfaceFormat f = HRC->format();
+    const auto* raw = HRC->functions()->glGetString(GL_VERSION);
+    const QString versionString = raw ? QString::fromLatin1(reinterpret_cast<const char*>(raw)) : QString();
+    if (f.majorVersion() <= 0) return versionString.isEmpty() ? QStringLiteral("Unknown") : versionString;
+    if (versionString.isEmpty()) return QStringLiteral("%1.%2").arg(f.majorVersion()).arg(f.minorVersion());
+    return QStringLiteral("%1.%2  [Driver: %3]").arg(f.majorVersion()).arg(f.minorVersion()).arg(versionString);
+}
+
+unsigned TOpenGLVideoControl::CompileShader(unsigned type, const char* source) {
+    const GLuint shader = gl_->glCreateShader(type);
+    if (shader == 0) return 0;
+    gl_->glShaderSource(shader, 1, &source, nullptr);
+    gl_->glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    gl_->glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {};
+        GLsizei length = 0;
+        gl_->glGetShaderInfoLog(shader, sizeof(log), &length, log);
+        const QString text = QString::fromLatin1(log, std::clamp<GLsizei>(length, 0, sizeof(log)));
+        LogMessage(text);
+        gl_->glDeleteShader(shader);
+        throw std::runtime_error("Shader compile failed: " + text.toStdString());
+    }
+    return shader;
+}
+
+unsigned TOpenGLVideoControl::LinkProgram(const char* vertexSource, const char* fragmentSource, unsigned& vs,
+                                          unsigned& fs) {
+    vs = CompileShader(GL_VERTEX_SHADER, vertexSource);
+    fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+    const GLuint program = gl_->glCreateProgram();
+    gl_->glAttachShader(program, vs);
+    gl_->glAttachShader(program, fs);
+    gl_->glLinkProgram(program);
+    gl_->glDeleteShader(vs);
+    gl_->glDeleteShader(fs);
+    return program;
+}
+
+void TOpenGLVideoControl::InitGL() {
+    if (FInitialized) return;
+    // Without a native window there is nothing to draw on yet; the first exposure retries.
+    if (!FDC || !FDC->handle()) return;
+
+    HRC = std::make_unique<QOpenGLContext>();
+    QSurfaceFormat format = FDC->format();
+    HRC->setFormat(format);
+    bool created = HRC->create();
+    if (!created) {
+        format.setProfile(QSurfaceFormat::NoProfile);
+        HRC->setFormat(format);
+        created = HRC->create();
+    }
+    if (!created) {
+        HRC.reset();
+        throw std::runtime_error("Failed to create OpenGL 3.3 context. Update your graphics drivers.");
+    }
+    try {
+        if (!HRC->makeCurrent(FDC)) throw std::runtime_error("FF:  wglMakeCurrent failed");
+        const auto* raw = HRC->functions()->glGetString(GL_VERSION);
+        const QString versionString = raw ? QString::fromLatin1(reinterpret_cast<const char*>(raw)) : QString();
+        LogMessage(QStringLiteral("FF:  OpenGL Version: ") + versionString);
+        const QSurfaceFormat actual = HRC->format();
+        if (actual.version() < qMakePair(3, 3))
+            throw std::runtime_error(
+                QStringLiteral("FF:  OpenGL 3.3 required for shaders. Current: %1").arg(versionString).toStdString());
+        gl_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(HRC.get());
+        if (!gl_ || !gl_->initializeOpenGLFunctions()) throw std::runtime_error("dglOpenGL.InitOpenGL failed!");
+
+        // Video program.
+        FProgram = LinkProgram(kQuadVertexShader, kVideoFragmentShader, FVertexShader, FFragmentShader);
+        gl_->glUseProgram(FProgram);
+        gl_->glUniform1i(gl_->glGetUniformLocation(FProgram, "texY"), 0);
+        gl_->glUniform1i(gl_->glGetUniformLocation(FProgram, "texU"), 1);
+        gl_->glUniform1i(gl_->glGetUniformLocation(FProgram, "texV"), 2);
+        FAlphaLoc = gl_->glGetUniformLocation(FProgram, "uAlpha");
+        FSharpenLoc = gl_->glGetUniformLocation(FProgram, "uSharpen");
+        FTexSizeLoc = gl_->glGetUniformLocation(FProgram, "uTexSize");
+        gl_->glUniform1f(FAlphaLoc, FAlpha / 255.0f);
+        gl_->glUniform1f(FSharpenLoc, 0.0f);
+        gl_->glUniform2f(FTexSizeLoc, 1920.0f, 1080.0f);
+
+        // Overlay program.
+        FOverlayProgram =
+            LinkProgram(kQuadVertexShader, kOverlayFragmentShader, FOverlayVertexShader, FOverlayFragmentShader);
+        gl_->glUseProgram(FOverlayProgram);
+        gl_->glUniform1i(gl_->glGetUniformLocation(FOverlayProgram, "texOverlay"), 0);
+        FOverlayAlphaLoc = gl_->glGetUniformLocation(FOverlayProgram, "uAlpha");
+        gl_->glUseProgram(0);
+
+        // Video quad: dynamic 80-byte vertex buffer rewritten on rotation.
+        gl_->glGenVertexArrays(1, &FVAO);
+        gl_->glGenBuffers(1, &FVBO);
+        gl_->glGenBuffers(1, &FEBO);
+        gl_->glBindVertexArray(FVAO);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, FVBO);
+        gl_->glBufferData(GL_ARRAY_BUFFER, 80, nullptr, GL_DYNAMIC_DRAW);
+        gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, FEBO);
+        gl_->glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kQuadIndices), kQuadIndices, GL_STATIC_DRAW);
+        gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+        gl_->glEnableVertexAttribArray(0);
+        gl_->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void*>(12));
+        gl_->glEnableVertexAttribArray(1);
+        WriteVideoQuad();
+
+        // Snapshot quad.
+        gl_->glGenVertexArrays(1, &FSnapshotVAO);
+        gl_->glGenBuffers(1, &FSnapshotVBO);
+        gl_->glGenBuffers(1, &FSnapshotEBO);
+        gl_->glBindVertexArray(FSnapshotVAO);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, FSnapshotVBO);
+        gl_->glBufferData(GL_ARRAY_BUFFER, sizeof(kSnapshotQuad), kSnapshotQuad, GL_STATIC_DRAW);
+        gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, FSnapshotEBO);
+        gl_->glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kQuadIndices), kQuadIndices, GL_STATIC_DRAW);
+        gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+        gl_->glEnableVertexAttribArray(0);
+        gl_->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void*>(12));
+        gl_->glEnableVertexAttribArray(1);
+        gl_->glBindVertexArray(0);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+        // Fixed state.
+        gl_->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl_->glDisable(GL_DEPTH_TEST);
+        gl_->glEnable(GL_BLEND);
+        gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } catch (...) {
+        // Leave nothing half made: the panel stays uninitialised.
+        FInitialized = true;  // let ReleaseGL delete what exists
+        ReleaseGL();
+        throw;
+    }
+
+    FLastWidth = -1;
+    FLastHeight = -1;
+    FChromaDivisor = 0;
+    FEffectStartTime = TickCountMs();
+    FInitialized = true;
+    FInitFailed = false;
+    LogMessage(QStringLiteral("FF:  FFMPEG *****  OpenGL: ") + VersionDescription());
+}
+
+void TOpenGLVideoControl::WriteVideoQuad() {
+    float vertices[20];
+    VideoQuadVertices(FRotationI, vertices);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, FVBO);
+    gl_->glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void TOpenGLVideoControl::ReleaseGL() {
+    if (!FInitialized) return;
+    if (HRC && gl_ && FDC && FDC->handle() && HRC->makeCurrent(FDC)) {
+        auto delTex = [this](unsigned& t) {
+            if (t) gl_->glDeleteTextures(1, &t);
+            t = 0;
+        };
+        auto delBuf = [this](unsigned& b) {
+            if (b) gl_->glDeleteBuffers(1, &b);
+            b = 0;
+        };
+        auto delVao = [this](unsigned& a) {
+            if (a) gl_->glDeleteVertexArrays(1, &a);
+            a = 0;
+        };
+        auto delProg = [this](unsigned& p) {
+            if (p) gl_->glDeleteProgram(p);
+            p = 0;
+        };
+        if (FFBO) gl_->glDeleteFramebuffers(1, &FFBO);
+        FFBO = 0;
+        delTex(FFBOTexture);
+        delProg(FEffectProgram);
+        delVao(FEffectVAO);
+        delBuf(FEffectVBO);
+        delTex(FTexY);
+        delTex(FTexU);
+        delTex(FTexV);
+        delTex(FTexOverlay);
+        delTex(FTexAniOverlay);
+        delTex(FTexSnapshot);
+        delTex(FTexMiddle);
+        delProg(FProgram);
+        delProg(FOverlayProgram);
+        delBuf(FVBO);
+        delBuf(FEBO);
+        delVao(FVAO);
+        delBuf(FSnapshotVBO);
+        delBuf(FSnapshotEBO);
+        delVao(FSnapshotVAO);
+    }
+    ReleaseContext();
+    FProgram = FVertexShader = FFragmentShader = 0;
+    FOverlayProgram = FOverlayVertexShader = FOverlayFragmentShader = 0;
+    FTexY = FTexU = FTexV = FTexOverlay = FTexAniOverlay = FTexMiddle = FTexSnapshot = 0;
+    FVAO = FVBO = FEBO = FSnapshotVAO = FSnapshotVBO = FSnapshotEBO = 0;
+    FFBO = FFBOTexture = FEffectProgram = FEffectVAO = FEffectVBO = 0;
+    FFBOWidth = FBOHeight = 0;
+    FHasSnapshot = false;
+    FInitialized = false;
+}
+
+void TOpenGLVideoControl::ReleaseContext() {
+    if (HRC && QOpenGLContext::currentContext() == HRC.get()) HRC->doneCurrent();
+    gl_ = nullptr;
+    HRC.reset();
+}
+
+void TOpenGLVideoControl::InitGraphics() { InitGL(); }
+void TOpenGLVideoControl::FreeGraphics() { ReleaseGL(); }
+void TOpenGLVideoControl::DrawFrame() { Render(); }
+void TOpenGLVideoControl::PushFrame(PAVFrame Frame) { UpdateFrame(Frame); }
+void TOpenGLVideoControl::ShowPlayer(bool) {}
+
+void TOpenGLVideoControl::ApplyPlaneFilter() {
+    const GLint filter = FQuality == TVideoQuality::vqLow ? GL_NEAREST : GL_LINEAR;
+    for (unsigned tex : {FTexY, FTexU, FTexV}) {
+        if (!tex) continue;
+        gl_->glBindTexture(GL_TEXTURE_2D, tex);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+    gl_->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void TOpenGLVideoControl::UpdateFrame(PAVFrame Frame) {
+    if (!FInitialized || !Frame) return;
+    const int width = Frame->width, height = Frame->height;
+    if (width <= 0 || height <= 0 || !IsPlanarYuvFormat(Frame->format)) return;
+    const int divisor = (Frame->format == AV_PIX_FMT_YUV422P || Frame->format == AV_PIX_FMT_YUVJ422P) ? 1 : 2;
+    const int chromaW = width / 2, chromaH = height / divisor;
+    // Every plane must be present and hold at least one row of its width per line.
+    for (int p = 0; p < 3; ++p) {
+        const int planeW = p == 0 ? width : chromaW;
+        if (!Frame->data[p] || Frame->linesize[p] < planeW) return;
+    }
+    if (!MakeCurrent()) return;
+
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const unsigned* textures[3] = {&FTexY, &FTexU, &FTexV};
+    const int planeW[3] = {width, chromaW, chromaW};
+    const int planeH[3] = {height, chromaH, chromaH};
+    const bool redefine = width != FLastWidth || height != FLastHeight || divisor != FChromaDivisor || !FTexY;
+    if (redefine) {
+        for (unsigned* t : {&FTexY, &FTexU, &FTexV}) {
+            if (*t) gl_->glDeleteTextures(1, t);
+            gl_->glGenTextures(1, t);
+            gl_->glBindTexture(GL_TEXTURE_2D, *t);
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        FLastWidth = width;
+        FLastHeight = height;
+        FChromaDivisor = divisor;
+        // New textures take the filter of the quality now set.
+        ApplyPlaneFilter();
+    }
+    for (int p = 0; p < 3; ++p) {
+        gl_->glActiveTexture(GL_TEXTURE0 + p);
+        gl_->glBindTexture(GL_TEXTURE_2D, *textures[p]);
+        gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, Frame->linesize[p]);
+        if (planeW[p] <= 0 || planeH[p] <= 0) continue;
+        if (redefine)
+            gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, planeW[p], planeH[p], 0, GL_RED, GL_UNSIGNED_BYTE,
+                              Frame->data[p]);
+        else
+            gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, planeW[p], planeH[p], GL_RED, GL_UNSIGNED_BYTE,
+                                 Frame->data[p]);
+    }
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_->glActiveTexture(GL_TEXTURE0);
+}
+
+unsigned TOpenGLVideoControl::CreateLayerTexture() {
+    GLuint tex = 0;
+    gl_->glGenTextures(1, &tex);
+    gl_->glBindTexture(GL_TEXTURE_2D, tex);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return tex;
+}
+
+void TOpenGLVideoControl::UploadLayer(unsigned& texture, int& storedW, int& storedH, int W, int H,
+                                      const uint8_t* Data, int rowLength_px) {
+    if (!texture) {
+        texture = CreateLayerTexture();
+        storedW = storedH = 0;
+    }
+    gl_->glActiveTexture(GL_TEXTURE0);
+    gl_->glBindTexture(GL_TEXTURE_2D, texture);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength_px);
+    if (W == storedW && H == storedH) {
+        gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_BGRA, GL_UNSIGNED_BYTE, Data);
+    } else {
+        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_BGRA, GL_UNSIGNED_BYTE, Data);
+        storedW = W;
+        storedH = H;
+    }
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl_->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void TOpenGLVideoControl::UpdateFrameTrans(PAVFrame Frame) {
+    if (!FInitialized || !Frame || !Frame->data[0]) return;
+    const int width = Frame->width, height = Frame->height;
+    if (width <= 0 || height <= 0 || Frame->linesize[0] < width * 4) return;
+    if (!MakeCurrent()) return;
+    UploadLayer(FTexMiddle, FMiddleWidth, FMiddleHeight, width, height, Frame->data[0], Frame->linesize[0] / 4);
+    SetHasMiddleLayer(true);
+}
+
+void TOpenGLVideoControl::SetOverlayImage(int W, int H, const uint8_t* Data) {
+    if (!FInitialized || !MakeCurrent()) return;
+    if (W > 0 && H > 0 && Data) {
+        if (!FTexOverlay) FOverlayWidth = FOverlayHeight = 0;
+        UploadLayer(FTexOverlay, FOverlayWidth, FOverlayHeight, W, H, Data, 0);
+        SetHasOverlayImage(true);
+    } else {
+        SetHasOverlayImage(false);
+    }
+}
+
+void TOpenGLVideoControl::SetAniOverlayImage(int W, int H, const uint8_t* Data) {
+    if (!FInitialized || !MakeCurrent()) return;
+    if (W > 0 && H > 0 && Data) {
+        if (!FTexAniOverlay) FAniOverlayWidth = FAniOverlayHeight = 0;
+        UploadLayer(FTexAniOverlay, FAniOverlayWidth, FAniOverlayHeight, W, H, Data, 0);
+        SetHasAniOverlay(true);
+    } else {
+        SetHasAniOverlay(false);
+    }
+}
+
+void TOpenGLVideoControl::DrawLayer(unsigned texture, float alpha) {
+    gl_->glUseProgram(FOverlayProgram);
+    gl_->glUniform1f(FOverlayAlphaLoc, alpha);
+    gl_->glActiveTexture(GL_TEXTURE0);
+    gl_->glBindTexture(GL_TEXTURE_2D, texture);
+    gl_->glBindVertexArray(FVAO);
+    gl_->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+}
+
+void TOpenGLVideoControl::ComposeScene(int width_px, int height_px) {
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, HRC->defaultFramebufferObject());
+    gl_->glViewport(0, 0, width_px, height_px);
+    gl_->glClear(GL_COLOR_BUFFER_BIT);
+    const float alpha = FAlpha / 255.0f;
+
+    if (FHasSnapshot && FTexSnapshot && FAlpha < 255) {
+        gl_->glUseProgram(FOverlayProgram);
+        gl_->glUniform1f(FOverlayAlphaLoc, (255.0f - FAlpha * 0.8f) / 255.0f);
+        gl_->glActiveTexture(GL_TEXTURE0);
+        gl_->glBindTexture(GL_TEXTURE_2D, FTexSnapshot);
+        gl_->glBindVertexArray(FSnapshotVAO);
+        gl_->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    }
+    // No video before the first frame: empty planes would show as a green field.
+    if (FTexY && FLastWidth > 0) {
+        gl_->glUseProgram(FProgram);
+        gl_->glUniform2f(FTexSizeLoc, static_cast<float>(FLastWidth), static_cast<float>(FLastHeight));
+        const float sharpen =
+            FQuality == TVideoQuality::vqHigh ? 1.0f : FQuality == TVideoQuality::vqUltra ? 2.0f : 0.0f;
+        gl_->glUniform1f(FSharpenLoc, sharpen);
+        gl_->glUniform1f(FAlphaLoc, alpha);
+        gl_->glActiveTexture(GL_TEXTURE0);
+        gl_->glBindTexture(GL_TEXTURE_2D, FTexY);
+        gl_->glActiveTexture(GL_TEXTURE1);
+        gl_->glBindTexture(GL_TEXTURE_2D, FTexU);
+        gl_->glActiveTexture(GL_TEXTURE2);
+        gl_->glBindTexture(GL_TEXTURE_2D, FTexV);
+        gl_->glBindVertexArray(FVAO);
+        gl_->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        gl_->glActiveTexture(GL_TEXTURE0);
+    }
+    if (FHasMiddleLayer && FTexMiddle) DrawLayer(FTexMiddle, 1.0f);
+    if (FHasOverlay && FTexOverlay) DrawLayer(FTexOverlay, alpha);
+    if (FHasAniOverlay && FTexAniOverlay) DrawLayer(FTexAniOverlay, alpha);
+    gl_->glBindVertexArray(0);
+    gl_->glUseProgram(0);
+}
+
+void TOpenGLVideoControl::Render() {
+    if (!FInitialized) return;
+    const QSize client = ClientSizePx();
+    if (client.isEmpty() || !FDC->isExposed() || !MakeCurrent()) return;
+    // The effect pass joins here once effects exist; until then every render is direct.
+    ComposeScene(client.width(), client.height());
+    HRC->swapBuffers(FDC);
+}
+
+QImage TOpenGLVideoControl::GrabFrameImage() {
+    if (!FInitialized) return {};
+    const QSize client = ClientSizePx();
+    if (client.isEmpty() || !MakeCurrent()) return {};
+    ComposeScene(client.width(), client.height());
+    QImage image(client, QImage::Format_RGBA8888);
+    gl_->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_->glReadPixels(0, 0, client.width(), client.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    return image.mirrored(false, true);
+}
+
+void TOpenGLVideoControl::TakeSnapShot() {
+    if (!FInitialized || !MakeCurrent()) return;
+    const QSize client = ClientSizePx();
+    if (client.isEmpty()) return;
+    if (!FTexSnapshot) {
+        gl_->glGenTextures(1, &FTexSnapshot);
+        gl_->glBindTexture(GL_TEXTURE_2D, FTexSnapshot);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    // The picture on screen is the scene as last composed: compose it again into the back
+    // buffer (whose contents are undefined after a swap) and copy that.
+    ComposeScene(client.width(), client.height());
+    gl_->glActiveTexture(GL_TEXTURE0);
+    gl_->glBindTexture(GL_TEXTURE_2D, FTexSnapshot);
+    gl_->glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, client.width(), client.height(), 0);
+    gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    FHasSnapshot = true;
+}
+
+void TOpenGLVideoControl::TransitionFade(uint8_t AFadeStart, uint8_t AFadeStep) {
+    TCustomVideoPanel::TransitionFade(AFadeStart, AFadeStep);
+    TakeSnapShot();
+}
+
+void TOpenGLVideoControl::NewVideoPlay() {
+    FHasSnapshot = false;
+    FEffectStartTime = TickCountMs();
+}
+
+int TOpenGLVideoControl::NormaliseRotation(float value) {
+    if (!std::isfinite(value) || std::fabs(value) > 2.0e9f) return 0;
+    float result = value;
+    if (value >= 360.0f) {
+        result = static_cast<float>(static_cast<int64_t>(value) % 360);
+    } else if (value < 0.0f) {
+        result = static_cast<float>(static_cast<int64_t>(value) % 360 + 360);
+    }
+    if (result == 0.0f || result == 90.0f || result == 180.0f || result == 270.0f) return static_cast<int>(result);
+    return 0;
+}
+
+void TOpenGLVideoControl::SetRotation(float Value) {
+    const int rotation = NormaliseRotation(Value);
+    if (rotation == FRotationI) return;
+    FRotationI = rotation;
+    FRotation = static_cast<float>(rotation);
+    if (FInitialized && MakeCurrent()) WriteVideoQuad();
+}
+
+void TOpenGLVideoControl::SetAlpha(int Value) { FAlpha = std::clamp(Value, 0, 255); }
+
+void TOpenGLVideoControl::SetQuality(TVideoQuality Value) {
+    if (Value == FQuality) return;
+    FQuality = Value;
+    if (FInitialized && MakeCurrent()) {
+        ApplyPlaneFilter();
+        update();
+    }
+}
+
+void TOpenGLVideoControl::ResetBuffers() {
+    if (!FInitialized) return;
+    ReleaseGL();
+    FLastWidth = -1;
+    FLastHeight = -1;
+    FEffectType = TEffectType::etNone;
+    FEffectRunning = false;
+    InitGL();
+}
+
+// Effect bookkeeping; the effect pass itself draws nothing yet, so renders stay direct.
+
+void TOpenGLVideoControl::StartEffectType(TEffectType AEffect, float Intensity, float DurationSeconds) {
+    FEffectType = AEffect;
+    FEffectIntensity = Intensity;
+    FEffectDuration = DurationSeconds;
+    FEffectStartTime = TickCountMs();
+    FEffectRunning = DurationSeconds > 0;
+    FEffectProgress = DurationSeconds > 0 ? 0.0f : -1.0f;
+}
+
+void TOpenGLVideoControl::SetEffectIntensity(float Intensity) {
+    FEffectIntensity = std::isnan(Intensity) ? 0.0f : std::clamp(Intensity, 0.0f, 1.0f);
+}
+
+void TOpenGLVideoControl::DisableEffects() {
+    FEffectType = TEffectType::etNone;
+    FEffectTime = 0.0f;
+}
+
+void TOpenGLVideoControl::TriggerExplosion(float DurationSeconds, float Intensity) {
+    if (!FInitialized) return;
+    FEffectType = TEffectType::etExplosion;
+    FEffectDuration = DurationSeconds;
+    FEffectIntensity = Intensity;
+    FEffectStartTime = TickCountMs();
+    FEffectProgress = 0.0f;
+    FEffectRunning = true;
+}
+
+void TOpenGLVideoControl::TriggerFireBurst(float DurationSeconds, float Intensity) {
+    if (!FInitialized) return;
+    FEffectType = TEffectType::etFire;
+    FEffectDuration = DurationSeconds;
+    FEffectIntensity = Intensity;
+    FEffectStartTime = TickCountMs();
+    FEffectProgress = 0.0f;
+    FEffectRunning = true;
+}
+
+}  // namespace zindo

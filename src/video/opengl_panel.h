@@ -1,0 +1,128 @@
+// TOpenGLVideoControl: the video panel on OpenGL 3.3 core. It renders on a native child window
+// of its own (a QWindow in a window container, so the picture reaches the screen without the
+// extra full-frame composition pass an FBO-backed widget costs), keeps the video in three
+// single-channel plane textures converted to RGB in a fragment shader, and blends the snapshot,
+// middle, overlay and animated-overlay layers with an overlay program. User-interface thread
+// only; owns its context, window and every GL object.
+#pragma once
+
+#include "video/video_panel.h"
+
+#include <QImage>
+#include <QWindow>
+#include <memory>
+
+class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
+
+namespace zindo {
+
+class TOpenGLVideoControl;
+
+// The native surface the panel draws on; reports exposure, resizes and its own destruction.
+class TOpenGLPanelSurface : public QWindow {
+    Q_OBJECT
+public:
+    explicit TOpenGLPanelSurface(TOpenGLVideoControl* panel);
+
+protected:
+    void exposeEvent(QExposeEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    TOpenGLVideoControl* panel_;
+};
+
+class TOpenGLVideoControl : public TCustomVideoPanel {
+    Q_OBJECT
+public:
+    explicit TOpenGLVideoControl(QWidget* parent = nullptr, Clock* clock = nullptr);
+    ~TOpenGLVideoControl() override;
+
+    void InitGraphics() override;
+    void FreeGraphics() override;
+    void DrawFrame() override;
+    void PushFrame(PAVFrame Frame) override;
+    void SetQuality(TVideoQuality Value) override;
+    void SetRotation(float Value) override;
+    void SetAlpha(int Value) override;
+    void UpdateFrame(PAVFrame Frame) override;
+    void UpdateFrameTrans(PAVFrame Frame) override;
+    void Render() override;
+    void ResetBuffers() override;
+    void TakeSnapShot() override;
+    void NewVideoPlay() override;
+    void SetOverlayImage(int W, int H, const uint8_t* Data) override;
+    void SetAniOverlayImage(int W, int H, const uint8_t* Data) override;
+    void TransitionFade(uint8_t AFadeStart, uint8_t AFadeStep) override;
+    void ShowPlayer(bool fvisible) override;
+    void StartEffectType(TEffectType AEffect, float Intensity, float DurationSeconds) override;
+    void SetEffectIntensity(float Intensity) override;
+    void DisableEffects() override;
+    void TriggerExplosion(float DurationSeconds, float Intensity) override;
+    void TriggerFireBurst(float DurationSeconds, float Intensity) override;
+
+    // Creates the context and the fixed resources; nothing when initialised or while the
+    // window has no native surface yet. Raises std::runtime_error with the failure messages.
+    void InitGL();
+
+    // The rotation table normalisation: 450 -> 90, -90 -> 270, 45 -> 0.
+    static int NormaliseRotation(float value);
+
+    int RotationI() const { return FRotationI; }
+    bool HasSnapshot() const { return FHasSnapshot; }
+    int MiddleWidth() const { return FMiddleWidth; }
+    int MiddleHeight() const { return FMiddleHeight; }
+    QSize ClientSizePx() const;
+    // The picture a render would show now, composed into the back buffer and read back (no
+    // swap). Null image when the panel cannot render.
+    QImage GrabFrameImage();
+    // "No Context", "3.3" or "4.5  [Driver: ...]".
+    QString VersionDescription() const;
+    QWindow* Surface() const { return FDC; }
+
+protected:
+    // Compiles one shader; raises "Shader compile failed: %s" with the compiler's log.
+    unsigned CompileShader(unsigned type, const char* source);
+
+private:
+    friend class TOpenGLPanelSurface;
+    void OnSurfaceExposed();
+    void OnSurfaceResized();
+    void OnSurfaceAboutToBeDestroyed();
+
+    bool MakeCurrent();
+    unsigned LinkProgram(const char* vertexSource, const char* fragmentSource, unsigned& vs, unsigned& fs);
+    void WriteVideoQuad();
+    void ComposeScene(int width_px, int height_px);
+    void DrawLayer(unsigned texture, float alpha);
+    void ApplyPlaneFilter();
+    unsigned CreateLayerTexture();
+    void UploadLayer(unsigned& texture, int& storedW, int& storedH, int W, int H, const uint8_t* Data, int rowLength_px);
+    void ReleaseGL();
+    void ReleaseContext();
+
+    TOpenGLPanelSurface* FDC = nullptr;               // the panel's native window
+    QWidget* FContainer = nullptr;                    // its place among the widgets
+    std::unique_ptr<QOpenGLContext> HRC;              // the rendering context
+    QOpenGLFunctions_3_3_Core* gl_ = nullptr;         // entry points, valid with HRC
+    unsigned FProgram = 0, FVertexShader = 0, FFragmentShader = 0;
+    unsigned FTexY = 0, FTexU = 0, FTexV = 0;
+    unsigned FVAO = 0, FVBO = 0, FEBO = 0;
+    unsigned FSnapshotVAO = 0, FSnapshotVBO = 0, FSnapshotEBO = 0;
+    int FRotationI = 0;
+    int FAlphaLoc = -1;
+    unsigned FTexOverlay = 0;
+    unsigned FOverlayProgram = 0, FOverlayVertexShader = 0, FOverlayFragmentShader = 0;
+    unsigned FTexAniOverlay = 0, FTexMiddle = 0;
+    int FMiddleWidth = 0, FMiddleHeight = 0;
+    unsigned FTexSnapshot = 0;
+    bool FHasSnapshot = false;
+    // Own bookkeeping.
+    int FChromaDivisor = 0;
+    int FSharpenLoc = -1, FTexSizeLoc = -1, FOverlayAlphaLoc = -1;
+    bool FInitFailed = false;  // the last automatic initialisation failed; not retried per expose
+};
+
+}  // namespace zindo
