@@ -1,0 +1,166 @@
+// bench_triggers: MatchTriggers calls per second on a game of 2,000 trigger records where each
+// switch is named by a few records, against a plain substring scan of every record in the
+// same run. Prints "BENCH <name> <value> <unit>" lines.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "common/clock.h"
+#include "driver/triggers.h"
+
+using namespace zindo;
+
+namespace {
+
+constexpr int kRecords = 2000;
+constexpr int kSwitches = 1000;  // distinct switches named; two conditions each: ~4 records a switch
+const char kLetters[] = {'D', 'E', 'G', 'L', 'M', 'S', 'W'};
+
+// A screen that refuses every play quickly, so the figure is matching, not media.
+class RefusingScreen : public ScreenWindowApi {
+public:
+    int ScreenNumber() const override { return 2; }
+    void setScreenNumber(int) override {}
+    void InitRoot(const QString&) override {}
+    void loadINISettings() override {}
+    QString MediaFolder() const override { return {}; }
+    void SetScreenEx(int, int, int, int, int) override {}
+    void HideWindow() override {}
+    void showWindow() override {}
+    void hideWindow() override {}
+    void addPlayList(const QString&, int, int, int) override {}
+    void PlayList(const QString&, const QString&) override {}
+    bool PlayListEx(const QString&, const QString&, int, int, int, int, const QString&) override { return false; }
+    void PlayVideoFile(const QString&, const QString&) override {}
+    void pause() override {}
+    void resume() override {}
+    void stop() override {}
+    void SetVolume(int) override {}
+    void SetCurrentVolume(int) override {}
+    void SetLengthSeconds(int) override {}
+    void SetLoop(bool) override {}
+    void SetBackgroundFile(bool) override {}
+    void initTextoverlay() override {}
+    bool HasTextOverlay() const override { return false; }
+    void AddLabel(const QString&, const QString&, int, int, int, int, int, int, int, int, int) override {}
+    void SetLabel(const QString&, const QString&, int, const QString&) override {}
+    void SetPageNum(int, int, const QString&) override {}
+    void CustomJSONMsg(const QString&) override {}
+    void destroyPlayer() override {}
+    void requestClose() override {}
+};
+
+class QuietHost : public TriggerFiringHost {
+public:
+    void PlaySoundTrigger(const QString&, const QString&, int) override { ++sounds; }
+    void AddDelayedFire(TZndEvent*) override {}
+    void AppendMemo(const QString&) override { ++memoLines; }
+    bool DebugMemo() const override { return false; }
+    long sounds = 0, memoLines = 0;
+};
+
+struct SwitchRef {
+    char letter;
+    int number;
+};
+
+SwitchRef switchFor(int i) { return {kLetters[i % 7], (i * 7919) % 2025}; }
+
+QByteArray triggersFile() {
+    QByteArray text = "Id,active,Des,Trigger,ScreenN,playlist,playfile,Volume,priority,Length,Counter,Rest,PlayType,useDefs\r\n";
+    std::mt19937 rng(7);
+    for (int r = 0; r < kRecords; ++r) {
+        const SwitchRef a = switchFor(int(rng() % kSwitches));
+        const SwitchRef b = switchFor(int(rng() % kSwitches));
+        text += QByteArray::number(r) + ",1,Rec" + QByteArray::number(r) + ",\"" + a.letter + QByteArray::number(a.number) +
+                "=1," + b.letter + QByteArray::number(b.number) + "\",2,List" + QByteArray::number(r % 50) +
+                ",,100,0,0,0,30,normal,0\r\n";
+    }
+    return text;
+}
+
+template <typename Fn>
+double callsPerSecond(int calls, Fn&& fn) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < calls; ++i) fn(i);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return calls / s;
+}
+
+}  // namespace
+
+int main() {
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/ZNDVideos/Bench";
+    QDir().mkpath(root);
+    {
+        QFile s(root + "/screens.znd");
+        if (!s.open(QIODevice::WriteOnly)) return 1;
+        s.write("h\r\n2,DMD,,,0,Show\r\n");
+        QFile t(root + "/triggers.znd");
+        if (!t.open(QIODevice::WriteOnly)) return 1;
+        t.write(triggersFile());
+    }
+    Clock& clock = SystemClock();
+    TZndInterface defs(root, clock);
+    TSwitchTables tables;
+    ScreenTable screens;
+    RefusingScreen screen;
+    screens.set(2, &screen);
+    QuietHost host;
+    TTriggerEngine engine(host, clock, tables, screens);
+
+    // The sequence of reports: switches the game names, values flipping between 0 and 1.
+    std::mt19937 rng(11);
+    std::vector<SwitchRef> reports(4096);
+    std::vector<uint8_t> values(reports.size());
+    for (size_t i = 0; i < reports.size(); ++i) {
+        reports[i] = switchFor(int(rng() % kSwitches));
+        values[i] = uint8_t(rng() % 2);
+    }
+
+    // The index must find what the substring search finds.
+    size_t named = 0;
+    for (const SwitchRef& s : reports) {
+        const std::vector<TZndEvent*> viaIndex = defs.RecordsNaming(QChar(s.letter), s.number);
+        std::vector<TZndEvent*> viaScan;
+        const QString key = TSwitchNameIndex::Key(QChar(s.letter), s.number);
+        for (const auto& e : defs.tEvents)
+            if (e->eSwitchALL.contains(key)) viaScan.push_back(e.get());
+        if (viaIndex != viaScan) {
+            std::fprintf(stderr, "index and substring search disagree on %c%d\n", s.letter, s.number);
+            return 1;
+        }
+        named += viaIndex.size();
+    }
+
+    auto indexed = [&](int i) {
+        const SwitchRef& s = reports[size_t(i) & 4095];
+        tables.Store(QChar(s.letter), s.number, values[size_t(i) & 4095]);
+        engine.MatchTriggers(&defs, QChar(s.letter), s.number);
+    };
+    auto scanned = [&](int i) {
+        const SwitchRef& s = reports[size_t(i) & 4095];
+        tables.Store(QChar(s.letter), s.number, values[size_t(i) & 4095]);
+        const QString key = TSwitchNameIndex::Key(QChar(s.letter), s.number);
+        for (const auto& e : defs.tEvents) {
+            if (!e->eSwitchALL.contains(key) || !engine.ConditionsHold(*e)) continue;
+            engine.FireEvent(*e, false);
+            host.AppendMemo(QStringLiteral("****Fired:   ") + e->Des);
+        }
+    };
+
+    callsPerSecond(20000, indexed);  // warm-up
+    const double scanRate = callsPerSecond(20000, scanned);
+    const double rate = callsPerSecond(1000000, indexed);
+
+    std::printf("BENCH triggers.records %d records\n", int(defs.tEvents.size()));
+    std::printf("BENCH triggers.records_per_switch %.2f records\n", double(named) / double(reports.size()));
+    std::printf("BENCH triggers.match_rate %.0f calls/s\n", rate);
+    std::printf("BENCH triggers.match_rate_scan %.0f calls/s\n", scanRate);
+    std::printf("BENCH triggers.match_rate_vs_scan %.1f x\n", rate / scanRate);
+    return 0;
+}

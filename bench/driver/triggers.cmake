@@ -1,0 +1,1 @@
+zindo_add_bench(bench_triggers SOURCES bench_triggers.cpp LIBS zindo_triggers)
