@@ -1,0 +1,199 @@
+// The dispatcher: every message type to its screen operation, key order and missing keys,
+// screen numbers, the hold and its delay queue, swallowed exceptions.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "driver/driver_services.h"
+#include "driver/process_messages.h"
+#include "recording_screen.h"
+#include "screens/screen_table.h"
+
+using namespace zindo;
+using zindo::testing::RecordingScreen;
+
+namespace {
+
+class FakeServices : public DriverServices {
+public:
+    FakeServices(ScreenTable& t, QStringList* log) : table_(t), log_(log) {}
+    ScreenWindowApi* CreateScreenWindow(int n) override {
+        log_->append(QString("Create %1").arg(n));
+        owned_.push_back(std::make_unique<RecordingScreen>(log_));
+        owned_.back()->setScreenNumber(n);
+        table_.set(n, owned_.back().get());
+        return owned_.back().get();
+    }
+    void RunInitBatch(const QString& f) override { log_->append("RunInitBatch " + f); }
+    void PlayPositionalSound(const QString& ns, int x, int y, int z, int v, const QString& sp) override {
+        log_->append(QString("Sound %1 %2 %3 %4 %5 %6").arg(ns).arg(x).arg(y).arg(z).arg(v).arg(sp));
+    }
+    void B2SInitMsg(const QString& tn, const QString& rn) override { log_->append("B2SInit " + tn + "|" + rn); }
+    bool GameScriptActive() const override { return scriptActive; }
+    void ScriptSendMsg(const QString& m) override { log_->append("Script " + m); }
+    void EnableMsgQTimer() override { log_->append("EnableTimer"); }
+    bool scriptActive = false;
+
+private:
+    ScreenTable& table_;
+    QStringList* log_;
+    std::vector<std::unique_ptr<RecordingScreen>> owned_;
+};
+
+class Dispatcher : public ::testing::Test {
+protected:
+    Dispatcher() : services(table, &log), d(table, services) {
+        services.CreateScreenWindow(2);
+        log.clear();
+    }
+    QStringList run(const QString& text) {
+        log.clear();
+        d.ProcessJSONMsg(text, false);
+        return log;
+    }
+    ScreenTable table;
+    QStringList log;
+    FakeServices services;
+    TCommandDispatcher d;
+};
+
+}  // namespace
+
+TEST_F(Dispatcher, EveryTypeReachesItsOperation) {
+    struct Case {
+        const char* text;
+        QStringList calls;
+    } cases[] = {
+        {R"({"mt":1, "SN":5, "root": "MyGame"})", {"Create 5", "InitRoot MyGame", "loadINISettings", "RunInitBatch media/"}},
+        {R"({"mt":3,"SN":2,"x":10,"y":20,"width":300,"height":200,"popup":1})", {"SetScreenEx 10 20 300 200 1"}},
+        {R"({"mt":4,"SN":2})", {"HideWindow"}},
+        {R"({"mt":20, "SN":2, "play":"Attract","Sort":1,"Rest":30})", {"addPlayList Attract 1 30 100"}},
+        {R"({"mt":21, "SN":2, "play":"Attract"})", {"PlayList Attract|"}},
+        {R"({"mt":22, "SN":2, "play":"Attract","file":"a.mp4","Vol":80,"Force":5})", {"PlayListEx Attract|a.mp4 80 5 0 0 "}},
+        {R"({"mt":23, "SN":2, "Func":"pause"})", {"pause"}},
+        {R"({"mt":23, "SN":2, "Func":"resume"})", {"resume"}},
+        {R"({"mt":23, "SN":2, "Func":"stop"})", {"stop"}},
+        {R"({"mt":23, "SN":2, "Func":"show"})", {"show"}},
+        {R"({"mt":23, "SN":2, "Func":"hide"})", {"hide"}},
+        {R"({"mt":23, "SN":2, "Func":"Pause"})", {}},
+        {R"({"mt":24, "SN":2, "play":"P","file":"f"})", {"PlayVideoFile P|f"}},
+        {R"({"mt":26, "SN":2, "AWide":4, "AHeight":3})", {}},
+        {R"({"mt":27, "SN":2, "Vol":150})", {"SetVolume 150"}},
+        {R"({"mt":28, "SN":2, "LenS":5})", {"SetLengthSeconds 5"}},
+        {R"({"mt":29, "SN":2, "Vol":40})", {"SetCurrentVolume 40"}},
+        {R"({"mt":30, "SN":2, "LoopMode":1})", {"SetLoop 1"}},
+        {R"({"mt":30, "SN":2, "LoopMode":2})", {"SetLoop 0"}},
+        {R"({"mt":31, "SN":2, "BackG":0})", {"SetBackgroundFile 1"}},
+        {R"({"mt":31, "SN":2, "BackG":7})", {"SetBackgroundFile 0"}},
+        {R"({"mt":32, "SN":2, "play":"P","file":"","Vol":90,"priort":3,"playt":2,"sec":4,"spec":"x"})", {"PlayListEx P| 90 3 2 4 x"}},
+        {R"({"mt":33, "SN":2, "poss":1,"pose":2,"mode":0,"spec":""})", {}},
+        {R"({"mt":99, "SN":2})", {}},
+        {R"({"mt":200, "SN":2})", {"initTextoverlay"}},
+        {R"({"mt":201,"SN":2,"l":"L","f":"Arial","sz":20,"color":255,"angle":0,"xA":1,"yA":2,"xM":3,"yM":4,"pN":0,"Vis":1})",
+         {"AddLabel L Arial 20 255 0 1 2 3 4 0 1"}},
+        {R"({"mt":202,"SN":2,"l":"L","c":"Hi","vis":1,"sp":""})", {"SetLabel L Hi 1 "}},
+        {R"({"mt":204,"SN":2,"pN":1,"sec":3,"sp":"s"})", {"SetPageNum 1 3 s"}},
+        {R"({"mt":300,"SN":0})", {}},
+        {R"({"mt":402,"SN":0,"ns":boom.wav,"sX":-10,"sY":0,"sZ":-5,"vol":100,"sp":""})", {"Sound boom.wav -10 0 -5 100 "}},
+        {R"({"mt":1000, "SN":0, "TN":"Table", "RN":"rom"})", {"B2SInit Table|rom"}},
+        {R"({"mt":301,"SN":2,"FN":1})", {R"(Custom2 {"mt":301,"SN":2,"FN":1})"}},
+        {R"({"mt":301,"SN":25,"FN":1})", {}},
+        // Ignored: unknown type, absent window, screen out of range, no "mt", no "SN".
+        {R"({"mt":77, "SN":2})", {}},
+        {R"({"mt":27, "SN":3, "Vol":1})", {}},
+        {R"({"mt":20, "SN":20, "play":"A","Sort":0,"Rest":0})", {}},
+        {R"({"mt":4294967297, "SN":2, "root":"x"})", {}},
+        {R"({"SN":2})", {}},
+        {R"({"mt":4})", {}},
+        {"not json at all", {}},
+        {"{", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(QString::fromUtf8(c.text)), c.calls) << c.text;
+}
+
+TEST_F(Dispatcher, FirstMissingKeyEndsTheMessage) {
+    EXPECT_TRUE(run(R"({"mt":22, "SN":2, "play":"A","file":"f","Vol":80})").isEmpty());  // no "Force"
+    EXPECT_TRUE(run(R"({"mt":3,"SN":2,"x":1,"y":1,"width":5,"height":5})").isEmpty());  // no "popup"
+    // Type 1 without "root" creates nothing; with it, steps before a failure stay done.
+    EXPECT_TRUE(run(R"({"mt":1, "SN":4})").isEmpty());
+    // Label text only with an overlay.
+    EXPECT_TRUE(run(R"({"mt":202,"SN":2,"l":"L","c":"Hi","vis":1,"sp":""})").isEmpty());
+}
+
+TEST_F(Dispatcher, ScriptMessagesOnlyWhileAScriptRuns) {
+    EXPECT_TRUE(run(R"({"mt":300,"SN":0,"x":1})").isEmpty());
+    services.scriptActive = true;
+    EXPECT_EQ(run(R"({"mt":300,"SN":0,"x":1})"), QStringList{R"(Script {"mt":300,"SN":0,"x":1})"});
+}
+
+TEST_F(Dispatcher, CustomCommandForAllScreensGoesToEachInSlotOrder) {
+    services.CreateScreenWindow(0);
+    services.CreateScreenWindow(7);
+    EXPECT_EQ(run(R"({"mt":301,"SN":99})"),
+              (QStringList{"Create 0", "Create 7", R"(Custom0 {"mt":301,"SN":99})", R"(Custom2 {"mt":301,"SN":99})",
+                           R"(Custom7 {"mt":301,"SN":99})"})
+                  .mid(2));
+}
+
+TEST_F(Dispatcher, ExceptionsInsideACommandAreSwallowed) {
+    EXPECT_TRUE(run(R"({"mt":22, "SN":2, "play":"throw","file":"","Vol":1,"Force":1})").isEmpty());
+    EXPECT_EQ(run(R"({"mt":4,"SN":2})"), QStringList{"HideWindow"});
+}
+
+TEST_F(Dispatcher, HoldDelaysCommandsAndReleasesThemInArrivalOrder) {
+    EXPECT_EQ(run(R"({"mt":5,"dl":2000})"), QStringList{"EnableTimer"});
+    EXPECT_EQ(d.MsgHoldMS(), 1999);
+    run(R"({"mt":27,"SN":2,"Vol":1})");
+    run(R"({"mt":27,"SN":2,"Vol":2})");
+    run(R"({"mt":27,"SN":2,"Vol":3})");
+    EXPECT_EQ(d.DelayedMsgQueue().size(), 3u);
+    log.clear();
+    for (int i = 0; i < 19; ++i) d.TickHold(100);
+    EXPECT_TRUE(log.isEmpty());
+    d.TickHold(100);  // the 2000 ms have passed: all three run in this tick, in order
+    EXPECT_EQ(log, (QStringList{"SetVolume 1", "SetVolume 2", "SetVolume 3"}));
+    EXPECT_TRUE(d.DelayedMsgQueue().empty());
+    // The hold is over: commands run at once.
+    EXPECT_EQ(run(R"({"mt":27,"SN":2,"Vol":4})"), QStringList{"SetVolume 4"});
+}
+
+TEST_F(Dispatcher, HoldValueArithmetic) {
+    run(R"({"mt":5,"dl":1})");  // from the initial -1: 0, nothing is held
+    EXPECT_EQ(d.MsgHoldMS(), 0);
+    EXPECT_EQ(run(R"({"mt":27,"SN":2,"Vol":1})"), QStringList{"SetVolume 1"});
+    run(R"({"mt":5,"dl":-1})");
+    d.TickHold(100);
+    EXPECT_EQ(d.MsgHoldMS(), -100);
+    run(R"({"mt":5,"dl":50})");  // -50: still no hold
+    EXPECT_EQ(run(R"({"mt":27,"SN":2,"Vol":2})"), QStringList{"SetVolume 2"});
+}
+
+TEST_F(Dispatcher, HoldCancelReleaseAndShorten) {
+    run(R"({"mt":5,"dl":5000})");
+    run(R"({"mt":27,"SN":2,"Vol":1})");
+    // -1 drops everything held; the next tick ends the hold.
+    run(R"({"mt":5,"dl":-1})");
+    EXPECT_TRUE(d.DelayedMsgQueue().empty());
+    log.clear();
+    d.TickHold(100);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(run(R"({"mt":27,"SN":2,"Vol":9})"), QStringList{"SetVolume 9"});
+
+    // 0 releases on the next tick, but later arrivals are held again.
+    run(R"({"mt":5,"dl":3000})");
+    run(R"({"mt":27,"SN":2,"Vol":1})");
+    run(R"({"mt":5,"dl":0})");
+    run(R"({"mt":27,"SN":2,"Vol":2})");
+    log.clear();
+    d.TickHold(100);
+    EXPECT_EQ(log, QStringList{"SetVolume 1"});
+    EXPECT_EQ(d.DelayedMsgQueue().size(), 1u);
+
+    // Another negative value shortens what is held; remaining exactly 0 waits one more tick.
+    run(R"({"mt":5,"dl":-2700})");  // the held entry had 2800 left: 100 now, 0 after a tick
+    log.clear();
+    d.TickHold(100);
+    EXPECT_TRUE(log.isEmpty());
+    d.TickHold(100);
+    EXPECT_EQ(log, QStringList{"SetVolume 2"});
+}

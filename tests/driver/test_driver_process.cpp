@@ -1,0 +1,184 @@
+// The real ZindoDisplay process driven over the real endpoints: greeting, connection
+// counting, orderly end, the log, and bad input that must not harm anything.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <thread>
+
+#include "platform/endpoint.h"
+
+using namespace zindo::platform;
+
+namespace {
+
+class DriverProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        qputenv("ZINDO_RUNTIME_DIR", home_.path().toLocal8Bit() + "/rt");
+        qputenv("ZINDO_HOME", home_.path().toLocal8Bit());
+        server_ = std::make_unique<EndpointServer>("ZNDMainForm", [this](const ReceivedMessage& m) {
+            answers_.append(QString::fromUtf8(m.bytes));
+        });
+        ASSERT_TRUE(server_->listen());
+    }
+    void TearDown() override {
+        if (driver_.state() != QProcess::NotRunning) {
+            driver_.kill();
+            driver_.waitForFinished(5000);
+        }
+    }
+    void marker(const char* name) {
+        QFile f(home_.path() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    void start(const QStringList& args = {}) {
+        driver_.setProcessChannelMode(QProcess::ForwardedChannels);
+        driver_.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), args);
+        ASSERT_TRUE(driver_.waitForStarted(10000));
+        ASSERT_TRUE(pump([&] { return answers_.size() >= 1; })) << "no greeting from the driver";
+    }
+    template <typename Pred>
+    bool pump(Pred pred, int budget_ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < budget_ms) {
+            if (pred()) return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return false;
+    }
+    // Sends from another thread while this one keeps answering as "ZNDMainForm".
+    SendResult send(const QString& text, bool legacy = false) {
+        SendResult r = SendResult::Failed;
+        bool done = false;
+        std::thread t([&] {
+            EndpointClient c("ZindoDisplayMain");
+            r = legacy ? c.postPipeMsg(text) : c.sendCopyData(1, text.toUtf8(), 10000);
+            done = true;
+        });
+        pump([&] { return done; });
+        t.join();
+        return r;
+    }
+    bool running() { return !driver_.waitForFinished(300) && driver_.state() == QProcess::Running; }
+
+    QTemporaryDir home_;
+    std::unique_ptr<EndpointServer> server_;
+    QStringList answers_;
+    QProcess driver_;
+};
+
+}  // namespace
+
+TEST_F(DriverProcess, GreetsCountsConnectionsAndEndsAfterTheLastDisconnect) {
+    marker("ZINDODebug.LOG");
+    start();
+    EXPECT_EQ(answers_, QStringList{"DriverStartedX"});
+    EXPECT_EQ(send("HI"), SendResult::Delivered);
+    EXPECT_EQ(send("HI", true), SendResult::Delivered);
+    ASSERT_TRUE(pump([&] { return answers_.size() == 3; }));
+    EXPECT_EQ(answers_, (QStringList{"DriverStartedX", "DriverStartedX", "DriverStartedX"}));
+
+    EXPECT_EQ(send("ZNDC"), SendResult::Delivered);
+    EXPECT_EQ(send("ZNDC", true), SendResult::Delivered);
+    EXPECT_EQ(send("ZNDX"), SendResult::Delivered);
+    EXPECT_TRUE(running());
+    // A second instance ends at once and leaves the first alone.
+    EXPECT_EQ(QProcess::execute(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {}), 0);
+    EXPECT_TRUE(running());
+
+    send("ZNDX");
+    ASSERT_TRUE(driver_.waitForFinished(20000));
+    EXPECT_EQ(driver_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(driver_.exitCode(), 0);
+    EXPECT_FALSE(EndpointExists("ZindoDisplayMain"));
+
+    QFile log(home_.path() + "/ZINDODebug.LOG");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    for (const char* line : {"Display Driver Startup", "ZND Connection Increased", "ZND Disconnect",
+                             "No Connections... closing Display", "Close All Display Handler"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
+}
+
+TEST_F(DriverProcess, BadInputHarmsNothing) {
+    start();
+    // Texts that must be ignored: malformed JSON, 0, 1 and many bytes, invalid UTF-8.
+    EXPECT_EQ(send("{\"mt\":"), SendResult::Delivered);
+    EXPECT_EQ(send(""), SendResult::Delivered);
+    EXPECT_EQ(send("*"), SendResult::Delivered);
+    EXPECT_EQ(send("{"), SendResult::Delivered);
+    EXPECT_EQ(send(QString(100000, u'x'), true), SendResult::Delivered);  // cut to 255 characters
+    EXPECT_EQ(send(QString(100000, u'{')), SendResult::TooLarge);
+    EXPECT_EQ(send(QString(8000, u'[')), SendResult::Delivered);
+    {
+        bool done = false;
+        SendResult r = SendResult::Failed;
+        std::thread t([&] {
+            r = EndpointClient("ZindoDisplayMain").sendCopyData(1, QByteArray("\xFF\xFE{\"mt\":\xC3", 9), 10000);
+            done = true;
+        });
+        pump([&] { return done; });
+        t.join();
+        EXPECT_EQ(r, SendResult::Delivered);
+    }
+    // A sender that goes away without waiting for its answer.
+    {
+        const QByteArray path = EndpointPath("ZindoDisplayMain").toLocal8Bit();
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path) - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        char frame[12 + 4] = {1};
+        std::memcpy(frame + 12, "HI!!", 4);
+        ::send(fd, frame, 7, MSG_NOSIGNAL);  // a cut-off frame
+        ::close(fd);
+    }
+    // A burst of commands; the driver answers the greeting after it.
+    bool done = false;
+    int delivered = 0;
+    std::thread t([&] {
+        EndpointClient c("ZindoDisplayMain");
+        for (int i = 0; i < 100000; ++i)
+            if (c.postPipeMsg(QStringLiteral("{\"mt\":99,\"SN\":0,\"i\":%1}").arg(i), 10000) == SendResult::Delivered) ++delivered;
+        done = true;
+    });
+    pump([&] { return done; }, 120000);
+    t.join();
+    EXPECT_EQ(delivered, 100000);
+    answers_.clear();
+    EXPECT_EQ(send("HI"), SendResult::Delivered);
+    ASSERT_TRUE(pump([&] { return !answers_.isEmpty(); }));
+    EXPECT_TRUE(running());
+    EXPECT_FALSE(QFile::exists(home_.path() + "/ZindoDisplayError.log"));
+}
+
+TEST_F(DriverProcess, EndsWithoutAnyConnectionOnZndxAndOnTermination) {
+    start();
+    send("ZNDX");  // -1 connections: close everything and end
+    ASSERT_TRUE(driver_.waitForFinished(20000));
+    EXPECT_EQ(driver_.exitCode(), 0);
+
+    answers_.clear();
+    start();
+    driver_.terminate();  // the end of the log-on
+    ASSERT_TRUE(driver_.waitForFinished(20000));
+    EXPECT_EQ(driver_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(driver_.exitCode(), 0);
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,210 @@
+// Endpoints between processes: delivery, acknowledgement after the handler, time-outs,
+// limits, stale endpoints, foreign peers and bursts.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+#include "platform/endpoint.h"
+#include "platform/runtime_dir.h"
+
+using namespace zindo::platform;
+
+namespace {
+
+class Transport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("ZINDO_RUNTIME_DIR", dir_.path().toLocal8Bit() + "/rt");
+    }
+    // Runs the event loop until pred() holds or the wait budget is used up.
+    template <typename Pred>
+    bool pump(Pred pred, int budget_ms = 10000) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < budget_ms) {
+            if (pred()) return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return false;
+    }
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST_F(Transport, CopyDataIsAcknowledgedOnlyAfterTheHandlerRan) {
+    std::vector<ReceivedMessage> got;
+    EndpointServer server("ZindoDisplayMain", [&](const ReceivedMessage& m) { got.push_back(m); });
+    ASSERT_TRUE(server.listen());
+    EXPECT_TRUE(EndpointExists("ZindoDisplayMain"));
+    EXPECT_FALSE(EndpointExists("NoSuchCaption"));
+
+    std::atomic<int> result{-1};
+    std::thread client([&] {
+        EndpointClient c("ZindoDisplayMain");
+        result = static_cast<int>(c.sendCopyData(2, QByteArray("h\xC3\xA9llo"), 5000));
+    });
+    ASSERT_TRUE(pump([&] { return result.load() >= 0; }));
+    client.join();
+    EXPECT_EQ(result.load(), static_cast<int>(SendResult::Delivered));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, MessageKind::CopyData);
+    EXPECT_EQ(got[0].channel, 2u);
+    EXPECT_EQ(QString::fromUtf8(got[0].bytes), QString::fromUtf8("héllo"));
+}
+
+TEST_F(Transport, SlowReceiverTimesOutAndLateAnswersAreNotMistakenForNewOnes) {
+    int handled = 0;
+    EndpointServer server("slow", [&](const ReceivedMessage& m) {
+        ++handled;
+        if (m.bytes == "slow") QThread::msleep(400);
+    });
+    ASSERT_TRUE(server.listen());
+    std::atomic<int> first{-1}, second{-1};
+    std::thread client([&] {
+        EndpointClient c("slow");
+        first = static_cast<int>(c.sendCopyData(1, "slow", 50));
+        second = static_cast<int>(c.sendCopyData(1, "fast", 5000));
+    });
+    ASSERT_TRUE(pump([&] { return second.load() >= 0; }));
+    client.join();
+    EXPECT_EQ(first.load(), static_cast<int>(SendResult::Timeout));
+    EXPECT_EQ(second.load(), static_cast<int>(SendResult::Delivered));
+    EXPECT_EQ(handled, 2);
+}
+
+TEST_F(Transport, LimitsOfEachKind) {
+    std::vector<ReceivedMessage> got;
+    EndpointServer server("limits", [&](const ReceivedMessage& m) { got.push_back(m); });
+    ASSERT_TRUE(server.listen());
+    std::atomic<bool> done{false};
+    SendResult big = SendResult::Failed, exact = SendResult::Failed, empty = SendResult::Failed;
+    std::thread client([&] {
+        EndpointClient c("limits");
+        big = c.sendCopyData(1, QByteArray(8193, 'a'), 2000);
+        exact = c.sendCopyData(1, QByteArray(8192, 'b'), 2000);
+        empty = c.sendCopyData(1, QByteArray(), 2000);
+        c.postPipeMsg(QString(300, u'x') + QStringLiteral("tail"));
+        c.postPipeMsg(QString(254, u'y') + QString::fromUtf8("😀"));  // a pair at the cut is dropped whole
+        c.postClose();
+        done = true;
+    });
+    ASSERT_TRUE(pump([&] { return done.load() && got.size() == 5; }));
+    client.join();
+    EXPECT_EQ(big, SendResult::TooLarge);
+    EXPECT_EQ(exact, SendResult::Delivered);
+    EXPECT_EQ(empty, SendResult::Delivered);
+    EXPECT_EQ(got[0].bytes.size(), 8192);
+    EXPECT_TRUE(got[1].bytes.isEmpty());
+    EXPECT_EQ(QString::fromUtf8(got[2].bytes), QString(255, u'x'));
+    EXPECT_EQ(QString::fromUtf8(got[3].bytes), QString(254, u'y'));
+    EXPECT_EQ(got[4].kind, MessageKind::Close);
+}
+
+TEST_F(Transport, StaleEndpointIsReplacedAndALiveOneIsNot) {
+    const QString path = EndpointPath("stale");
+    {
+        // A socket file left behind by a process that died.
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.toLocal8Bit().constData(), sizeof(addr.sun_path) - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        ::close(fd);
+    }
+    EXPECT_FALSE(EndpointExists("stale"));
+    EndpointServer first("stale", [](const ReceivedMessage&) {});
+    ASSERT_TRUE(first.listen());
+    EndpointServer second("stale", [](const ReceivedMessage&) {});
+    QString error;
+    EXPECT_FALSE(second.listen(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(EndpointExists("stale"));
+    // The runtime folder is private.
+    EXPECT_EQ(QFile::permissions(RuntimeDir()) & 0x0077, 0);
+}
+
+TEST_F(Transport, GarbageFramesAndForeignPeersAreIgnored) {
+    std::vector<QByteArray> got;
+    EndpointServer server("guard", [&](const ReceivedMessage& m) { got.push_back(m.bytes); });
+    ASSERT_TRUE(server.listen());
+    const QByteArray path = EndpointPath("guard").toLocal8Bit();
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path) - 1);
+        // Frames that are not ours: too short, an unknown kind, an oversized copy-data.
+        int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) _exit(2);
+        ::send(fd, "abc", 3, 0);
+        char unknown[16] = {9};
+        ::send(fd, unknown, sizeof(unknown), 0);
+        std::vector<char> huge(12 + 100000, 'z');
+        huge[0] = 1;
+        ::send(fd, huge.data(), huge.size(), 0);
+        ::close(fd);  // and gone before any answer
+        if (::geteuid() == 0) {
+            // A peer of another user is refused.
+            if (::setuid(65534) != 0) _exit(3);
+            fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+            char frame[16] = {2};
+            std::memcpy(frame + 12, "evil", 4);
+            ::send(fd, frame, sizeof(frame), MSG_NOSIGNAL);
+            ::close(fd);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_TRUE(pump([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "status " << status;
+    // The endpoint still works, and nothing of the above reached the handler.
+    std::atomic<int> r{-1};
+    std::thread client([&] { r = static_cast<int>(EndpointClient("guard").sendCopyData(1, "ok", 5000)); });
+    ASSERT_TRUE(pump([&] { return r.load() >= 0; }));
+    client.join();
+    EXPECT_EQ(got, (std::vector<QByteArray>{"ok"}));
+}
+
+TEST_F(Transport, BurstFromAnotherProcessArrivesCompleteAndInOrder) {
+    constexpr int kCount = 100000;
+    std::vector<int> seen;
+    seen.reserve(kCount);
+    EndpointServer server("burst", [&](const ReceivedMessage& m) { seen.push_back(m.bytes.toInt()); });
+    ASSERT_TRUE(server.listen());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        EndpointClient c("burst");
+        for (int i = 0; i < kCount; ++i) {
+            const QString text = QString::number(i);
+            const SendResult r = (i % 10 == 0) ? c.sendCopyData(1, text.toUtf8(), 10000) : c.postPipeMsg(text, 10000);
+            if (r != SendResult::Delivered) _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_TRUE(pump([&] { return static_cast<int>(seen.size()) == kCount && ::waitpid(pid, &status, WNOHANG) == pid; }, 120000));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    bool ordered = true;
+    for (int i = 0; i < kCount; ++i) ordered = ordered && seen[static_cast<size_t>(i)] == i;
+    EXPECT_TRUE(ordered);
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
