@@ -187,6 +187,11 @@ TEST_F(GameFolder, CreatesTheGameFolder) {
     TZndInterface defs(fresh, clock);
     EXPECT_FALSE(defs.active);
     EXPECT_TRUE(QDir(dir.path() + "/ZNDVideos/New/Deeper").exists());
+
+    // A file where the folder should be: creation fails quietly and there is no game.
+    writeBytes(dir.path() + "/blocker", "x");
+    TZndInterface blocked(dir.path() + "\\blocker\\Game", clock);
+    EXPECT_FALSE(blocked.active);
 }
 
 TEST_F(GameFolder, HeaderOnlyScreensFileIsActiveWithNoScreens) {
@@ -279,6 +284,8 @@ TEST_F(GameFolder, ReloadReplacesTheRecords) {
     defs.loadSettings();
     EXPECT_EQ(defs.tEvents.size(), 2u);
     EXPECT_EQ(defs.RecordsNaming('D', 7).size(), 1u);
+    EXPECT_EQ(defs.RecordsNaming('W', 5).size(), 1u);
+    EXPECT_TRUE(defs.RecordsNaming('D', -7).empty());
     QFile::remove(root() + "/screens.znd");
     defs.loadSettings();
     EXPECT_FALSE(defs.active);
