@@ -1,0 +1,79 @@
+#include "sound/audio_engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace zindo {
+
+namespace {
+constexpr int kScratchFrames = 1024;
+}
+
+AudioEngine::AudioEngine(Mixer::Options options) : mixer_(std::make_unique<Mixer>(options)) {
+    scratch_.resize(static_cast<size_t>(kScratchFrames) * kMixChannels);
+}
+
+std::unique_ptr<AudioEngine> AudioEngine::Open(int sdl_index, Mixer::Options options) {
+    options.previous_period_heard = true;
+    std::unique_ptr<AudioEngine> engine(new AudioEngine(options));
+    engine->output_ = AudioOutput::Open(sdl_index, kMixRate_hz, kMixChannels, kPeriodFrames, engine.get());
+    if (!engine->output_) return nullptr;
+    engine->speakers_ = engine->output_->channels();
+    engine->rate_hz_ = engine->output_->rate_hz();
+    engine->downmix_ = MakeDownmixTable(engine->speakers_);
+    engine->output_->Start();
+    engine->service_ = std::thread([e = engine.get()] { e->ServiceLoop(); });
+    return engine;
+}
+
+std::unique_ptr<AudioEngine> AudioEngine::Offline(int speaker_count, Mixer::Options options) {
+    std::unique_ptr<AudioEngine> engine(new AudioEngine(options));
+    engine->speakers_ = std::clamp(speaker_count, 1, 8);
+    engine->downmix_ = MakeDownmixTable(engine->speakers_);
+    return engine;
+}
+
+AudioEngine::~AudioEngine() {
+    if (output_) output_->Close();  // no more callbacks after this
+    {
+        std::lock_guard lock(service_mu_);
+        stopping_ = true;
+    }
+    service_cv_.notify_all();
+    if (service_.joinable()) service_.join();
+    mixer_->Service();
+}
+
+void AudioEngine::ServiceLoop() {
+    std::unique_lock lock(service_mu_);
+    while (!stopping_) {
+        service_cv_.wait_for(lock, std::chrono::milliseconds(5));
+        if (stopping_) break;
+        lock.unlock();
+        mixer_->Service();
+        lock.lock();
+    }
+}
+
+void AudioEngine::RenderOffline(float* out, int frames) { RenderAudio(out, frames, speakers_); }
+
+void AudioEngine::RenderAudio(float* out, int frames, int channels) {
+    if (channels != downmix_.channels) {
+        // The table is made for the device's channel count before the device starts.
+        std::memset(out, 0, static_cast<size_t>(frames) * static_cast<size_t>(channels) * sizeof(float));
+        return;
+    }
+    float* dst = out;
+    int left = frames;
+    while (left > 0) {
+        const int n = std::min(left, kScratchFrames);
+        mixer_->Render(scratch_.data(), n);
+        ApplyDownmix(downmix_, scratch_.data(), dst, n);
+        dst += static_cast<size_t>(n) * static_cast<size_t>(channels);
+        left -= n;
+    }
+    if (tap_) tap_(out, frames, channels);
+}
+
+}  // namespace zindo
