@@ -1,0 +1,142 @@
+// Screen windows on a real X server (run under Xvfb with QT_QPA_PLATFORM=xcb): windows placed
+// from the settings file are seen by an X11 window lister at their rectangles, type 3 moves
+// one, and a mode-101 geometry cuts a hole that shows what lies beneath.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QThread>
+#include <functional>
+#include <optional>
+
+#include "common/clock.h"
+#include "screen_test_support.h"
+#include "screens/screen_factory.h"
+#include "screens/screen_process.h"
+#include "screens/screen_table.h"
+#include "screens/vlc_form.h"
+
+namespace zindo {
+namespace {
+
+using testing::EnsureApp;
+using testing::TestHome;
+using testing::WriteFile;
+
+// Polls an outside condition (the X server answers asynchronously), with Qt events handled.
+bool WaitFor(const std::function<bool()>& cond) {
+    for (int i = 0; i < 300; ++i) {
+        QCoreApplication::processEvents();
+        if (cond()) return true;
+        QThread::msleep(10);
+    }
+    return cond();
+}
+
+struct Listed {
+    QString title;
+    QRect rect;
+};
+
+// How the X11 window lister sees one window (by id, since other tests may share the server):
+// its title and its absolute rectangle.
+std::optional<Listed> ListWindow(WId id) {
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    if (!p.waitForFinished(5000) || p.exitCode() != 0) return std::nullopt;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    auto field = [&](const char* name) {
+        const auto m = QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name))).match(out);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    const auto t = QRegularExpression(QStringLiteral("Window id: \\S+ \"([^\"]*)\"")).match(out);
+    if (!t.hasMatch() || !out.contains(QStringLiteral("IsViewable"))) return std::nullopt;
+    return Listed{t.captured(1), QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                                       field("Height"))};
+}
+
+bool RootTreeLists(const QString& title) {
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    return p.waitForFinished(5000) && QString::fromUtf8(p.readAllStandardOutput()).contains(u'"' + title + u'"');
+}
+
+TEST(ScreenWindowsOnX11, PlacedListedMovedAndCut) {
+    EnsureApp();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the xcb platform (Xvfb)";
+    ScreenProcess() = ScreenProcessState{};
+    WriteFile(TestHome() + "ZindoPlayer.ini",
+              "[INFO]\nScreenXPos=0\nScreenYPos=0\nScreenWidth=320\nScreenHeight=200\n"
+              "[INFO2]\nScreenXPos=400\nScreenYPos=100\nScreenWidth=640\nScreenHeight=360\n"
+              "[INFO5]\nScreenXPos=1100\nScreenYPos=500\nScreenWidth=500\nScreenHeight=300\n");
+
+    // A white backdrop beneath the screens, to see through a hole.
+    QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+    QPalette pal = backdrop.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    backdrop.setPalette(pal);
+    backdrop.setAutoFillBackground(true);
+    backdrop.setWindowTitle(QStringLiteral("backdrop"));
+    backdrop.setGeometry(0, 0, 1920, 1080);
+    backdrop.show();
+    ASSERT_TRUE(WaitFor([&] { return ListWindow(backdrop.winId()).has_value(); }));
+
+    ManualClock clock;
+    for (int n : {0, 2, 5}) {
+        ScreenWindowApi* w = CreateScreenWindow(n, clock);
+        ScreenForms().set(n, w);
+        w->InitRoot(QStringLiteral("Game"));
+        w->loadINISettings();
+    }
+    clock.advance(1000);  // the first-run timer shows screens in state 0
+
+    const std::vector<std::pair<QString, QRect>> expected = {
+        {"ZNDSCREEN0", QRect(0, 0, 320, 200)},
+        {"ZNDSCREEN2", QRect(400, 100, 640, 360)},
+        {"ZNDSCREEN5", QRect(1100, 500, 500, 300)},
+    };
+    auto idOf = [](int n) { return dynamic_cast<TVLCForm*>(ScreenForms().at(n))->winId(); };
+    auto listedAs = [&](int n, const QString& title, const QRect& rect) {
+        return WaitFor([&] {
+            const auto l = ListWindow(idOf(n));
+            return l && l->title == title && l->rect == rect;
+        });
+    };
+    const int numbers[] = {0, 2, 5};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const auto& [title, rect] = expected[i];
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_TRUE(listedAs(numbers[i], title, rect));
+        EXPECT_TRUE(RootTreeLists(title));
+    }
+
+    // Type 3 moves screen 2.
+    ScreenForms().at(2)->SetScreenEx(700, 150, 0, 0, 0);
+    EXPECT_TRUE(listedAs(2, QStringLiteral("ZNDSCREEN2"), QRect(700, 150, 640, 360)));
+
+    // Mode 101 on screen 5 (500 x 300): a 250 x 150 hole at (125, 75) shows the backdrop.
+    ScreenForms().at(5)->CustomScreenSize(QStringLiteral("101,25,25,50,50"));
+    const QPoint inHole(1100 + 125 + 10, 500 + 75 + 10);
+    const QPoint onScreen(1100 + 10, 500 + 10);
+    const QPoint belowHole(1100 + 125 + 10, 500 + 75 + 150 + 10);
+    auto pixel = [](QPoint p) {
+        return QGuiApplication::primaryScreen()->grabWindow(0, p.x(), p.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    EXPECT_TRUE(WaitFor([&] { return pixel(inHole) == QColor(Qt::white); })) << pixel(inHole).name().toStdString();
+    EXPECT_EQ(pixel(onScreen), QColor(Qt::black));
+    EXPECT_EQ(pixel(belowHole), QColor(Qt::black));
+
+    for (int n : {0, 2, 5}) {
+        ScreenWindowApi* w = ScreenForms().at(n);
+        ScreenForms().set(n, nullptr);
+        FreeScreenWindow(w);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace zindo
