@@ -99,13 +99,15 @@ TOpenGLPanelSurface::TOpenGLPanelSurface(TOpenGLVideoControl* panel) : panel_(pa
 }
 
 void TOpenGLPanelSurface::exposeEvent(QExposeEvent*) {
-    if (isExposed()) panel_->OnSurfaceExposed();
+    if (panel_ && isExposed()) panel_->OnSurfaceExposed();
 }
 
-void TOpenGLPanelSurface::resizeEvent(QResizeEvent*) { panel_->OnSurfaceResized(); }
+void TOpenGLPanelSurface::resizeEvent(QResizeEvent*) {
+    if (panel_) panel_->OnSurfaceResized();
+}
 
 bool TOpenGLPanelSurface::event(QEvent* event) {
-    if (event->type() == QEvent::PlatformSurface &&
+    if (panel_ && event->type() == QEvent::PlatformSurface &&
         static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
             QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
         panel_->OnSurfaceAboutToBeDestroyed();
@@ -138,7 +140,10 @@ TOpenGLVideoControl::TOpenGLVideoControl(QWidget* parent, Clock* clock) : TCusto
     layout->addWidget(FContainer);
 }
 
-TOpenGLVideoControl::~TOpenGLVideoControl() { FreeGraphics(); }
+TOpenGLVideoControl::~TOpenGLVideoControl() {
+    FreeGraphics();
+    FDC->Detach();
+}
 
 QSize TOpenGLVideoControl::ClientSizePx() const {
     if (!FDC) return {};

@@ -24,6 +24,8 @@ class TOpenGLPanelSurface : public QWindow {
     Q_OBJECT
 public:
     explicit TOpenGLPanelSurface(TOpenGLVideoControl* panel);
+    // Stops reporting to the panel (called while the panel is being destroyed).
+    void Detach() { panel_ = nullptr; }
 
 protected:
     void exposeEvent(QExposeEvent* event) override;
