@@ -130,6 +130,13 @@ TEST(PlaylistOrder, NextAndPriorWrap) {
     empty.ShuffleList();  // nothing to do, nothing to break
 }
 
+// Run in the C locale and, registered a second time, in en_US (through the collator).
+TEST(PlaylistOrder, SortIgnoresLetterCase) {
+    QStringList names = {"b.mp4", "C.mp4", "a.MP4", "B2.mp4", "A.mp4", "a.mp4"};
+    SortFileNames(names);
+    EXPECT_EQ(names, QStringList({"A.mp4", "a.MP4", "a.mp4", "b.mp4", "B2.mp4", "C.mp4"}));
+}
+
 TEST(PlaylistOrder, ShuffleIsAPermutationAndReproducibleFromTheSeed) {
     TPlayList pl;
     for (int i = 0; i < 50; ++i) pl.FileList.append(QString::number(i));
