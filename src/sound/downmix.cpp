@@ -50,7 +50,9 @@ void ApplyDownmix(const DownmixTable& table, const float* in, float* out, int fr
         for (int o = 0; o < n; ++o) {
             const auto& row = table.coefficients[static_cast<size_t>(o)];
             float acc = 0;
-            for (int c = 0; c < 8; ++c) acc += row[static_cast<size_t>(c)] * s[c];
+            for (int c = 0; c < 8; ++c) {
+                if (row[static_cast<size_t>(c)] != 0.0f) acc += row[static_cast<size_t>(c)] * s[c];
+            }
             d[o] = std::isfinite(acc) ? std::clamp(acc, -1.0f, 1.0f) : 0.0f;
         }
     }

@@ -818,6 +818,7 @@ void Mixer::Render(float* out, int frames) {
             published_[slot].heard_frames.store(v.consumed, std::memory_order_release);
         if (v.ended) published_[slot].ended.store(true, std::memory_order_release);
     }
+    returns_.Publish();
 }
 
 }  // namespace zindo
