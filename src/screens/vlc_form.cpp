@@ -382,6 +382,7 @@ void TVLCForm::requestClose() {
         this,
         [this] {
             closing_ = true;
+            ScreenForms().clearIf(FScreenNumber, this);  // a closing window takes no more commands
             if (firstRunTimer_) firstRunTimer_->stop();
             close();
         },
