@@ -65,6 +65,8 @@ public:
     virtual void setStayOnTop(bool /*on*/) {}
     virtual void bringToFront() {}
     virtual void setCaption(const QString& /*caption*/) {}
+    // Transparent where the key colour shows (and software drawing for its player), or not.
+    virtual void setTransparent(bool /*on*/) {}
 };
 
 }  // namespace zindo
