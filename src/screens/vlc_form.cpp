@@ -290,6 +290,7 @@ void TVLCForm::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
 // ---------------------------------------------------------------- playlists
 
 void TVLCForm::addPlayList(const QString& mediaFolder, int Shuffle, int RestInterval, int plDefaultVol) {
+    if (MediaDir.isEmpty()) return;  // no game yet: nothing to scan (never the working folder)
     auto list = ScanPlayListFolder(MediaDir, mediaFolder, Shuffle, RestInterval, plDefaultVol, clock_.localNow());
     if (list) PlayLists.append(std::move(list));
 }

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QMouseEvent>
 #include <QRegion>
 #include <memory>
 
 #include "common/clock.h"
 #include "common/ini.h"
+#include "definitions/line_log.h"
 #include "screen_test_support.h"
 #include "screens/screen_factory.h"
 #include "screens/screen_process.h"
@@ -327,6 +330,59 @@ TEST_F(ScreenWindow, PlaylistsAndVolumeState) {
     f.stop();
     f.SetBackgroundFile(false);
     EXPECT_TRUE(f.backMedia.playfile.isEmpty());
+}
+
+TEST_F(ScreenWindow, DraggingFollowsTheMouseSwitch) {
+    struct Case {
+        const char* what;
+        bool mouseDisabled;
+        bool configMode;
+        Qt::MouseButton button;
+        QPoint expectedTopLeft;
+    };
+    const std::vector<Case> cases = {
+        {"left button drags", false, false, Qt::LeftButton, {150, 130}},
+        {"middle button drags", false, false, Qt::MiddleButton, {150, 130}},
+        {"right button does not", false, false, Qt::RightButton, {100, 100}},
+        {"mouse disabled", true, false, Qt::LeftButton, {100, 100}},
+        {"configuration mode drags anyway", true, true, Qt::LeftButton, {150, 130}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenProcess().MouseDisabled = c.mouseDisabled;
+        ScreenProcess().ConfigMode = c.configMode;
+        TVLCForm& f = form(1);
+        f.setWindowRectPx(QRect(100, 100, 400, 300));
+        const QPointF local(10, 10), global(110, 110), moved(160, 140);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, c.button, c.button, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.VLCPanel(), &press);  // a press on the video area reaches the window
+        QMouseEvent move(QEvent::MouseMove, local + (moved - global), moved, Qt::NoButton, c.button, Qt::NoModifier);
+        QCoreApplication::sendEvent(&f, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, moved, c.button, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&f, &release);
+        EXPECT_EQ(f.windowRectPx().topLeft(), c.expectedTopLeft);
+        EXPECT_EQ(f.windowRectPx().size(), QSize(400, 300));
+    }
+}
+
+TEST_F(ScreenWindow, LogLinesOfSettingsAndReset) {
+    const QString logPath = home_ + "screens.log";
+    testing::WriteFile(logPath, "");
+    LineLog().LogFileName = logPath;
+    LineLog().LogEnabled = true;
+    SetLineLogClock(&clock_);
+    ini("[INFO3]\n");
+    TVLCForm& f = form(3, "Rom1");
+    f.loadINISettings();
+    f.PositionReset();
+    LineLog().LogEnabled = false;
+    SetLineLogClock(nullptr);
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text, "20260102 03:04:05 Screen InitRoot Rom1\r\n"
+                    "20260102 03:04:05 Display Load Settings 3\r\n"
+                    "20260102 03:04:05 Position Reset \r\n");
 }
 
 TEST_F(ScreenWindow, FactoryWindowsInTheScreenTable) {
