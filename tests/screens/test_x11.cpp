@@ -114,6 +114,15 @@ TEST(ScreenWindowsOnX11, PlacedListedMovedAndCut) {
         EXPECT_TRUE(RootTreeLists(title));
     }
 
+    // No taskbar entry (a transient utility window) and never the input focus.
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(idOf(0))});
+    ASSERT_TRUE(xprop.waitForFinished(5000));
+    const QString props = QString::fromUtf8(xprop.readAllStandardOutput());
+    EXPECT_TRUE(props.contains(QStringLiteral("Client accepts input or input focus: False"))) << props.toStdString();
+    EXPECT_TRUE(props.contains(QStringLiteral("WM_TRANSIENT_FOR")));
+    EXPECT_TRUE(props.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY")));
+
     // Type 3 moves screen 2.
     ScreenForms().at(2)->SetScreenEx(700, 150, 0, 0, 0);
     EXPECT_TRUE(listedAs(2, QStringLiteral("ZNDSCREEN2"), QRect(700, 150, 640, 360)));
