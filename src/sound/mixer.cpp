@@ -10,7 +10,7 @@ namespace zindo {
 namespace {
 
 constexpr int kMatrixSize = kMixChannels * kMaxSourceChannels;
-constexpr int kTails = 4;
+constexpr int kTails = 8;     // fading copies of one sound; enough for a restart every millisecond
 constexpr int kTailFrames = 192;   // 4 ms fade of a sound cut by a restart or a pause
 constexpr int kDezipFrames = 96;   // 2 ms glide of an immediate gain change on a playing sound
 constexpr int kSlotBits = 16;
@@ -479,7 +479,8 @@ void Mixer::Deactivate(int slot) {
 }
 
 void Mixer::SpawnTail(Voice& v) {
-    if (v.channels != 1 || !v.Audible()) return;
+    // Nothing to fade when the sound has not played a frame since it last started.
+    if (v.channels != 1 || !v.Audible() || v.pos == 0.0) return;
     Voice::Tail* t = &v.tails[0];
     for (auto& candidate : v.tails) {
         if (candidate.fade < t->fade) t = &candidate;

@@ -65,6 +65,10 @@ std::shared_ptr<const SampleBuffer> DecodeSoundFile(const QString& path, const D
     av_channel_layout_uninit(&out_layout);
 
     const size_t max_frames = static_cast<size_t>(std::max(0.0, options.max_seconds) * kMixRate_hz);
+    if (r.format->duration > 0) {  // one allocation for the whole sound when the length is known
+        const double seconds = std::min(options.max_seconds, static_cast<double>(r.format->duration) / AV_TIME_BASE);
+        out->samples.reserve(static_cast<size_t>(std::max(0.0, seconds + 0.1) * kMixRate_hz) * static_cast<size_t>(out->channels));
+    }
     r.packet = av_packet_alloc();
     r.frame = av_frame_alloc();
     if (!r.packet || !r.frame) return nullptr;
