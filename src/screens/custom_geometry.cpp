@@ -50,7 +50,8 @@ GeometryPlan PlanCustomGeometry(const QString& text, QSize window_px,
     } else if (plan.mode == 99) {
         plan.change = GeometryChange::VideoArea;
         plan.rect = QRect(PercentOfPx(GeometryNumber(it, 1, 0), W), PercentOfPx(GeometryNumber(it, 2, 0), H),
-                          PercentOfPx(GeometryNumber(it, 3, 0), W), PercentOfPx(GeometryNumber(it, 4, 0), H));
+                          ClampSizePx(PercentOfPx(GeometryNumber(it, 3, 0), W)),
+                          ClampSizePx(PercentOfPx(GeometryNumber(it, 4, 0), H)));
     } else if (plan.mode >= 0 && plan.mode <= 98) {
         const ScreenRect r = storedRect ? storedRect(plan.mode) : ScreenRect{-99, 0, 0, 0};
         if (r.Left >= 0) {
