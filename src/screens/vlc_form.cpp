@@ -262,6 +262,11 @@ void TVLCForm::setStayOnTop(bool on) {
 
 void TVLCForm::bringToFront() { raise(); }
 
+void TVLCForm::setTransparent(bool on) {
+    TransparentColor = on;
+    if (on) SoftwareDrawing = true;  // a keyed window is always drawn in software
+}
+
 // ---------------------------------------------------------------- visibility
 
 void TVLCForm::HideWindow() { hide(); }

@@ -70,6 +70,8 @@ public:
     void setStayOnTop(bool on) override;
     void bringToFront() override;
     void setCaption(const QString& caption) override { setWindowTitle(caption); }
+    // The transparent key colour on or off; on also sends the player to software drawing.
+    void setTransparent(bool on) override;
 
     // --- Settings ---
     // Writes this screen's section (current window rectangle, DefaultVol under "volume").
@@ -123,6 +125,8 @@ public:
     bool ZnDAlphaMode = false;      // per-pixel alpha image mode was requested
     bool SoftwareDrawing = false;   // the player must draw in software (child screen, extra 7)
     bool PlayerAllowed = false;     // the settings file existed: the screen may get a player
+    bool TransparentColor = false;  // pixels of the key colour are see-through (painting applies it)
+    int TransparentColorValue = 0;  // the key colour, COLORREF 0x00BBGGRR (black)
 
     PlayListCollection PlayLists;
     std::vector<std::unique_ptr<TCurMedia>> MediaList;

@@ -233,6 +233,12 @@ TEST_F(ScreenWindow, CustomGeometryExtrasAndEmptyText) {
     EXPECT_TRUE(g.ZnDAlphaMode);
     g.CustomScreenSize("250,0,0,0,0,7");
     EXPECT_TRUE(g.SoftwareDrawing);
+    TVLCForm& keyed = form(6);
+    keyed.setTransparent(true);
+    EXPECT_TRUE(keyed.TransparentColor);
+    EXPECT_TRUE(keyed.SoftwareDrawing);
+    keyed.setTransparent(false);
+    EXPECT_FALSE(keyed.TransparentColor);
     EXPECT_EQ(g.ParentZnD, -1);
     // Relative to screen 2 without any settings file: nothing moves.
     g.setWindowRectPx(QRect(1, 2, 3, 4));
