@@ -2,20 +2,15 @@
 
 #include <QObject>
 
+#include "screens/screen_factory.h"
 #include "screens/screen_table.h"
 
 namespace zindo {
 
-namespace {
-void freeWindow(ScreenWindowApi* w) {
-    if (auto* o = dynamic_cast<QObject*>(w)) o->deleteLater();
-    else delete w;
-}
-}  // namespace
-
 DriverHooks DriverWiring::hooks() {
     DriverHooks h;
-    h.freeScreen = freeWindow;
+    h.newScreen = [](int n) { return CreateScreenWindow(n); };
+    h.freeScreen = FreeScreenWindow;
     return h;
 }
 

@@ -36,6 +36,7 @@ TMainDisplayForm::TMainDisplayForm(QStringList args, DriverHooks hooks, Clock& c
       hooks_(std::move(hooks)),
       clock_(clock),
       dispatcher_(ScreenForms(), *this),
+      b2s_(*this, clock),
       msgQTimer_(clock.createTimer([this] { msgQTimerTimer(); })),
       statsTimer_(clock.createTimer([this] { StatsTimerTimer(); })),
       srvClient_(std::make_unique<EndpointClient>(srv_title)),
@@ -199,7 +200,7 @@ void TMainDisplayForm::ProcessPipeMSG(const QString& text) {
         }
     } else if (text.size() >= 2) {
         if (text.front() == u'*') {
-            if (hooks_.triggerData) hooks_.triggerData(text);
+            b2s_.HandleTriggerData(text);
         } else {
             dispatcher_.ProcessJSONMsg(text, false);
         }
@@ -226,12 +227,13 @@ void TMainDisplayForm::CloseAllDisplays() {
         w->requestClose();
     }
     if (hooks_.closeGame) hooks_.closeGame();
+    b2s_.CloseGame();
     initBatchRan_ = false;
 }
 
 void TMainDisplayForm::msgQTimerTimer() {
     dispatcher_.TickHold(kMsgQInterval_ms);
-    if (hooks_.tickDelayedFires) hooks_.tickDelayedFires(kMsgQInterval_ms);
+    b2s_.TickDelayedFires(kMsgQInterval_ms);
 }
 
 void TMainDisplayForm::StatsTimerTimer() {
@@ -303,11 +305,13 @@ void TMainDisplayForm::PlayPositionalSound(const QString& ns, int sX, int sY, in
     if (hooks_.playPositionalSound) hooks_.playPositionalSound(ns, sX, sY, sZ, vol, sp);
 }
 
-void TMainDisplayForm::B2SInitMsg(const QString& TN, const QString& RN) {
-    if (hooks_.b2sInit) hooks_.b2sInit(TN, RN);
-}
+void TMainDisplayForm::B2SInitMsg(const QString& TN, const QString& RN) { b2s_.B2SInitMsg(TN, RN); }
 
-bool TMainDisplayForm::GameScriptActive() const { return hooks_.gameScriptActive && hooks_.gameScriptActive(); }
+bool TMainDisplayForm::GameScriptActive() const { return b2s_.GameScriptActive(); }
+
+void TMainDisplayForm::PlaySoundTrigger(const QString& name, const QString& position, int volume) {
+    if (hooks_.playSoundTrigger) hooks_.playSoundTrigger(name, position, volume);
+}
 
 void TMainDisplayForm::ScriptSendMsg(const QString& msg) {
     if (hooks_.scriptSendMsg) hooks_.scriptSendMsg(msg);

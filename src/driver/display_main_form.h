@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/driver_services.h"
+#include "driver/handle_b2s_msg.h"
 #include "driver/process_messages.h"
 
 class QLabel;
@@ -37,16 +38,13 @@ struct DriverHooks {
     std::function<ScreenWindowApi*(int)> newScreen;              // a new screen window numbered n
     std::function<void(ScreenWindowApi*)> freeScreen;            // frees a replaced window
     std::function<void(const QString&, int, int, int, int, const QString&)> playPositionalSound;
-    std::function<void(const QString&, const QString&)> b2sInit;  // game initialisation
-    std::function<void(const QString&)> triggerData;             // texts beginning with "*"
-    std::function<void(int)> tickDelayedFires;                   // DelayedFireList countdown
-    std::function<bool()> gameScriptActive;
+    std::function<void(const QString&, const QString&, int)> playSoundTrigger;
     std::function<void(const QString&)> scriptSendMsg;
-    std::function<void()> closeGame;  // fonts, sounds, script, definitions, game name, HideForce
+    std::function<void()> closeGame;  // game fonts and sounds, the game name of the screens
     std::function<void()> openSetupDialog;  // modal; the driver ends when it returns
 };
 
-class TMainDisplayForm : public QWidget, public DriverServices {
+class TMainDisplayForm : public QWidget, public DriverServices, public B2SHost {
     Q_OBJECT
 public:
     static constexpr int kMsgQInterval_ms = 100;
@@ -67,12 +65,12 @@ public:
     void WMPipeMSG(const QString& text);
     void ProcessPipeMSG(const QString& text);
     void SendPipeMSG(const QString& text);
-    void SendSelfZnDMSG(const QString& text);
+    void SendSelfZnDMSG(const QString& text) override;
 
-    void CloseAllDisplays();
+    void CloseAllDisplays() override;
     void msgQTimerTimer();
     void StatsTimerTimer();
-    void AppendMemo(const QString& line);
+    void AppendMemo(const QString& line) override;
 
     // The close request of the window; refused unless the session is ending.
     bool FormCloseQuery();
@@ -80,9 +78,10 @@ public:
     void EndSession(bool ending);
 
     TCommandDispatcher& Dispatcher() { return dispatcher_; }
+    TB2SHandler& B2S() { return b2s_; }
     int PlayerCount() const { return playerCount_; }
-    bool VantorMode() const { return vantorMode_; }
-    bool DebugMemo() const { return debugMemo_; }
+    bool VantorMode() const override { return vantorMode_; }
+    bool DebugMemo() const override { return debugMemo_; }
     bool ConfigMode() const { return configMode_; }
     bool WebForward() const { return webForward_; }
     void setWebForward(bool on) { webForward_ = on; }
@@ -100,6 +99,10 @@ public:
     void ScriptSendMsg(const QString& msg) override;
     void EnableMsgQTimer() override;
 
+    // B2SHost
+    void ProcessJSONMsg(const QString& text, bool force) override { dispatcher_.ProcessJSONMsg(text, force); }
+    void PlaySoundTrigger(const QString& name, const QString& position, int volume) override;
+
 signals:
     void terminateRequested();  // the application should end after the current message
 
@@ -116,6 +119,7 @@ private:
     DriverHooks hooks_;
     Clock& clock_;
     TCommandDispatcher dispatcher_;
+    TB2SHandler b2s_;
     std::unique_ptr<Timer> msgQTimer_;
     std::unique_ptr<Timer> statsTimer_;
     std::unique_ptr<platform::EndpointServer> endpoint_;

@@ -50,11 +50,24 @@ public:
     void CustomJSONMsg(const QString& t) override { rec(QString("Custom%1 ").arg(n_) + t); }
     void destroyPlayer() override { rec("destroyPlayer"); }
     void requestClose() override { rec("requestClose"); }
+    void CustomScreenSize(const QString& s) override { rec("CustomScreenSize " + s); }
+    int screenState() const override { return state_; }
+    void setScreenState(int s) override {
+        state_ = s;
+        rec(QString("state %1").arg(s));
+    }
+    void setForceFocus(bool on) override { rec(QString("ForceFocus %1").arg(on)); }
+    void setVolumeMax(int v) override { rec(QString("volumeMax %1").arg(v)); }
+    void setStayOnTop(bool on) override { rec(QString("onTop %1").arg(on)); }
+    void bringToFront() override { rec("front"); }
+    void setCaption(const QString& c) override { rec("caption " + c); }
+    void setTransparent(bool on) override { rec(QString("transparent %1").arg(on)); }
 
 private:
     void rec(const QString& s) { log_->append(s); }
     QStringList* log_;
     int n_ = -1;
+    int state_ = 0;
     bool overlay_ = false;
 };
 

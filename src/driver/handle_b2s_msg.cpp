@@ -1,0 +1,170 @@
+#include "driver/handle_b2s_msg.h"
+
+#include <QFile>
+
+#include "common/clock.h"
+#include "common/paths.h"
+#include "definitions/line_log.h"
+
+namespace zindo {
+
+TB2SHandler::TB2SHandler(B2SHost& host, const Clock& clock, ScreenTable& screens, TSwitchTables& tables)
+    : host_(host), clock_(clock), screens_(screens), tables_(tables), engine_(*this, clock, tables, screens) {}
+
+TB2SHandler::~TB2SHandler() { delayed_.Clear(); }
+
+void TB2SHandler::freeDefinitions() {
+    // Pending firings point into the records: forget them first.
+    delayed_.Clear();
+    defs_.reset();
+}
+
+void TB2SHandler::CloseGame() {
+    freeDefinitions();
+    gameScriptActive_ = false;
+    scriptPath_.clear();
+    hideForce_ = false;
+}
+
+void TB2SHandler::B2SInitMsg(const QString& TN, const QString& RN) {
+    const QString game = RN.isEmpty() ? TN : RN;
+    const QString G = ExePath() + QStringLiteral("ZNDVideos\\") + game;
+    LogLine(QStringLiteral("B2S IniTMsg ") + game);
+
+    if (defs_) {
+        if (NormalizeSeparators(G).compare(NormalizeSeparators(defs_->TableRootDir), Qt::CaseInsensitive) == 0) {
+            LogLine(QStringLiteral("Same B2S... skipping b2s init"));
+            return;
+        }
+        LogLine(QStringLiteral("New B2S... recreating"));
+        freeDefinitions();
+        host_.CloseAllDisplays();
+    }
+    gameScriptActive_ = false;
+    if (hideForce_) {
+        LogLine(QStringLiteral("ZnDHideFOrce Mode exiting...."));
+        return;
+    }
+    const QString hideMarker = ResolvePath(G + QStringLiteral("\\ZnDHideNext.txt"));
+    if (QFile::exists(hideMarker)) {
+        QFile::remove(hideMarker);
+        LogLine(QStringLiteral("HideZND Found not running B2S"));
+        hideForce_ = true;
+        return;
+    }
+    defs_ = std::make_unique<TZndInterface>(G, clock_);
+    if (!defs_->active) {
+        defs_.reset();
+        b2sReady_ = false;
+        LogLine(QStringLiteral("B2s Error create... leaving"));
+        return;
+    }
+    // The definitions may be replaced while screens are created (a nested initialisation):
+    // work on a copy of the records.
+    const std::vector<TZndScreen> screensOn = [&] {
+        std::vector<TZndScreen> v;
+        for (const TZndScreen& s : defs_->tScreens)
+            if (s.active != u"off") v.push_back(s);
+        return v;
+    }();
+    const std::vector<TZndPlayList> playlists = defs_->PlayLists;
+
+    QString quotedGame = game;
+    quotedGame.replace(u'"', QStringLiteral("\"\""));
+    for (const TZndScreen& s : screensOn) {
+        const QString text = QStringLiteral("{\"mt\":%1, \"SN\":%2, \"root\": \"%3\"}").arg(1).arg(s.Number).arg(quotedGame);
+        LogLine(QStringLiteral("ZND Create Display") + text);
+        host_.ProcessJSONMsg(text, false);
+    }
+    for (const TZndPlayList& p : playlists)
+        for (const TZndScreen& s : screensOn)
+            if (ScreenWindowApi* w = screens_.at(s.Number)) w->addPlayList(p.pFolder, p.Sort, p.Rest, p.Volume);
+    for (const TZndScreen& s : screensOn)
+        if (ScreenWindowApi* w = screens_.at(s.Number)) applyScreenMode(s, *w);
+
+    b2sReady_ = true;
+
+    const QString folder = defs_ ? defs_->EXEPath + QStringLiteral("ZNDVideos\\") + game : G;
+    const QString js = ResolvePath(folder + QStringLiteral("\\zndscript_js.znd"));
+    const QString vbs = ResolvePath(folder + QStringLiteral("\\zndscript_vbs.znd"));
+    if (QFile::exists(js)) {
+        LogLine(QStringLiteral("Java Script found... running "));
+        scriptPath_ = js;
+    } else if (QFile::exists(vbs)) {
+        LogLine(QStringLiteral("VBS Script found... running "));
+        scriptPath_ = vbs;
+    }
+    LogLine(QStringLiteral("Sending B2S D0 Event"));
+    host_.SendSelfZnDMSG(QStringLiteral("*D0=1"));
+}
+
+void TB2SHandler::applyScreenMode(const TZndScreen& s, ScreenWindowApi& w) {
+    const QString& mode = s.active;
+    if (mode == u"ForceOn") w.setScreenState(0);
+    else if (mode == u"ForcePop" || mode == u"ForcePopBack") w.setScreenState(1);
+    else if (mode == u"ForceHide" || mode == u"MusicOnly") w.setScreenState(2);
+    else if (mode == u"Disable" || mode == u"JavaScript") w.setScreenState(3);
+    else if (mode == u"ForceBack") {
+        w.setScreenState(0);
+        w.setForceFocus(false);
+        w.setStayOnTop(false);
+    }
+    if (!s.customLocation.isEmpty()) w.CustomScreenSize(s.customLocation);
+    if (mode == u"ForceOn") {
+        w.setStayOnTop(true);
+        w.bringToFront();
+    } else if (mode == u"ForcePop") {
+        w.setStayOnTop(true);
+    }
+    if (w.screenState() == 1) w.HideWindow();
+    w.setTransparent(s.isTrans == 1);
+    if (s.VolumeMax > 0) w.setVolumeMax(s.VolumeMax);
+    if (!s.playlist.isEmpty()) {
+        w.PlayListEx(s.playlist, s.playfile, 0, 0, 0, 0, QString());
+        w.SetBackgroundFile(false);
+    }
+    w.setCaption((host_.VantorMode() ? QStringLiteral("VNTSCREEN") : QStringLiteral("ZNDSCREEN")) + QString::number(s.Number));
+}
+
+void TB2SHandler::HandleTriggerData(const QString& text) {
+    if (!b2sReady_ || text.size() < 2) return;
+    const QChar letter = text[1];
+    // The "=" is looked for from the third character up to, not including, the last one.
+    qsizetype eq = -1;
+    for (qsizetype i = 2; i < text.size() - 1; ++i) {
+        if (text[i] == u'=') {
+            eq = i;
+            break;
+        }
+    }
+    if (eq < 0) return;
+    bool ok = false;
+    int number = text.mid(2, eq - 2).toInt(&ok);
+    if (!ok) number = -1;
+    int value = text.mid(eq + 1).toInt(&ok);
+    if (!ok) value = -1;
+    if (number < 0 || number > 2024) return;
+    if (value < 0 || value > 255) value = 0;
+    tables_.Store(letter, number, static_cast<uint8_t>(value));
+    // The game script hears of every report once the script host exists.
+    engine_.MatchTriggers(defs_.get(), letter, number);
+}
+
+void TB2SHandler::TickDelayedFires(int interval_ms) {
+    delayed_.Tick(interval_ms, [this](TZndEvent& r) { engine_.FireEvent(r, true); });
+}
+
+void TB2SHandler::PlaySoundTrigger(const QString& name, const QString& position, int volume) {
+    host_.PlaySoundTrigger(name, position, volume);
+}
+
+void TB2SHandler::AddDelayedFire(TZndEvent* record) {
+    delayed_.Add(record);
+    host_.EnableMsgQTimer();
+}
+
+void TB2SHandler::AppendMemo(const QString& line) { host_.AppendMemo(line); }
+
+bool TB2SHandler::DebugMemo() const { return host_.DebugMemo(); }
+
+}  // namespace zindo
