@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace zindo {
 
@@ -24,8 +25,12 @@ void main() {
 }
 )";
 
-// Limited-range BT.601 and the four-neighbour sharpen.
-const char* const kVideoFragmentShader = R"(#version 330 core
+// Limited-range BT.601 and the four-neighbour sharpen. The program is built twice: with the
+// sharpen compiled out (vqLow, vqMedium) and in (vqHigh, vqUltra). Software rasterisers run the
+// body of a uniform branch whether taken or not, which would make every unsharpened frame pay
+// for five conversions per pixel.
+const char* const kVideoFragmentHeader = "#version 330 core\n";
+const char* const kVideoFragmentBody = R"(
 in vec2 vTexCoord;
 out vec4 FragColor;
 uniform sampler2D texY;
@@ -42,15 +47,22 @@ vec3 yuvToRgb(vec2 uv) {
 }
 void main() {
     vec3 color = yuvToRgb(vTexCoord);
+#if ZND_SHARPEN
     if (uSharpen > 0.0) {
         vec2 stepUv = 1.0 / uTexSize;
         vec3 blur = (yuvToRgb(vTexCoord + vec2(0.0, -stepUv.y)) + yuvToRgb(vTexCoord + vec2(0.0, stepUv.y)) +
                      yuvToRgb(vTexCoord + vec2(-stepUv.x, 0.0)) + yuvToRgb(vTexCoord + vec2(stepUv.x, 0.0))) * 0.25;
         color = color + (color - blur) * uSharpen;
     }
+#endif
     FragColor = vec4(clamp(color, 0.0, 1.0), uAlpha);
 }
 )";
+
+std::string VideoFragmentSource(bool sharpen) {
+    return std::string(kVideoFragmentHeader) + (sharpen ? "#define ZND_SHARPEN 1\n" : "#define ZND_SHARPEN 0\n") +
+           kVideoFragmentBody;
+}
 
 const char* const kOverlayFragmentShader = R"(#version 330 core
 in vec2 vTexCoord;
@@ -257,18 +269,26 @@ void TOpenGLVideoControl::InitGL() {
         gl_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(HRC.get());
         if (!gl_ || !gl_->initializeOpenGLFunctions()) throw std::runtime_error("dglOpenGL.InitOpenGL failed!");
 
-        // Video program.
-        FProgram = LinkProgram(kQuadVertexShader, kVideoFragmentShader, FVertexShader, FFragmentShader);
-        gl_->glUseProgram(FProgram);
-        gl_->glUniform1i(gl_->glGetUniformLocation(FProgram, "texY"), 0);
-        gl_->glUniform1i(gl_->glGetUniformLocation(FProgram, "texU"), 1);
-        gl_->glUniform1i(gl_->glGetUniformLocation(FProgram, "texV"), 2);
+        // Video programs: plain and sharpening.
+        unsigned sharpenVs = 0, sharpenFs = 0;
+        const std::string plainSource = VideoFragmentSource(false), sharpenSource = VideoFragmentSource(true);
+        FProgram = LinkProgram(kQuadVertexShader, plainSource.c_str(), FVertexShader, FFragmentShader);
+        FSharpenProgram = LinkProgram(kQuadVertexShader, sharpenSource.c_str(), sharpenVs, sharpenFs);
+        for (const unsigned program : {FProgram, FSharpenProgram}) {
+            gl_->glUseProgram(program);
+            gl_->glUniform1i(gl_->glGetUniformLocation(program, "texY"), 0);
+            gl_->glUniform1i(gl_->glGetUniformLocation(program, "texU"), 1);
+            gl_->glUniform1i(gl_->glGetUniformLocation(program, "texV"), 2);
+            gl_->glUniform1f(gl_->glGetUniformLocation(program, "uAlpha"), FAlpha / 255.0f);
+            gl_->glUniform1f(gl_->glGetUniformLocation(program, "uSharpen"), 0.0f);
+            gl_->glUniform2f(gl_->glGetUniformLocation(program, "uTexSize"), 1920.0f, 1080.0f);
+        }
         FAlphaLoc = gl_->glGetUniformLocation(FProgram, "uAlpha");
         FSharpenLoc = gl_->glGetUniformLocation(FProgram, "uSharpen");
         FTexSizeLoc = gl_->glGetUniformLocation(FProgram, "uTexSize");
-        gl_->glUniform1f(FAlphaLoc, FAlpha / 255.0f);
-        gl_->glUniform1f(FSharpenLoc, 0.0f);
-        gl_->glUniform2f(FTexSizeLoc, 1920.0f, 1080.0f);
+        FSharpenAlphaLoc = gl_->glGetUniformLocation(FSharpenProgram, "uAlpha");
+        FSharpenSharpenLoc = gl_->glGetUniformLocation(FSharpenProgram, "uSharpen");
+        FSharpenTexSizeLoc = gl_->glGetUniformLocation(FSharpenProgram, "uTexSize");
 
         // Overlay program.
         FOverlayProgram =
@@ -371,6 +391,7 @@ void TOpenGLVideoControl::ReleaseGL() {
         delTex(FTexSnapshot);
         delTex(FTexMiddle);
         delProg(FProgram);
+        delProg(FSharpenProgram);
         delProg(FOverlayProgram);
         delBuf(FVBO);
         delBuf(FEBO);
@@ -380,7 +401,7 @@ void TOpenGLVideoControl::ReleaseGL() {
         delVao(FSnapshotVAO);
     }
     ReleaseContext();
-    FProgram = FVertexShader = FFragmentShader = 0;
+    FProgram = FVertexShader = FFragmentShader = FSharpenProgram = 0;
     FOverlayProgram = FOverlayVertexShader = FOverlayFragmentShader = 0;
     FTexY = FTexU = FTexV = FTexOverlay = FTexAniOverlay = FTexMiddle = FTexSnapshot = 0;
     FVAO = FVBO = FEBO = FSnapshotVAO = FSnapshotVBO = FSnapshotEBO = 0;
@@ -550,12 +571,14 @@ void TOpenGLVideoControl::ComposeScene(int width_px, int height_px) {
     }
     // No video before the first frame: empty planes would show as a green field.
     if (FTexY && FLastWidth > 0) {
-        gl_->glUseProgram(FProgram);
-        gl_->glUniform2f(FTexSizeLoc, static_cast<float>(FLastWidth), static_cast<float>(FLastHeight));
         const float sharpen =
             FQuality == TVideoQuality::vqHigh ? 1.0f : FQuality == TVideoQuality::vqUltra ? 2.0f : 0.0f;
-        gl_->glUniform1f(FSharpenLoc, sharpen);
-        gl_->glUniform1f(FAlphaLoc, alpha);
+        const bool sharpening = sharpen > 0.0f;
+        gl_->glUseProgram(sharpening ? FSharpenProgram : FProgram);
+        gl_->glUniform2f(sharpening ? FSharpenTexSizeLoc : FTexSizeLoc, static_cast<float>(FLastWidth),
+                         static_cast<float>(FLastHeight));
+        gl_->glUniform1f(sharpening ? FSharpenSharpenLoc : FSharpenLoc, sharpen);
+        gl_->glUniform1f(sharpening ? FSharpenAlphaLoc : FAlphaLoc, alpha);
         gl_->glActiveTexture(GL_TEXTURE0);
         gl_->glBindTexture(GL_TEXTURE_2D, FTexY);
         gl_->glActiveTexture(GL_TEXTURE1);

@@ -124,6 +124,8 @@ private:
     // Own bookkeeping.
     int FChromaDivisor = 0;
     int FSharpenLoc = -1, FTexSizeLoc = -1, FOverlayAlphaLoc = -1;
+    unsigned FSharpenProgram = 0;  // the video program with the sharpen compiled in
+    int FSharpenAlphaLoc = -1, FSharpenSharpenLoc = -1, FSharpenTexSizeLoc = -1;
     bool FInitFailed = false;  // the last automatic initialisation failed; not retried per expose
 };
 

@@ -8,10 +8,15 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -77,18 +82,59 @@ void RotateCopy270(const uint32_t* src, uint32_t* dst, int w, int h) {
 
 namespace {
 
-inline void BlendPixel(const uint8_t* s, uint8_t* d) {
-    const uint32_t a = s[3];
-    if (a == 0) return;
-    if (a == 255) {
-        std::memcpy(d, s, 4);
-        return;
-    }
+// One pixel as a 32-bit value (B, G, R, A bytes = 0xAARRGGBB). Red and blue are mixed together
+// in one multiply: each channel sum s * a + d * (255 - a) stays below 65536, so they never carry
+// into each other. Written without branches so that mixed alpha does not stall the loop.
+static_assert(std::endian::native == std::endian::little, "pixels are read as 0xAARRGGBB words");
+
+inline uint32_t BlendPixel(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
     const uint32_t na = 255 - a;
-    d[0] = static_cast<uint8_t>((s[0] * a + d[0] * na) >> 8);
-    d[1] = static_cast<uint8_t>((s[1] * a + d[1] * na) >> 8);
-    d[2] = static_cast<uint8_t>((s[2] * a + d[2] * na) >> 8);
-    d[3] = 255;
+    const uint32_t rb = (((s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * na) >> 8) & 0x00FF00FFu;
+    const uint32_t g = (((s & 0x0000FF00u) * a + (d & 0x0000FF00u) * na) >> 8) & 0x0000FF00u;
+    uint32_t out = 0xFF000000u | rb | g;
+    out = a == 255 ? s : out;
+    return a == 0 ? d : out;
+}
+
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// A run of n pixels, source and destination both contiguous: four at a time with SSE2 (the same
+// arithmetic as BlendPixel, channel by channel in 16-bit lanes), the rest one by one.
+void BlendRow(const uint8_t* s, uint8_t* d, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255w = _mm_set1_epi16(255);
+    const __m128i c255d = _mm_set1_epi32(255);
+    const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+        const __m128i a32 = _mm_srli_epi32(sv, 24);
+        const __m128i sLo = _mm_unpacklo_epi8(sv, zero), sHi = _mm_unpackhi_epi8(sv, zero);
+        const __m128i dLo = _mm_unpacklo_epi8(dv, zero), dHi = _mm_unpackhi_epi8(dv, zero);
+        const __m128i aLo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, 0xFF), 0xFF);
+        const __m128i aHi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, 0xFF), 0xFF);
+        const __m128i rLo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(sLo, aLo), _mm_mullo_epi16(dLo, _mm_sub_epi16(c255w, aLo))), 8);
+        const __m128i rHi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(sHi, aHi), _mm_mullo_epi16(dHi, _mm_sub_epi16(c255w, aHi))), 8);
+        __m128i out = _mm_or_si128(_mm_packus_epi16(rLo, rHi), alphaByte);
+        const __m128i opaque = _mm_cmpeq_epi32(a32, c255d);
+        const __m128i clear = _mm_cmpeq_epi32(a32, zero);
+        out = _mm_or_si128(_mm_and_si128(opaque, sv), _mm_andnot_si128(opaque, out));
+        out = _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), out);
+    }
+#endif
+    for (; i < n; ++i) Store32(d + i * 4, BlendPixel(Load32(s + i * 4), Load32(d + i * 4)));
 }
 
 }  // namespace
@@ -110,7 +156,7 @@ void BlendImage32(const uint8_t* src, int srcW, int srcH, uint8_t* dst, int dstW
         for (int j = y0; j < y1; ++j) {
             const uint8_t* s = src + static_cast<size_t>(j - y) * srcStride + static_cast<size_t>(x0 - x) * 4;
             uint8_t* d = dst + static_cast<size_t>(j) * dstStride + static_cast<size_t>(x0) * 4;
-            for (int i = x0; i < x1; ++i, s += 4, d += 4) BlendPixel(s, d);
+            BlendRow(s, d, x1 - x0);
         }
         return;
     }
@@ -129,7 +175,7 @@ void BlendImage32(const uint8_t* src, int srcW, int srcH, uint8_t* dst, int dstW
         sr = std::clamp(sr, 0, srcH - 1);
         const uint8_t* sRow = src + static_cast<size_t>(sr) * srcStride;
         uint8_t* d = dst + static_cast<size_t>(j) * dstStride + static_cast<size_t>(x0) * 4;
-        for (size_t k = 0; k < colOffset.size(); ++k, d += 4) BlendPixel(sRow + colOffset[k], d);
+        for (size_t k = 0; k < colOffset.size(); ++k, d += 4) Store32(d, BlendPixel(Load32(sRow + colOffset[k]), Load32(d)));
     }
 }
 
