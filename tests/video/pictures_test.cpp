@@ -80,6 +80,28 @@ TEST(BlendImage32, PixelRules) {
     }
 }
 
+// Every alpha value along one long row (the vector path) and with odd row ends (the tail path).
+TEST(BlendImage32, WideRowsFollowThePixelFormula) {
+    const int w = 259;
+    std::vector<uint32_t> src(w), dst(w), want(w);
+    for (int i = 0; i < w; ++i) {
+        src[i] = (static_cast<uint32_t>(i % 256) << 24) | (static_cast<uint32_t>(i * 37) & 0xFFFFFF);
+        dst[i] = 0x11000000u | (static_cast<uint32_t>(i * 91 + 5) & 0xFFFFFF);
+        const uint32_t a = src[i] >> 24, s = src[i], d = dst[i];
+        if (a == 0) want[i] = d;
+        else if (a == 255) want[i] = s;
+        else {
+            uint32_t out = 0xFF000000u;
+            for (int shift : {0, 8, 16})
+                out |= ((((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a)) >> 8) << shift;
+            want[i] = out;
+        }
+    }
+    BlendImage32(reinterpret_cast<const uint8_t*>(src.data()), w, 1, reinterpret_cast<uint8_t*>(dst.data()), w, 1, 0,
+                 0, w, 1);
+    for (int i = 0; i < w; ++i) ASSERT_EQ(dst[i], want[i]) << "alpha " << (i % 256);
+}
+
 TEST(BlendImage32, ClipsAtEveryEdge) {
     const int sw = 20, sh = 4, dw = 16, dh = 3;
     const auto src = Numbered(sw, sh);
