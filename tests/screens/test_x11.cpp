@@ -15,6 +15,7 @@
 
 #include "common/clock.h"
 #include "screen_test_support.h"
+#include "x11_support.h"
 #include "screens/screen_factory.h"
 #include "screens/screen_process.h"
 #include "screens/screen_table.h"
@@ -26,44 +27,9 @@ namespace {
 using testing::EnsureApp;
 using testing::TestHome;
 using testing::WriteFile;
-
-// Polls an outside condition (the X server answers asynchronously), with Qt events handled.
-bool WaitFor(const std::function<bool()>& cond) {
-    for (int i = 0; i < 300; ++i) {
-        QCoreApplication::processEvents();
-        if (cond()) return true;
-        QThread::msleep(10);
-    }
-    return cond();
-}
-
-struct Listed {
-    QString title;
-    QRect rect;
-};
-
-// How the X11 window lister sees one window (by id, since other tests may share the server):
-// its title and its absolute rectangle.
-std::optional<Listed> ListWindow(WId id) {
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
-    if (!p.waitForFinished(5000) || p.exitCode() != 0) return std::nullopt;
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    auto field = [&](const char* name) {
-        const auto m = QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name))).match(out);
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    };
-    const auto t = QRegularExpression(QStringLiteral("Window id: \\S+ \"([^\"]*)\"")).match(out);
-    if (!t.hasMatch() || !out.contains(QStringLiteral("IsViewable"))) return std::nullopt;
-    return Listed{t.captured(1), QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                                       field("Height"))};
-}
-
-bool RootTreeLists(const QString& title) {
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    return p.waitForFinished(5000) && QString::fromUtf8(p.readAllStandardOutput()).contains(u'"' + title + u'"');
-}
+using testing::WaitFor;
+using testing::ListWindow;
+using testing::RootTreeLists;
 
 TEST(ScreenWindowsOnX11, PlacedListedMovedAndCut) {
     EnsureApp();
