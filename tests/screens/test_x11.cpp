@@ -95,6 +95,9 @@ TEST(ScreenWindowsOnX11, PlacedListedMovedAndCut) {
 
     // Mode 101 on screen 5 (500 x 300): a 250 x 150 hole at (125, 75) shows the backdrop.
     ScreenForms().at(5)->CustomScreenSize(QStringLiteral("101,25,25,50,50"));
+    // Other tests may share this X server: put the backdrop and the screen on top of them.
+    backdrop.raise();
+    ScreenForms().at(5)->bringToFront();
     const QPoint inHole(1100 + 125 + 10, 500 + 75 + 10);
     const QPoint onScreen(1100 + 10, 500 + 10);
     const QPoint belowHole(1100 + 125 + 10, 500 + 75 + 150 + 10);
