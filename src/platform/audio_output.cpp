@@ -22,7 +22,7 @@ bool DefaultOutputOpens() {
     want.channels = 2;
     want.samples = 512;
     want.callback = SilentCallback;
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (id == 0) return false;
     SDL_CloseAudioDevice(id);
     return true;
@@ -105,10 +105,10 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int sdl_index, int rate_hz, int c
     want.samples = static_cast<Uint16>(std::clamp(period_frames, 64, 8192));
     want.callback = &AudioOutput::Callback;
     want.userdata = out.get();
-    // The rate and sample format are converted by SDL when the device differs; the channel
-    // count is taken as the device offers it so the caller can down-mix on its own terms.
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(
-        name, 0, &want, &got, SDL_AUDIO_ALLOW_CHANNELS_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    // The rate, sample format and period are adapted by SDL when the device differs (SDL 2.26
+    // hands the callback a buffer of the wrong size when the period is allowed to change); the
+    // channel count is taken as the device offers it so the caller can down-mix on its own terms.
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, 0, &want, &got, SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (id == 0) {
         qWarning("audio: cannot open %s: %s", name ? name : "the default output", SDL_GetError());
         return nullptr;
