@@ -199,12 +199,28 @@ bool TOpenGLVideoControl::MakeCurrent() {
 
 QString TOpenGLVideoControl::VersionDescription() const {
     if (!HRC || QOpenGLContext::currentContext() != HRC.get()) return QStringLiteral("No Context");
-    const QSurfaceFormat f = HRC->format();
+    const QPair<int, int> version = ContextVersion();
     const auto* raw = HRC->functions()->glGetString(GL_VERSION);
     const QString versionString = raw ? QString::fromLatin1(reinterpret_cast<const char*>(raw)) : QString();
-    if (f.majorVersion() <= 0) return versionString.isEmpty() ? QStringLiteral("Unknown") : versionString;
-    if (versionString.isEmpty()) return QStringLiteral("%1.%2").arg(f.majorVersion()).arg(f.minorVersion());
-    return QStringLiteral("%1.%2  [Driver: %3]").arg(f.majorVersion()).arg(f.minorVersion()).arg(versionString);
+    if (version.first <= 0) return versionString.isEmpty() ? QStringLiteral("Unknown") : versionString;
+    if (versionString.isEmpty()) return QStringLiteral("%1.%2").arg(version.first).arg(version.second);
+    return QStringLiteral("%1.%2  [Driver: %3]").arg(version.first).arg(version.second).arg(versionString);
+}
+
+QPair<int, int> TOpenGLVideoControl::ContextVersion() const {
+    // Asked from the driver itself: some platforms report the requested format, not the one made.
+    QOpenGLFunctions* f = HRC->functions();
+    for (int i = 0; i < 16 && f->glGetError() != GL_NO_ERROR; ++i) {
+    }
+    GLint major = 0, minor = 0;
+    f->glGetIntegerv(GL_MAJOR_VERSION, &major);
+    f->glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (f->glGetError() == GL_NO_ERROR && major > 0) return {major, minor};
+    // Before 3.0 the numbers exist only in the version string ("2.1 Mesa ...").
+    const auto* raw = f->glGetString(GL_VERSION);
+    const QString text = raw ? QString::fromLatin1(reinterpret_cast<const char*>(raw)) : QString();
+    const QStringList parts = text.section(QLatin1Char(' '), 0, 0).split(QLatin1Char('.'));
+    return {parts.value(0).toInt(), parts.value(1).toInt()};
 }
 
 unsigned TOpenGLVideoControl::CompileShader(unsigned type, const char* source) {
@@ -262,8 +278,7 @@ void TOpenGLVideoControl::InitGL() {
         const auto* raw = HRC->functions()->glGetString(GL_VERSION);
         const QString versionString = raw ? QString::fromLatin1(reinterpret_cast<const char*>(raw)) : QString();
         LogMessage(QStringLiteral("FF:  OpenGL Version: ") + versionString);
-        const QSurfaceFormat actual = HRC->format();
-        if (actual.version() < qMakePair(3, 3))
+        if (ContextVersion() < qMakePair(3, 3))
             throw std::runtime_error(
                 QStringLiteral("FF:  OpenGL 3.3 required for shaders. Current: %1").arg(versionString).toStdString());
         gl_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(HRC.get());

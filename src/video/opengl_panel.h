@@ -95,6 +95,7 @@ private:
     void OnSurfaceAboutToBeDestroyed();
 
     bool MakeCurrent();
+    QPair<int, int> ContextVersion() const;  // of the current context
     unsigned LinkProgram(const char* vertexSource, const char* fragmentSource, unsigned& vs, unsigned& fs);
     void WriteVideoQuad();
     void ComposeScene(int width_px, int height_px);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -97,7 +98,8 @@ bool Gl33Available() {
 class OpenGLPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb") && !qEnvironmentVariableIsSet("DISPLAY"))
+        test::App();
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
         if (!Gl33Available()) GTEST_SKIP() << "no OpenGL 3.3 context can be made on this display";
     }
@@ -370,7 +372,9 @@ TEST_F(OpenGLPanelTest, SizeChangesResetsAndBadFrames) {
     EXPECT_TRUE(panel->GrabFrameImage().isNull());
 }
 
-TEST_F(OpenGLPanelTest, UnshownPanelStaysUninitialisedAndQuiet) {
+// Needs no OpenGL at all: any platform.
+TEST(OpenGLPanelWithoutWindow, StaysUninitialisedAndQuiet) {
+    test::App();
     TOpenGLVideoControl panel;
     auto frame = SolidFrame(8, 8, AV_PIX_FMT_YUV420P, {81, 90, 240});
     panel.UpdateFrame(frame.get());
@@ -384,6 +388,41 @@ TEST_F(OpenGLPanelTest, UnshownPanelStaysUninitialisedAndQuiet) {
     EXPECT_EQ(panel.EffectIntensity(), 1.0f);
     panel.DisableEffects();
     EXPECT_EQ(panel.EffectType(), TEffectType::etNone);
+}
+
+// A driver below 3.3 (Mesa told to report 3.0) leaves the panel uninitialised with a clear
+// message. Runs this binary again as a child with the override, since the driver version is
+// fixed once per process.
+TEST(OpenGLPanelOldDriver, RefusesWithTheVersionMessage) {
+    test::App();
+    if (qEnvironmentVariableIsSet("ZINDO_VIDEO_OLD_GL_CHILD")) {
+        TOpenGLVideoControl panel;
+        QStringList log;
+        panel.SetLogSink([&](const QString& l) { log << l; });
+        panel.resize(16, 16);
+        panel.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (log.isEmpty() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        panel.Render();
+        EXPECT_FALSE(panel.Initialized());
+        std::printf("CHILD-LOG %s\n", log.join(" | ").toUtf8().constData());
+        return;
+    }
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZINDO_VIDEO_OLD_GL_CHILD", "1");
+    env.insert("MESA_GL_VERSION_OVERRIDE", "3.0");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=OpenGLPanelOldDriver.RefusesWithTheVersionMessage"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    const bool refused = out.contains("FF:  OpenGL 3.3 required for shaders. Current: ") ||
+                         out.contains("Failed to create OpenGL 3.3 context. Update your graphics drivers.");
+    EXPECT_TRUE(refused) << out.toStdString();
 }
 
 class ShaderProbe : public TOpenGLVideoControl {
