@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace zindo {
 namespace {
@@ -272,6 +274,55 @@ TEST(Mixer, HostileCallsHarmNothingElse) {
     const auto out = RenderMixer(mixer, 480);
     for (float v : out) ASSERT_TRUE(std::isfinite(v));
     EXPECT_FLOAT_EQ(Sample(out, 479, FL), 0.5f);
+}
+
+TEST(Mixer, ThreadsPushTriggerAndRenderTogether) {
+    // Four decode threads push, the GUI thread triggers effects, a service thread frees and
+    // reports ends, while the audio thread renders: everything pushed is heard exactly once.
+    Mixer mixer;
+    constexpr int kStreams = 4;
+    constexpr int kFrames = 48000;
+    std::vector<SourceId> streams;
+    std::atomic<int> ends{0};
+    for (int i = 0; i < kStreams; ++i) {
+        streams.push_back(mixer.AddPushSource(1 + i));
+        mixer.SetEndCallback(streams.back(), [&] { ++ends; });
+        mixer.SetPaused(streams.back(), false);
+    }
+    const SourceId effect = mixer.AddSampleSource(Constant(0.1f, 480), false);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> out(480 * kMixChannels);
+        for (int i = 0; i < 200000 && ends < kStreams; ++i) mixer.Render(out.data(), 480);
+        done = true;
+    });
+    std::thread service([&] {
+        while (!done) mixer.Service();
+    });
+    std::vector<std::thread> decoders;
+    for (int i = 0; i < kStreams; ++i) {
+        decoders.emplace_back([&, i] {
+            const int channels = 1 + i;
+            std::vector<int16_t> pcm(1024 * static_cast<size_t>(channels), 100);
+            for (int f = 0; f < kFrames; f += 1024) {
+                const int n = std::min(1024, kFrames - f);
+                mixer.Push(streams[static_cast<size_t>(i)], pcm.data(), static_cast<size_t>(n * channels * 2));
+                mixer.BufferedBytes(streams[static_cast<size_t>(i)]);
+            }
+            mixer.PushEnd(streams[static_cast<size_t>(i)]);
+        });
+    }
+    for (int i = 0; i < 2000; ++i) mixer.Apply(effect, Play({{i % 8, 0.5f}}));
+    for (auto& t : decoders) t.join();
+    audio.join();
+    service.join();
+    mixer.Service();
+    EXPECT_EQ(ends.load(), kStreams);
+    for (SourceId id : streams) {
+        EXPECT_EQ(mixer.HeardFrames(id), kFrames);
+        EXPECT_EQ(mixer.BufferedBytes(id), 0);
+        mixer.Remove(id);
+    }
 }
 
 TEST(Downmix, SpeakersFoldOntoSmallerDevices) {

@@ -178,6 +178,19 @@ TEST_F(SoundSystemTest, SettingsAndDeviceLog) {
               "SoundDeviceIndex64=3  ->  HDMI 7.1 [Enabled] [DEFAULT DEVICE]\r\n");
     EXPECT_EQ(DefaultDeviceNumber(*o.devices), 2);
 
+    // Setting 1 names the no-sound device: effects stay silent, nothing fails.
+    Ini("[SYSTEM]\nSoundDeviceIndex64=1\n");
+    {
+        QFile::remove(home_.path() + "/Game/ZNDSOUNDS/boom.wav");
+        ASSERT_TRUE(MakeSound(sounds_ + "boom.wav", "aevalsrc=0.5:s=48000:d=0.1"));
+        auto silent = Make();
+        silent->LoadGameSounds(sounds_);
+        EXPECT_TRUE(silent->sounds_loaded());
+        EXPECT_FALSE(silent->mixer_running());
+        silent->PlayPositionalSound("boom.wav", 0, 0, 0, 100, "");
+        EXPECT_NE(silent->DefaultEngine(), nullptr);  // video sound still has its device
+    }
+
     // Defaults without a settings file.
     QFile::remove(home_.path() + "/ZindoPlayer.ini");
     const SoundSettings d = ReadSoundSettings(home_.path() + "/ZindoPlayer.ini");
