@@ -10,6 +10,7 @@
 
 class QPainter;
 class QPaintDevice;
+class QIODevice;
 
 namespace zindo {
 
@@ -38,7 +39,10 @@ public:
     // Store the number only; the pixel memory keeps its size.
     void SetWidth(int width_px) { FWidth = width_px; }
     void SetHeight(int height_px) { FHeight = height_px; }
-    bool Empty() const { return false; }
+    bool Empty() const { return false; }  // never empty, even without pixels
+    // Streams carry nothing for this picture kind.
+    void LoadFromStream(QIODevice*) {}
+    void SaveToStream(QIODevice*) const {}
     uint8_t BytesPerPixel() const { return FBytesPerPixel; }
 
     bool HasPixels() const { return FBits != nullptr; }
