@@ -1,0 +1,74 @@
+#include "media/media_time.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace zindo {
+
+namespace {
+
+class SteadyMediaTime : public MediaTime {
+public:
+    double NowSeconds() const override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    void PreciseWait(double ms, const std::atomic<bool>& stop) override {
+        if (ms <= 0) return;
+        using namespace std::chrono;
+        const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double, std::milli>(ms));
+        for (;;) {
+            if (stop.load()) return;
+            const auto left = deadline - steady_clock::now();
+            if (left <= steady_clock::duration::zero()) return;
+            if (left > milliseconds(2)) {
+                std::this_thread::sleep_for(milliseconds(1));
+            } else {
+                // The kernel's high-resolution timers end this within tens of microseconds,
+                // without spinning a core for the last stretch.
+                std::this_thread::sleep_until(deadline);
+                return;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+MediaTime& SystemMediaTime() {
+    static SteadyMediaTime instance;
+    return instance;
+}
+
+double ManualMediaTime::NowSeconds() const {
+    std::lock_guard lock(mu_);
+    return now_s_;
+}
+
+void ManualMediaTime::PreciseWait(double ms, const std::atomic<bool>& stop) {
+    if (ms <= 0) return;
+    std::unique_lock lock(mu_);
+    const double deadline = now_s_ + ms / 1000.0;
+    waiters_.fetch_add(1);
+    while (now_s_ < deadline - 1e-9 && !stop.load()) cv_.wait_for(lock, std::chrono::milliseconds(1));
+    waiters_.fetch_sub(1);
+}
+
+void ManualMediaTime::Advance(double secs) {
+    {
+        std::lock_guard lock(mu_);
+        now_s_ += secs;
+    }
+    cv_.notify_all();
+}
+
+void ManualMediaTime::Set(double secs) {
+    {
+        std::lock_guard lock(mu_);
+        now_s_ = secs;
+    }
+    cv_.notify_all();
+}
+
+}  // namespace zindo

@@ -1,0 +1,12 @@
+#include "media/player_events.h"
+
+#include <QCoreApplication>
+
+namespace zindo {
+
+void PostPlayerMessage(QObject* owner, int message, uintptr_t wparam, intptr_t lparam) {
+    if (!owner) return;
+    QCoreApplication::postEvent(owner, new TPlayerMessageEvent(message, wparam, lparam));
+}
+
+}  // namespace zindo

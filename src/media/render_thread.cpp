@@ -1,0 +1,67 @@
+#include "media/render_thread.h"
+
+#include "media/ffmpeg_video_player.h"
+#include "media/frame_timing.h"
+
+#include <chrono>
+#include <thread>
+
+namespace zindo {
+
+TVideoRenderThread::TVideoRenderThread(TFFmpegVideoPlayer* owner, double frame_duration_secs)
+    : FOwner(owner), FFrameDuration(frame_duration_secs) {
+    setObjectName(QStringLiteral("ZndRender"));
+}
+
+void TVideoRenderThread::run() {
+    TFFmpegVideoPlayer& p = *FOwner;
+    if (!p.FHasVideo.load()) return;
+    const auto sleep1 = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    int lastCounter = -1;
+    bool first = true;
+    while (!p.FStopping.load()) {
+        if (p.FDecodeEOF.load() && p.FVideoQueue.Count() == 0) {
+            p.SetState(TVideoState::vsEnded);
+            return;
+        }
+        if (p.FIsPaused.load()) {
+            sleep1();
+            continue;
+        }
+        TVideoFrameQueue::HeadInfo head;
+        if (!p.FVideoQueue.PeekInfo(head) || head.FrameCounter == lastCounter) {
+            sleep1();
+            continue;
+        }
+        lastCounter = head.FrameCounter;
+        if (first) {
+            p.SetState(TVideoState::vsPlaying);
+            first = false;
+        }
+        // With sound playing the master clock follows the sound heard, which already counts
+        // the audio still buffered; without it the clock runs on its own.
+        if (p.FHasAudio.load()) p.FollowAudioClock();
+        const double target = head.PTS;
+        if (p.FStopping.load()) break;
+        const double diff = target - p.MasterClock();
+        const FrameDecision d = DecideFrame(diff);
+        if (d.drop) {
+            if (p.FVideoQueue.PopIfCounter(head.FrameCounter)) {
+                p.FClockOffset.store(p.FClockOffset.load() - diff);
+                p.FDroppedFrames.fetch_add(1);
+                p.DebuggerOutput(QString::asprintf("***DROP  FrameCount= %d PTS=%.3f Diff=%.3f Target=%.3f Master=%.3f",
+                                                   head.FrameCounter, head.PTS, diff, target, p.MasterClock()));
+            }
+            continue;
+        }
+        if (d.wait_ms > 0) p.FTime->PreciseWait(d.wait_ms, p.FStopping);
+        QObject* form = p.FzndForm.load();
+        if (form && !p.FStopping.load()) {
+            if (p.FPostObserver) p.FPostObserver(FramePostInfo{head.FrameCounter, head.PTS, target, p.MasterClock()});
+            PostPlayerMessage(form, WM_VIDEO_FRAME, reinterpret_cast<uintptr_t>(head.Frame), 0);
+        }
+    }
+    (void)FFrameDuration;
+}
+
+}  // namespace zindo

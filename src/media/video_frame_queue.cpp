@@ -1,0 +1,59 @@
+#include "media/video_frame_queue.h"
+
+#include "video/debug_trace.h"
+
+namespace zindo {
+
+TVideoFrameQueue::TVideoFrameQueue() { DebugTrace(QStringLiteral("FF:  VideoFrame Queue Create")); }
+
+TVideoFrameQueue::~TVideoFrameQueue() {
+    DebugTrace(QStringLiteral("FF:  VideoFrame Queue Destroy"));
+    Clear();
+}
+
+void TVideoFrameQueue::Push(PVideoFrame Frame) {
+    std::lock_guard lock(FCrit);
+    FList.push_back(Frame);
+}
+
+PVideoFrame TVideoFrameQueue::Peek() {
+    std::lock_guard lock(FCrit);
+    return FList.empty() ? nullptr : FList.front();
+}
+
+void TVideoFrameQueue::Pop() {
+    std::lock_guard lock(FCrit);
+    if (FList.empty()) return;
+    delete FList.front();
+    FList.pop_front();
+}
+
+int TVideoFrameQueue::Count() {
+    std::lock_guard lock(FCrit);
+    return static_cast<int>(FList.size());
+}
+
+void TVideoFrameQueue::Clear() {
+    std::lock_guard lock(FCrit);
+    for (PVideoFrame f : FList) delete f;
+    FList.clear();
+}
+
+bool TVideoFrameQueue::PeekInfo(HeadInfo& info) {
+    std::lock_guard lock(FCrit);
+    if (FList.empty()) return false;
+    info.FrameCounter = FList.front()->FrameCounter;
+    info.PTS = FList.front()->PTS;
+    info.Frame = FList.front();
+    return true;
+}
+
+bool TVideoFrameQueue::PopIfCounter(int frame_counter) {
+    std::lock_guard lock(FCrit);
+    if (FList.empty() || FList.front()->FrameCounter != frame_counter) return false;
+    delete FList.front();
+    FList.pop_front();
+    return true;
+}
+
+}  // namespace zindo

@@ -1,0 +1,44 @@
+// TVideoFrameQueue: decoded frames waiting to be shown, in decode order. Filled by the decode
+// thread, emptied by the screen (normal path) or the render thread (late frames). Every
+// operation takes the queue's lock, so any thread may call it. The queue owns its records,
+// never the pool pictures they point at.
+#pragma once
+
+#include "video/video_frame.h"
+
+#include <deque>
+#include <mutex>
+
+namespace zindo {
+
+class TVideoFrameQueue {
+public:
+    // What the render thread needs of the head record, copied under the lock so that the
+    // record may be taken by the screen at any moment.
+    struct HeadInfo {
+        int FrameCounter = 0;
+        double PTS = 0.0;
+        PVideoFrame Frame = nullptr;  // identity only; not to be dereferenced
+    };
+
+    TVideoFrameQueue();
+    ~TVideoFrameQueue();
+    TVideoFrameQueue(const TVideoFrameQueue&) = delete;
+    TVideoFrameQueue& operator=(const TVideoFrameQueue&) = delete;
+
+    void Push(PVideoFrame Frame);  // takes ownership of the record
+    PVideoFrame Peek();            // the first record, or nullptr
+    void Pop();                    // frees the first record (not its picture)
+    int Count();
+    void Clear();
+
+    bool PeekInfo(HeadInfo& info);
+    // Pops the head only when it is still the frame with this counter; true when popped.
+    bool PopIfCounter(int frame_counter);
+
+private:
+    std::mutex FCrit;
+    std::deque<PVideoFrame> FList;
+};
+
+}  // namespace zindo
