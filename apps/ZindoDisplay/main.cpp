@@ -9,6 +9,7 @@
 #include "driver_application.h"
 #include "driver_wiring.h"
 #include "platform/process.h"
+#include "screens/screen_process.h"
 #include "screens/screen_table.h"
 
 using namespace zindo;
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    UseDevicePixelsForScreens();
     DriverApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 

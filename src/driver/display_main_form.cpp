@@ -17,6 +17,7 @@
 #include "definitions/line_log.h"
 #include "platform/endpoint.h"
 #include "platform/process.h"
+#include "screens/screen_process.h"
 #include "screens/screen_table.h"
 
 #ifndef ZINDO_VERSION_TEXT
@@ -112,6 +113,8 @@ bool TMainDisplayForm::FormCreate(QString* error) {
     if (arg1.toLower() == u"/config") configMode_ = true;
     if (QFileInfo::exists(QStringLiteral("ZNDDEBUG.TXT")) || FileExistsCI(exe + QStringLiteral("ZNDDEBUG.TXT"))) debugMemo_ = true;
     Label1->setText(QStringLiteral("Zindo Display Driver ") + GetVersionText());
+    ScreenProcess().VantorMode = vantorMode_;
+    ScreenProcess().ConfigMode = configMode_;
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         PopupMenu1 = new QMenu(this);
@@ -194,6 +197,7 @@ void TMainDisplayForm::ProcessPipeMSG(const QString& text) {
         if (debugMemo_) AppendMemo(QStringLiteral("ZND Disonnect!"));
         if (playerCount_ <= 0) {
             LogLine(QStringLiteral("No Connections... closing Display"));
+            ScreenProcess().ShuttingDown = true;  // the driver ends: nothing may start playing
             CloseAllDisplays();
             Terminate();
             playerCount_ = 0;
@@ -229,6 +233,7 @@ void TMainDisplayForm::CloseAllDisplays() {
     if (hooks_.closeGame) hooks_.closeGame();
     b2s_.CloseGame();
     initBatchRan_ = false;
+    ScreenProcess().CurrentGameName.clear();
 }
 
 void TMainDisplayForm::msgQTimerTimer() {
