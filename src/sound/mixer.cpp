@@ -261,7 +261,7 @@ bool Mixer::Apply(SourceId id, const SourceUpdate& u) {
         if (u.paused) cmd.flags |= Command::kPauseValue;
         s->paused = u.paused;
     }
-    if (u.rewind || (u.set_paused && !u.paused)) published_[cmd.slot].ended.store(false, std::memory_order_relaxed);
+    if (!s->is_push && u.rewind) published_[cmd.slot].ended.store(false, std::memory_order_relaxed);
     Enqueue(cmd);
     Flush();
     return true;

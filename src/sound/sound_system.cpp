@@ -202,6 +202,10 @@ SoundSystem& ProcessSound() {
     return sound;
 }
 
-std::shared_ptr<AudioEngine> DefaultAudioEngine() { return ProcessSound().DefaultEngine(); }
+std::shared_ptr<AudioEngine> DefaultAudioEngine() {
+    SoundSystem& sound = ProcessSound();
+    if (!sound.audio_initialised()) sound.InitSoundSystem();
+    return sound.DefaultEngine();
+}
 
 }  // namespace zindo

@@ -88,7 +88,8 @@ private:
 
 // The process-wide sound system the dispatcher, the screens and the media players use.
 SoundSystem& ProcessSound();
-// The default engine of the process-wide sound system (null when there is no audio).
+// The default engine of the process-wide sound system for push streams; starts the sound
+// system first when nothing has yet (GUI thread). Null when no output could be opened.
 std::shared_ptr<AudioEngine> DefaultAudioEngine();
 
 }  // namespace zindo
