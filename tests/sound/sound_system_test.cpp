@@ -201,7 +201,7 @@ TEST_F(SoundSystemTest, SettingsAndDeviceLog) {
 
 TEST_F(SoundSystemTest, BadFilesNamesPositionsAndTriggerStormsHarmNothing) {
     ASSERT_TRUE(MakeSound(sounds_ + "tone.wav", "aevalsrc='0.99*sin(2*PI*100*t)':s=44100:d=2"));
-    ASSERT_TRUE(MakeSound(sounds_ + "ballroll2.wav", "aevalsrc=0.5:s=22050:d=0.3"));
+    ASSERT_TRUE(MakeSound(sounds_ + "BALLROLL2.WAV", "aevalsrc=0.5:s=22050:d=0.3"));
     ASSERT_TRUE(MakeSound(sounds_ + "big.wav", "anullsrc=r=48000:cl=mono", {"-t", "546", "-c:a", "pcm_s16le"}));
     EXPECT_GT(QFileInfo(sounds_ + "big.wav").size(), 50'000'000);
     QFile(sounds_ + "empty.wav").open(QIODevice::WriteOnly);
@@ -246,7 +246,7 @@ TEST_F(SoundSystemTest, BadFilesNamesPositionsAndTriggerStormsHarmNothing) {
         storm.insert(storm.end(), out.begin(), out.end());
     }
     for (float v : storm) ASSERT_TRUE(std::isfinite(v));
-    for (int ch = 0; ch < 8; ++ch) EXPECT_LT(MaxStep(storm, ch), 0.5f) << "speaker " << ch;
+    for (int ch = 0; ch < 8; ++ch) EXPECT_LT(MaxStep(storm, ch), 0.1f) << "speaker " << ch;  // the tone alone steps by 0.013
 
     // The tone runs out; the ball-roll sound is still there (full right, rear).
     const auto after = Render(*s, 2 * 48000);
