@@ -50,6 +50,7 @@ TMainDisplayForm::TMainDisplayForm(QStringList args, DriverHooks hooks, Clock& c
     Memo1 = new QPlainTextEdit(this);
     Memo1->setReadOnly(true);
     Memo1->setPlainText(QStringLiteral("Log:"));
+    Memo1->setMaximumBlockCount(5000);  // a long session must not grow the view without end
     Memo1->hide();
     NumMsgLabel = new QLabel(QStringLiteral("NumMsgLabel"), this);
     NumMsgLabel->hide();
@@ -162,7 +163,10 @@ void TMainDisplayForm::Terminate() {
     emit terminateRequested();
 }
 
-void TMainDisplayForm::AppendMemo(const QString& line) { Memo1->appendPlainText(line); }
+void TMainDisplayForm::AppendMemo(const QString& line) {
+    // The debug view exists to be read: without it, lines would only pile up and cost time.
+    if (debugMemo_) Memo1->appendPlainText(line);
+}
 
 void TMainDisplayForm::onEndpointMessage(const ReceivedMessage& m) {
     switch (m.kind) {
@@ -189,12 +193,12 @@ void TMainDisplayForm::ProcessPipeMSG(const QString& text) {
         SendPipeMSG(vantorMode_ ? QStringLiteral("DriverStartedXVantor") : QStringLiteral("DriverStartedX"));
     } else if (text == u"ZNDC") {
         playerCount_ += 1;
-        if (debugMemo_) AppendMemo(QStringLiteral("ZND Connection"));
+        AppendMemo(QStringLiteral("ZND Connection"));
         LogLine(QStringLiteral("ZND Connection Increased"));
     } else if (text == u"ZNDX") {
         playerCount_ -= 1;
         LogLine(QStringLiteral("ZND Disconnect"));
-        if (debugMemo_) AppendMemo(QStringLiteral("ZND Disonnect!"));
+        AppendMemo(QStringLiteral("ZND Disonnect!"));
         if (playerCount_ <= 0) {
             LogLine(QStringLiteral("No Connections... closing Display"));
             ScreenProcess().ShuttingDown = true;  // the driver ends: nothing may start playing
