@@ -2,6 +2,11 @@
 // sound's trigger to its first sample on a running device. Prints "BENCH name value unit".
 #include "sound/audio_engine.h"
 #include "sound/mixer.h"
+#include "sound/sound_system.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -98,59 +103,65 @@ double PlainSumCorePct(int sources) {
     return (ThreadCpuSeconds() - start) / kSeconds * 100.0;
 }
 
-// Time from starting a sound to its first non-zero sample leaving the device callback.
-void Latency() {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    auto engine = AudioEngine::Open(-1);
-    if (!engine) {
-        std::printf("# no audio device for the latency figure\n");
-        return;
+// Time from PlayPositionalSound to the first non-zero sample leaving the device callback.
+struct FirstSound {
+    std::atomic<int64_t> at_ns{0};
+    int rate_hz = 48000;
+
+    static int64_t Now() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
-    using Clock = std::chrono::steady_clock;
-    std::atomic<int64_t> first_ns{0};
-    const int rate = engine->rate_hz();
-    engine->SetRenderTap([&](const float* out, int frames, int channels) {
-        if (first_ns.load(std::memory_order_relaxed) != 0) return;
-        const auto now = Clock::now().time_since_epoch();
-        for (int i = 0; i < frames; ++i) {
-            for (int c = 0; c < channels; ++c) {
-                if (out[i * channels + c] != 0.0f) {
-                    const auto at = now + std::chrono::nanoseconds(static_cast<int64_t>(1e9 * i / rate));
-                    first_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(at).count());
-                    return;
-                }
+    static void Tap(void* self, const float* out, int frames, int channels) {
+        auto* f = static_cast<FirstSound*>(self);
+        if (f->at_ns.load(std::memory_order_relaxed) != 0) return;
+        const int64_t now = Now();
+        for (int i = 0; i < frames * channels; ++i) {
+            if (out[i] != 0.0f) {
+                f->at_ns.store(now + static_cast<int64_t>(1e9 * (i / channels) / f->rate_hz));
+                return;
             }
         }
-    });
-    Mixer& mixer = engine->mixer();
-    auto buffer = std::make_shared<SampleBuffer>();
-    buffer->samples.assign(4800, 0.5f);
-    buffer->source_rate_hz = 48000;
-    const SourceId id = mixer.AddSampleSource(buffer, false);
+    }
+};
+
+void Latency() {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("ZNDSOUNDS");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "aevalsrc=0.5:s=48000:d=0.02",
+                            home.path() + "/ZNDSOUNDS/boom.wav"});
+    ffmpeg.waitForFinished(30000);
+    SoundSystemOptions options;
+    options.program_folder = home.path();
+    SoundSystem sound(options);
+    sound.InitSoundSystem();
+    sound.LoadGameSounds(home.path() + "/ZNDSOUNDS/");
+    auto engine = sound.EffectsEngine();
+    if (!engine || !sound.FindSound("boom.wav") || sound.FindSound("boom.wav")->stream == 0) {
+        std::printf("# no audio device or sound for the latency figure\n");
+        return;
+    }
+    FirstSound first;
+    first.rate_hz = engine->rate_hz();
+    engine->SetRenderTap(&FirstSound::Tap, &first);
     std::mt19937 rng(3);
-    std::uniform_int_distribution<int> wait_us(15000, 35000);
+    std::uniform_int_distribution<int> wait_us(40000, 60000);
     std::vector<double> ms;
     for (int trial = 0; trial < 40; ++trial) {
-        std::this_thread::sleep_for(std::chrono::microseconds(wait_us(rng)));
-        first_ns.store(0);
-        SourceUpdate u;
-        u.rewind = true;
-        u.set_matrix = true;
-        u.matrix[4] = 1.0f;
-        u.set_paused = true;
-        u.paused = false;
-        const auto t0 = Clock::now();
-        mixer.Apply(id, u);
-        while (first_ns.load() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        const int64_t t0_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
-        ms.push_back(static_cast<double>(first_ns.load() - t0_ns) / 1e6);
-        mixer.SetPaused(id, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // let the sound end
+        std::this_thread::sleep_for(std::chrono::microseconds(wait_us(rng)));  // the 20 ms sound ended
+        first.at_ns.store(0);
+        const int64_t t0 = FirstSound::Now();
+        sound.PlayPositionalSound("boom.wav", -10, 0, -5, 100, "");
+        while (first.at_ns.load() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ms.push_back(static_cast<double>(first.at_ns.load() - t0) / 1e6);
     }
+    engine->SetRenderTap(nullptr, nullptr);
     std::sort(ms.begin(), ms.end());
     std::printf("BENCH mixer.latency_ms %.2f ms\n", ms[ms.size() / 2]);
+    std::printf("BENCH mixer.latency_p90_ms %.2f ms\n", ms[ms.size() * 9 / 10]);
     std::printf("BENCH mixer.latency_max_ms %.2f ms\n", ms.back());
-    std::printf("BENCH mixer.device_period_ms %.2f ms\n", 1000.0 * AudioEngine::kPeriodFrames / rate);
+    std::printf("BENCH mixer.device_period_ms %.2f ms\n", 1000.0 * AudioEngine::kPeriodFrames / first.rate_hz);
 }
 
 }  // namespace

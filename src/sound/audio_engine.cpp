@@ -73,7 +73,7 @@ void AudioEngine::RenderAudio(float* out, int frames, int channels) {
         dst += static_cast<size_t>(n) * static_cast<size_t>(channels);
         left -= n;
     }
-    if (tap_) tap_(out, frames, channels);
+    if (RenderTap tap = tap_.load(std::memory_order_acquire)) tap(tap_context_.load(std::memory_order_acquire), out, frames, channels);
 }
 
 }  // namespace zindo

@@ -37,9 +37,14 @@ public:
     void RenderOffline(float* out, int frames);
     void Service() { mixer_->Service(); }
 
-    // Called on the audio thread after each buffer is rendered (device layout). Set before
-    // any sound plays; for measurements.
-    void SetRenderTap(std::function<void(const float*, int frames, int channels)> tap) { tap_ = std::move(tap); }
+    // Called on the audio thread after each buffer is rendered (device layout), for
+    // measurements. The context must outlive the engine or a later SetRenderTap(nullptr).
+    using RenderTap = void (*)(void* context, const float* out, int frames, int channels);
+    void SetRenderTap(RenderTap tap, void* context) {
+        tap_.store(nullptr, std::memory_order_release);
+        tap_context_.store(context, std::memory_order_release);
+        tap_.store(tap, std::memory_order_release);
+    }
 
     void RenderAudio(float* out, int frames, int channels) override;
 
@@ -53,7 +58,8 @@ private:
     int rate_hz_ = kMixRate_hz;
     int speakers_ = 8;
     std::vector<float> scratch_;  // 8-channel mix before the down-mix, sized at open
-    std::function<void(const float*, int, int)> tap_;
+    std::atomic<RenderTap> tap_{nullptr};
+    std::atomic<void*> tap_context_{nullptr};
 
     std::thread service_;
     std::mutex service_mu_;
