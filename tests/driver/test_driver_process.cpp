@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -175,6 +176,21 @@ TEST_F(DriverProcess, EndsWithoutAnyConnectionOnZndxAndOnTermination) {
     ASSERT_TRUE(driver_.waitForFinished(20000));
     EXPECT_EQ(driver_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(driver_.exitCode(), 0);
+}
+
+TEST_F(DriverProcess, AnUncaughtErrorEndsInTheErrorFile) {
+    // Logging on, then the log file removed: the next log line fails, nothing catches it.
+    marker("ZINDODebug.LOG");
+    start();
+    ASSERT_TRUE(QFile::remove(home_.path() + "/ZINDODebug.LOG"));
+    send("ZNDC");
+    ASSERT_TRUE(driver_.waitForFinished(20000));
+    EXPECT_EQ(driver_.exitCode(), 0);
+    QFile err(home_.path() + "/ZindoDisplayError.log");
+    ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+    const QString line = QString::fromUtf8(err.readAll());
+    EXPECT_TRUE(QRegularExpression(R"(^\d{8} \d\d:\d\d:\d\d I/O error.*\r\n$)").match(line).hasMatch()) << line.toStdString();
+    EXPECT_FALSE(QFile::exists(home_.path() + "/ZINDODebug.LOG"));  // the log is never re-created
 }
 
 int main(int argc, char** argv) {
