@@ -63,6 +63,12 @@ void TDecodeThread::run() {
         SleepMs(1);
     }
     av_packet_free(&packet);
+    if (p.FHasVideo.load() && !Stopping()) {
+        // The decoders' last frames (held back for reordering) belong to the file too.
+        std::unique_lock demux(p.FDemuxLock);
+        if (p.FHasAudio.load()) p.DecodeAudioPacket(nullptr);
+        DecodeVideoPacket(nullptr, demux);
+    }
     p.FDecodeEOF.store(true);
     // Files with a picture end in the render thread; a stopped player ends here.
     if (p.FHasVideo.load() || Stopping()) return;
