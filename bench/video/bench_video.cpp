@@ -3,8 +3,10 @@
 //   blend.1080p.vs_memcpy      BlendImage32 of a 1920 x 1080 frame (every alpha value) / memcpy
 //   gl.frame.1080p.vs_upload   panel upload + render of a 1080p 4:2:0 frame / plain upload of
 //                              the same planes into three textures
-//   gl.widget_frame.1080p.vs_upload  the same frame drawn by an FBO-backed QOpenGLWidget (the
-//                              rejected design) / plain upload
+//   gl.widget_frame.1080p.vs_panel_frame  the same frame drawn by an FBO-backed QOpenGLWidget
+//                              (the rejected design) / the panel's frame
+// The three ratios the targets name are timed interleaved with their baseline (fastest round of
+// each); the plain figures in ms come from the Google Benchmark runs.
 // Prints "BENCH <name> <value> <unit>" lines.
 #include "video/opengl_panel.h"
 #include "video/picture_routines.h"
@@ -17,6 +19,7 @@
 #include <QOpenGLWidget>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -236,6 +239,23 @@ void BM_GlWidgetFrame(benchmark::State& state) {
     g_panel->show();
 }
 
+// Interleaved baseline and subject, timed in alternation so that load from other processes hits
+// both alike; the fastest round of each is compared.
+template <typename Base, typename Subject>
+double InterleavedRatio(int rounds, Base base, Subject subject) {
+    double bestBase = 1e300, bestSubject = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        base();
+        bestBase = std::min(bestBase, static_cast<double>(t.nsecsElapsed()));
+        t.restart();
+        subject();
+        bestSubject = std::min(bestSubject, static_cast<double>(t.nsecsElapsed()));
+    }
+    return bestSubject / bestBase;
+}
+
 // Collects the real time per iteration of each run by name.
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -283,20 +303,65 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
+    // Figures: interleaved ratios (the console table above is for reading only).
+    std::vector<uint32_t> dst(Src().size(), 0xFF204060u);
+    auto copy = [&] {
+        std::memcpy(dst.data(), Src().data(), kFrameBytes);
+        benchmark::DoNotOptimize(dst.data());
+    };
+    auto rotate = [&] {
+        zindo::RotateCopy90(Src().data(), dst.data(), kW, kH);
+        benchmark::DoNotOptimize(dst.data());
+    };
+    auto blend = [&] {
+        zindo::BlendImage32(reinterpret_cast<const uint8_t*>(Src().data()), kW, kH,
+                            reinterpret_cast<uint8_t*>(dst.data()), kW, kH, 0, 0, kW, kH);
+        benchmark::DoNotOptimize(dst.data());
+    };
+    std::printf("BENCH rotate90.1080p.vs_memcpy %.2f ratio\n", InterleavedRatio(60, copy, rotate));
+    std::printf("BENCH blend.1080p.vs_memcpy %.2f ratio\n", InterleavedRatio(60, copy, blend));
     auto& ns = collector.ns;
-    auto ratio = [&](const char* name, const char* a, const char* b) {
-        if (ns.count(a) && ns.count(b) && ns[b] > 0) std::printf("BENCH %s %.2f ratio\n", name, ns[a] / ns[b]);
-    };
-    auto ms = [&](const char* name, const char* a) {
-        if (ns.count(a)) std::printf("BENCH %s %.3f ms\n", name, ns[a] / 1e6);
-    };
-    ms("memcpy.1080p", "memcpy.1080p/min_time:0.500/real_time");
-    ratio("rotate90.1080p.vs_memcpy", "rotate90.1080p/min_time:0.500/real_time", "memcpy.1080p/min_time:0.500/real_time");
-    ratio("blend.1080p.vs_memcpy", "blend.1080p/min_time:0.500/real_time", "memcpy.1080p/min_time:0.500/real_time");
-    ms("gl.upload.1080p", "gl.upload.1080p/min_time:1.000/real_time");
-    ratio("gl.frame.1080p.vs_upload", "gl.frame.1080p/min_time:1.000/real_time", "gl.upload.1080p/min_time:1.000/real_time");
-    ratio("gl.widget_frame.1080p.vs_upload", "gl.widget_frame.1080p/min_time:1.000/real_time",
-          "gl.upload.1080p/min_time:1.000/real_time");
+    if (ns.count("memcpy.1080p/min_time:0.500/real_time"))
+        std::printf("BENCH memcpy.1080p %.3f ms\n", ns["memcpy.1080p/min_time:0.500/real_time"] / 1e6);
+    if (gl) {
+        QOpenGLFunctions_3_3_Core* glf = nullptr;
+        GLuint tex[3];
+        const int pw[3] = {kW, kW / 2, kW / 2}, ph[3] = {kH, kH / 2, kH / 2};
+        WaitFor([&] { return panel->isVisible() && panel->Surface()->isExposed(); });
+        g_panel->GrabFrameImage();  // the panel's context current
+        glf = CurrentGl();
+        glf->glGenTextures(3, tex);
+        for (int p = 0; p < 3; ++p) {
+            glf->glBindTexture(GL_TEXTURE_2D, tex[p]);
+            glf->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, pw[p], ph[p], 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        }
+        auto upload = [&] {
+            glf = CurrentGl();
+            glf->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            for (int p = 0; p < 3; ++p) {
+                glf->glBindTexture(GL_TEXTURE_2D, tex[p]);
+                glf->glPixelStorei(GL_UNPACK_ROW_LENGTH, g_frame->linesize[p]);
+                glf->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw[p], ph[p], GL_RED, GL_UNSIGNED_BYTE, g_frame->data[p]);
+            }
+            glf->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glf->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glf->glFinish();
+        };
+        auto frame = [&] {
+            g_panel->UpdateFrame(g_frame);
+            g_panel->Render();
+            CurrentGl()->glFinish();
+        };
+        std::printf("BENCH gl.frame.1080p.vs_upload %.1f ratio\n", InterleavedRatio(15, upload, frame));
+        glf->glDeleteTextures(3, tex);
+        if (ns.count("gl.upload.1080p/min_time:1.000/real_time"))
+            std::printf("BENCH gl.upload.1080p %.3f ms\n", ns["gl.upload.1080p/min_time:1.000/real_time"] / 1e6);
+        if (ns.count("gl.frame.1080p/min_time:1.000/real_time"))
+            std::printf("BENCH gl.frame.1080p %.2f ms\n", ns["gl.frame.1080p/min_time:1.000/real_time"] / 1e6);
+        if (ns.count("gl.widget_frame.1080p/min_time:1.000/real_time") && ns.count("gl.frame.1080p/min_time:1.000/real_time"))
+            std::printf("BENCH gl.widget_frame.1080p.vs_panel_frame %.2f ratio\n",
+                        ns["gl.widget_frame.1080p/min_time:1.000/real_time"] / ns["gl.frame.1080p/min_time:1.000/real_time"]);
+    }
     std::fflush(stdout);
     panel.reset();
     return 0;

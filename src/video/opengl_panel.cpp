@@ -601,7 +601,10 @@ void TOpenGLVideoControl::ComposeScene(int width_px, int height_px) {
         gl_->glActiveTexture(GL_TEXTURE2);
         gl_->glBindTexture(GL_TEXTURE_2D, FTexV);
         gl_->glBindVertexArray(FVAO);
+        // At full opacity blending gives the source unchanged: skip the read of the target.
+        if (FAlpha >= 255) gl_->glDisable(GL_BLEND);
         gl_->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        gl_->glEnable(GL_BLEND);
         gl_->glActiveTexture(GL_TEXTURE0);
     }
     if (FHasMiddleLayer && FTexMiddle) DrawLayer(FTexMiddle, 1.0f);
