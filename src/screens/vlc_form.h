@@ -1,27 +1,38 @@
 // TVLCForm: the borderless top-level window of one cabinet screen. Owns its video area
-// (VLCPanel), its playlists, its media queue and its first-run timer; holds the screen's
-// settings and applies the geometry commands. Window (GUI) thread only.
+// (VLCPanel), its media player, its GPU panel or frame bitmaps, its playlists, its media
+// queue and its three timers (first run, playing, video); holds the screen's settings,
+// applies the geometry commands, runs the play queue, volume, ducking and fades, and paints.
+// Window (GUI) thread only; the player's threads reach it through posted events.
 #pragma once
 
+#include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "screens/frame_path.h"
 #include "screens/playlist.h"
 #include "screens/screen_api.h"
+#include "screens/screen_player.h"
 #include "screens/screen_settings.h"
 
 namespace zindo {
 
 class Clock;
 class Timer;
+class TCustomVideoPanel;
 
 class TVLCForm : public QWidget, public ScreenWindowApi, public ScreenSettings {
     Q_OBJECT
 public:
     explicit TVLCForm(Clock& clock);
+    // factory makes the media player when the settings file allows one (tests pass a
+    // scripted player); an empty factory means the FFmpeg player.
+    TVLCForm(Clock& clock, ScreenPlayerFactory factory);
     ~TVLCForm() override;
 
     // --- ScreenWindowApi ---
@@ -98,6 +109,46 @@ public:
     int GetVolumeLevel(int Vol) const;
     bool VideoPlaying() const;
 
+    // --- Playback ---
+    void AddPlayMedia(std::unique_ptr<TCurMedia> newMedia);
+    virtual void PlayMedia();
+    void PlayMediaNext();
+    void VlcPlayerMediaPlayerEndReached();
+    void forceStop();
+    void StopMediaFile(const QString& fname);
+    void vlcplayerstop();
+    void PlayListModeSkip(int skip);
+    void SendPlayerStatusMSG();
+    void JumpForward(int jPercent);
+    void JumpBackward(int jPercent);
+    void playtest();
+    ScreenPlayer* Player() const { return player_.get(); }
+    bool isChildScreen() const { return ParentZnD >= 0; }
+    int queueSize() const { return static_cast<int>(MediaList.size()); }
+    // Called when the media on this screen stopped (the label overlay hooks in here).
+    std::function<void()> FMediaStopped;
+
+    // --- Volume, ducking, fade-out ---
+    void SetVolumeDuck(int dVol);
+    void AudioDuckFade(int startVol, int EndVol, int VolStep);
+    // Starts the timed fade-out (custom command FN 29): FT what happens at its end, FI the
+    // tick interval in ms when above 30.
+    void StartFadeOut(int FT, int FI);
+    int fadeOutLevel() const { return fadeLevel_; }
+    bool videoTimerActive() const;
+    int videoTimerInterval_ms() const;
+
+    // --- Frame path and painting ---
+    void OpenGLPanelInit();
+    TCustomVideoPanel* OpenGLPanel() const { return OpenGLPanel_; }
+    // A child's frame for this (parent) screen; nullptr when the child stopped.
+    void ChildFrame(const TVideoFrame* frame);
+    void ClearPlayerPanel();
+    void assignCustomImg(const QString& fname);
+    void assignFramePNG(const QString& fname);
+    const TFastBitmap* currentFrame() const { return frames_.curFrame.get(); }
+    const TFastBitmap* childFrame() const { return aniFrame_.get(); }
+    bool newFrameWaiting() const { return frames_.NewFrameBuffer; }
     // Stops the window's timers and marks it closing: called before it is handed to
     // deleteLater, so a replaced window does nothing more.
     void retire();
@@ -110,7 +161,14 @@ public:
     int volume = 100;
     int DefaultVol = 100;
     int DUckVol = 100;
+    int DuckVolOrig = 100;
     int DuckDefault = 60;
+    bool IsDuckMaster = false;
+    int AudioFadeStart = -1;
+    int AudioFadeEnd = 0;
+    int AudioFadeStep = 0;
+    int fadeType = 0;
+    int fadeTimeIN = 0;
     int ParentZnD = -1;             // parent screen of a child screen
     bool UseCustomImg = true;
     bool ForceFocus = true;
@@ -128,12 +186,31 @@ public:
     bool TransparentColor = false;  // pixels of the key colour are see-through (painting applies it)
     int TransparentColorValue = 0;  // the key colour, COLORREF 0x00BBGGRR (black)
 
+    // Frame path and painting.
+    bool hasFrame = false;
+    bool hasAniFrame = false;
+    bool drawVideoFrame = false;
+    bool ClearBackgroundFlag = false;
+    int FadeAlpha = 255;
+    QPointer<TVLCForm> ParentZnDHandle;
+    QImage CustomImg;
+    QString CustomImgCurFile;
+    bool DrawCustomImg = false;
+    QImage FramePNG;
+    QString FrameImgFileCur;
+    bool DrawFramePNG = false;
+    bool isAlphaPNGOnly = false;
+
     PlayListCollection PlayLists;
     std::vector<std::unique_ptr<TCurMedia>> MediaList;
     TCurMedia* curMedia = nullptr;
     TCurMedia backMedia{100};
 
 protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -145,8 +222,29 @@ private:
     void fitVideoArea();
     void storeVideoArea();
     void setCaptionForNumber();
+    void createPlayer();
+    void playerStateMessage(int state);
+    void videoFrameMessage(uintptr_t frameId);
+    void playingTimerTimer();
+    void videoTimerTimer();
+    void applyItemVolume();
+    void renderPanel();
+    void removeQueued(size_t index);
+    void stopOrPausePlayer();
+    bool playerPlaying() const;
+    bool shuttingDown() const;
 
     Clock& clock_;
+    ScreenPlayerFactory playerFactory_;
+    std::unique_ptr<ScreenPlayer> player_;
+    std::unique_ptr<TCurMedia> imageItem_;  // a still image shown as custom image, out of the queue
+    TCustomVideoPanel* OpenGLPanel_ = nullptr;
+    SoftwareFrames frames_;
+    std::unique_ptr<TFastBitmap> aniFrame_;
+    std::unique_ptr<Timer> playingTimer_;
+    std::unique_ptr<Timer> videoTimer_;
+    int videoInterval_ms_ = 100;
+    int fadeLevel_ = -1;  // the fade-out level of this screen, 255 down to 0; -1 when none runs
     int FScreenNumber = 0;
     QWidget* panel_ = nullptr;
     std::unique_ptr<Timer> firstRunTimer_;

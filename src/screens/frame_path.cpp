@@ -1,0 +1,64 @@
+#include "screens/frame_path.h"
+
+#include <cstring>
+
+#include "video/picture_routines.h"
+
+namespace zindo {
+
+namespace {
+
+bool Usable(const TVideoFrame& frame) {
+    return frame.Data && frame.Width > 0 && frame.Height > 0 && frame.Format == kPixelFormatBgra;
+}
+
+bool HasSize(const TFastBitmap* bmp, QSize size) {
+    return bmp && bmp->HasPixels() && bmp->Width() == size.width() && bmp->Height() == size.height();
+}
+
+}  // namespace
+
+QSize RotatedFrameSize(int width_px, int height_px, int rotation_deg) {
+    return (rotation_deg == 90 || rotation_deg == 270) ? QSize(height_px, width_px) : QSize(width_px, height_px);
+}
+
+void CopyRotated(const uint8_t* src, int width_px, int height_px, int rotation_deg, TFastBitmap& dst) {
+    auto* out = reinterpret_cast<uint32_t*>(dst.bits());
+    const auto* in = reinterpret_cast<const uint32_t*>(src);
+    switch (rotation_deg) {
+        case 90: RotateCopy90(in, out, width_px, height_px); break;
+        case 180: RotateCopy180(in, out, width_px, height_px); break;
+        case 270: RotateCopy270(in, out, width_px, height_px); break;
+        default: std::memcpy(out, in, static_cast<size_t>(width_px) * height_px * 4); break;
+    }
+}
+
+bool SoftwareFrames::CopyFrame(const TVideoFrame& frame, int rotation_deg) {
+    if (!Usable(frame)) return false;
+    const QSize target = RotatedFrameSize(frame.Width, frame.Height, rotation_deg);
+    TFastBitmap* into = curFrame.get();
+    if (!HasSize(into, target)) {
+        if (NewFrameBuffer) return false;  // one frame of the new size already waits for the paint
+        NewFrame = std::make_unique<TFastBitmap>(target.width(), target.height(), 32);
+        NewFrameBuffer = true;
+        into = NewFrame.get();
+    }
+    CopyRotated(frame.Data, frame.Width, frame.Height, rotation_deg, *into);
+    return true;
+}
+
+bool SoftwareFrames::TakeNewFrame() {
+    if (!NewFrameBuffer) return false;
+    curFrame = std::move(NewFrame);
+    NewFrameBuffer = false;
+    return true;
+}
+
+void CopyChildFrame(const TVideoFrame& frame, int rotation_deg, std::unique_ptr<TFastBitmap>& aniFrame) {
+    if (!Usable(frame)) return;
+    const QSize target = RotatedFrameSize(frame.Width, frame.Height, rotation_deg);
+    if (!HasSize(aniFrame.get(), target)) aniFrame = std::make_unique<TFastBitmap>(target.width(), target.height(), 32);
+    CopyRotated(frame.Data, frame.Width, frame.Height, rotation_deg, *aniFrame);
+}
+
+}  // namespace zindo

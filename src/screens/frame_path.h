@@ -1,0 +1,38 @@
+// The software frame path of a screen: copying a due BGRA video frame into the screen's frame
+// bitmap with the screen's rotation, holding a frame of a new size back until the next paint,
+// and copying a child screen's frame for blending. Plain functions on bitmaps the caller owns;
+// window thread only.
+#pragma once
+
+#include <QSize>
+#include <memory>
+
+#include "video/fast_bitmap.h"
+#include "video/video_frame.h"
+
+namespace zindo {
+
+// Size of a w x h frame once turned by rotation_deg (0, 90, 180, 270).
+QSize RotatedFrameSize(int width_px, int height_px, int rotation_deg);
+
+// Copies w x h BGRA pixels (w * 4 bytes per row) into dst, which must hold the turned size.
+void CopyRotated(const uint8_t* src, int width_px, int height_px, int rotation_deg, TFastBitmap& dst);
+
+// The screen's current frame and the frame of a new size waiting for the next paint.
+struct SoftwareFrames {
+    std::unique_ptr<TFastBitmap> curFrame;
+    std::unique_ptr<TFastBitmap> NewFrame;
+    bool NewFrameBuffer = false;
+
+    // Copies a frame in: into curFrame when the turned size matches it; otherwise into a new
+    // NewFrame (only when none is waiting - a further frame of a new size is dropped). True
+    // when the frame was kept.
+    bool CopyFrame(const TVideoFrame& frame, int rotation_deg);
+    // Called by the paint: a waiting NewFrame replaces curFrame. True when it did.
+    bool TakeNewFrame();
+};
+
+// A child screen's frame for its parent: aniFrame takes the turned size and the pixels.
+void CopyChildFrame(const TVideoFrame& frame, int rotation_deg, std::unique_ptr<TFastBitmap>& aniFrame);
+
+}  // namespace zindo

@@ -1,0 +1,46 @@
+#include "screens/screen_player.h"
+
+#include "media/ffmpeg_video_player.h"
+
+namespace zindo {
+
+namespace {
+
+class FFmpegScreenPlayer : public ScreenPlayer {
+public:
+    FFmpegScreenPlayer(QObject* owner, const QString& name) {
+        player_.setZndForm(owner);
+        player_.setZnDName(name);
+    }
+    ~FFmpegScreenPlayer() override { player_.setZndForm(nullptr); }
+
+    void PlayFile(const QString& path) override { player_.PlayFile(path); }
+    void Stop(bool fireevent) override { player_.Stop(fireevent); }
+    void Pause() override { player_.Pause(); }
+    void Resume() override { player_.Resume(); }
+    void SeekPositionMS(int64_t position_ms) override { player_.SeekPositionMS(position_ms); }
+    int64_t PositionMS() const override { return player_.PositionMS(); }
+    int64_t DurationMS() const override { return player_.DurationMS(); }
+    void SetAudioVolume(int volume) override { player_.SetAudioVolume(volume); }
+    float Volume() const override { return player_.Volume(); }
+    TVideoState GetState() const override { return player_.GetState(); }
+    TZnDDriver ZnDDriver() const override { return player_.ZnDDriver(); }
+    void SetZnDDriver(TZnDDriver driver) override { player_.SetZnDDriver(driver); }
+    void setTransparent(bool on) override { player_.setTransparent(on); }
+    QString BufferedPlayFile() const override { return player_.BufferedPlayFile(); }
+    void setBufferedPlayFile(const QString& file) override { player_.setBufferedPlayFile(file); }
+    bool IsStopping() const override { return player_.IsStopping(); }
+    TVideoFrameQueue* VideoQueue() override { return &player_.VideoQueue(); }
+    int DroppedFrames() const override { return player_.DroppedFrames(); }
+
+private:
+    TFFmpegVideoPlayer player_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenPlayer> MakeFFmpegScreenPlayer(QObject* owner, const QString& name) {
+    return std::make_unique<FFmpegScreenPlayer>(owner, name);
+}
+
+}  // namespace zindo

@@ -1,0 +1,56 @@
+#include "screens/screen_volume.h"
+
+#include <QFileInfo>
+
+#include "screens/screen_table.h"
+#include "screens/vlc_form.h"
+
+namespace zindo {
+
+int DuckLevelFromPath(const QString& path, int duckDefault) {
+    if (!path.contains(u'-')) return -1;
+    const QString name = QFileInfo(path).fileName();
+    if (!name.startsWith(u'-')) return -1;
+    const QString digits = name.mid(1, 2);
+    if (digits == QLatin1String("00")) return 1;
+    bool ok = false;
+    const int level = digits.toInt(&ok);
+    return ok ? level : duckDefault;
+}
+
+DuckFadeStep StepDuckFade(int current, int target, int step) {
+    const bool up = target >= current;
+    const int next = up ? current + step : current - step;
+    if ((up && next >= target) || (!up && next <= target)) return {target, true};
+    return {next, false};
+}
+
+namespace {
+
+template <typename F>
+void ForEachScreen(F&& f) {
+    for (int n = 0; n < kScreenSlots; ++n)
+        if (auto* form = dynamic_cast<TVLCForm*>(ScreenForms().at(n))) f(n, *form);
+}
+
+}  // namespace
+
+void DuckAllScreens(int dVol, int screen) {
+    if (dVol != -1) {
+        bool masterExists = false;
+        ForEachScreen([&](int, TVLCForm& form) { masterExists = masterExists || form.IsDuckMaster; });
+        if (masterExists) return;
+    }
+    ForEachScreen([&](int n, TVLCForm& form) {
+        if (n == screen)
+            form.IsDuckMaster = true;
+        else
+            form.SetVolumeDuck(dVol);
+    });
+}
+
+void SetVolumeAllScreens(int Vol) {
+    ForEachScreen([&](int, TVLCForm& form) { form.SetVolume(Vol); });
+}
+
+}  // namespace zindo

@@ -1,0 +1,30 @@
+// Volume rules shared by the screen windows: the duck level a file name asks for, one step of
+// a duck fade, and the process-wide routines that duck or set the volume of every screen in
+// ScreenForms. Window thread only; holds no state of its own.
+#pragma once
+
+#include <QString>
+
+namespace zindo {
+
+// The duck level of a media path: when the path holds "-" and the file name begins with "-",
+// the two characters after it as a number ("00" gives 1, not a number gives duckDefault);
+// -1 when the file asks for no duck.
+int DuckLevelFromPath(const QString& path, int duckDefault);
+
+// One 100 ms step of a duck fade from current towards target by step; done is set when the
+// target was reached or passed (value is then the target).
+struct DuckFadeStep {
+    int value = 0;
+    bool done = false;
+};
+DuckFadeStep StepDuckFade(int current, int target, int step);
+
+// Ducks every screen but `screen` to dVol percent (screen becomes the duck master), or
+// restores them with dVol -1. A duck while some screen is already the master is ignored.
+void DuckAllScreens(int dVol, int screen);
+
+// SetVolume(Vol) on every existing screen.
+void SetVolumeAllScreens(int Vol);
+
+}  // namespace zindo
