@@ -41,7 +41,7 @@ TEST(RotateCopy, TwoByOnePictureTurnsIntoAColumn) {
 
 // Sizes that are not multiples of the internal tiles, checked against the defining formulas.
 TEST(RotateCopy, MatchesTheMappingOnOddSizes) {
-    for (auto [w, h] : {std::pair{3, 2}, {37, 70}, {65, 33}}) {
+    for (auto [w, h] : {std::pair{3, 2}, {37, 70}, {65, 33}, {9, 2051}}) {
         const auto src = Numbered(w, h);
         std::vector<uint32_t> d90(src.size()), d180(src.size()), d270(src.size());
         RotateCopy90(src.data(), d90.data(), w, h);
