@@ -704,7 +704,14 @@ void TOpenGLVideoControl::ResetBuffers() {
     FLastHeight = -1;
     FEffectType = TEffectType::etNone;
     FEffectRunning = false;
-    InitGL();
+    // Called from the display-change handler: a failed re-initialisation is reported and leaves
+    // the panel uninitialised (it draws nothing) instead of escaping into the event loop.
+    try {
+        InitGL();
+    } catch (const std::exception& e) {
+        FInitFailed = true;
+        LogMessage(QString::fromUtf8(e.what()));
+    }
 }
 
 // Effect bookkeeping; the effect pass itself draws nothing yet, so renders stay direct.
