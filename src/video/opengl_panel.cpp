@@ -179,7 +179,9 @@ void TOpenGLVideoControl::OnSurfaceExposed() {
 }
 
 void TOpenGLVideoControl::OnSurfaceResized() {
-    // The effect target follows the client size once the effect pass exists.
+    // The window's old contents are undefined at the new size: show the scene again at once.
+    // (The effect target will follow the client size here once the effect pass exists.)
+    if (FInitialized) Render();
 }
 
 void TOpenGLVideoControl::OnSurfaceAboutToBeDestroyed() { FreeGraphics(); }
