@@ -22,16 +22,16 @@ constexpr int kMaxReadRetries = 2000;
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 }  // namespace
 
-TDecodeThread::TDecodeThread(TFFmpegVideoPlayer* owner) : FOwner(owner) { setObjectName(QStringLiteral("ZndDecode")); }
+TDecodeThread::TDecodeThread(TFFmpegVideoPlayer* owner) : FOwner(owner) {}
 
 TDecodeThread::~TDecodeThread() {
-    wait();
+    Join();
     av_frame_free(&FDecoded);
 }
 
-bool TDecodeThread::Stopping() const { return FOwner->FStopping.load() || isInterruptionRequested(); }
+bool TDecodeThread::Stopping() const { return FOwner->FStopping.load() || IsInterruptionRequested(); }
 
-void TDecodeThread::run() {
+void TDecodeThread::Run() {
     TFFmpegVideoPlayer& p = *FOwner;
     p.FDecodeEOF.store(false);
     FDecoded = av_frame_alloc();

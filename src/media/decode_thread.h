@@ -4,7 +4,8 @@
 // player owns and frees it. Touches the player's input and decoders only under its demux lock.
 #pragma once
 
-#include <QThread>
+#include "media/worker_thread.h"
+
 #include <mutex>
 
 struct AVPacket;
@@ -14,13 +15,13 @@ namespace zindo {
 
 class TFFmpegVideoPlayer;
 
-class TDecodeThread : public QThread {
+class TDecodeThread : public WorkerThread {
 public:
     explicit TDecodeThread(TFFmpegVideoPlayer* owner);
     ~TDecodeThread() override;
 
 protected:
-    void run() override;
+    void Run() override;
 
 private:
     bool Stopping() const;

@@ -11,7 +11,6 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QThread>
 #include <cmath>
 #include <cstdio>
 
@@ -57,14 +56,12 @@ TFFmpegVideoPlayer::~TFFmpegVideoPlayer() {
     FStopping.store(true);
     for (auto* thread : {&FDecodeThread, &FRenderThread}) {
         if (!*thread) continue;
-        (*thread)->requestInterruption();
-        if (!(*thread)->wait(QDeadlineTimer(1000))) {
-            DebuggerOutput(QStringLiteral("Warning: Thread failed to close within timeout!"));
+        (*thread)->RequestInterruption();
+        if (!(*thread)->WaitFor(1000))
             // A thread is never killed: it may hold the demux or audio lock. It sees the
             // stopping flag within milliseconds, so waiting on is bounded in practice.
-            (*thread)->wait();
-        }
-        thread->reset();
+            DebuggerOutput(QStringLiteral("Warning: Thread failed to close within timeout!"));
+        thread->reset();  // joins
     }
     if (FMediaLoaded) UnLoadMedia();
     FStopping.store(false);
@@ -369,8 +366,8 @@ void TFFmpegVideoPlayer::Play() {
     AllocPool();
     FDecodeThread = std::make_unique<TDecodeThread>(this);
     FRenderThread = std::make_unique<TVideoRenderThread>(this, FFrameDuration);
-    FDecodeThread->start();
-    FRenderThread->start();
+    FDecodeThread->Start();
+    FRenderThread->Start();
 }
 
 void TFFmpegVideoPlayer::FreePool() {
@@ -425,11 +422,11 @@ void TFFmpegVideoPlayer::Stop(bool fireevent) {
     }
 }
 
-bool TFFmpegVideoPlayer::StopThread(std::unique_ptr<QThread>& thread, const char* name, int wait_ms) {
+bool TFFmpegVideoPlayer::StopThread(std::unique_ptr<WorkerThread>& thread, const char* name, int wait_ms) {
     if (!thread) return true;
-    thread->requestInterruption();
+    thread->RequestInterruption();
     bool ok = true;
-    if (!thread->wait(QDeadlineTimer(wait_ms))) {
+    if (!thread->WaitFor(wait_ms)) {
         Trace(QStringLiteral("FF:  ERROR!!!  %1 failed to stop within timeout.").arg(QLatin1String(name)));
         ok = false;
     }

@@ -22,7 +22,6 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
-class QThread;
 struct AVFormatContext;
 struct AVCodecContext;
 struct AVStream;
@@ -38,6 +37,7 @@ class AudioEngine;
 class PushStream;
 class TDecodeThread;
 class TVideoRenderThread;
+class WorkerThread;
 
 // What a player needs from its surroundings; the defaults are the process's own.
 struct PlayerEnvironment {
@@ -139,7 +139,7 @@ private:
     void DumpOptions(const char* heading, AVDictionary* dict) const;
     void FreePool();
     void AllocPool();
-    bool StopThread(std::unique_ptr<QThread>& thread, const char* name, int wait_ms);
+    bool StopThread(std::unique_ptr<WorkerThread>& thread, const char* name, int wait_ms);
     void SetClockOffset(double v) { FClockOffset.store(v); }
     void FollowAudioClock();  // render thread: keeps the master clock on the sound heard
 
@@ -166,8 +166,8 @@ private:
     int FAudioSampleRate = 0;
     std::unique_ptr<uint8_t[]> FOutBuffer;
     int FOutBufferSize = 0;
-    std::unique_ptr<QThread> FDecodeThread;
-    std::unique_ptr<QThread> FRenderThread;
+    std::unique_ptr<WorkerThread> FDecodeThread;
+    std::unique_ptr<WorkerThread> FRenderThread;
     SwsContext* FSws = nullptr;
     AVDictionary* FFormatOptions = nullptr;
     AVDictionary* FAudioCodecOptions = nullptr;

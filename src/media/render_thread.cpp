@@ -9,11 +9,9 @@
 namespace zindo {
 
 TVideoRenderThread::TVideoRenderThread(TFFmpegVideoPlayer* owner, double frame_duration_secs)
-    : FOwner(owner), FFrameDuration(frame_duration_secs) {
-    setObjectName(QStringLiteral("ZndRender"));
-}
+    : FOwner(owner), FFrameDuration(frame_duration_secs) {}
 
-void TVideoRenderThread::run() {
+void TVideoRenderThread::Run() {
     TFFmpegVideoPlayer& p = *FOwner;
     if (!p.FHasVideo.load()) return;
     const auto sleep1 = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };

@@ -13,7 +13,6 @@ extern "C" {
 }
 
 namespace zindo::test {
-namespace {
 
 using S = TVideoState;
 constexpr int kOpening = 1, kPlaying = 2, kPaused = 3, kStopped = 4, kEnded = 5;
@@ -409,12 +408,18 @@ TEST(Player, DecoderOptionsComeFromTheSettingsFile) {
     ASSERT_TRUE(rig.RunToState(S::vsEnded));
 }
 
-}  // namespace
 }  // namespace zindo::test
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     av_log_set_level(AV_LOG_FATAL);  // the broken-file case is expected to complain
+    // Every fixture is made before any player thread exists: forking a program that runs
+    // threads confuses the thread checker.
+    for (const QString& f : {zindo::test::VideoOnly(), zindo::test::RedVideo(), zindo::test::VideoWithAudio(),
+                             zindo::test::LongVideo(), zindo::test::Tone(1), zindo::test::Tone(2),
+                             zindo::test::CoverArtMp3(), zindo::test::StillPicture(), zindo::test::FiveFrameGif(),
+                             zindo::test::NotMedia()})
+        if (f.isEmpty()) return 2;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
