@@ -375,8 +375,8 @@ void TVLCForm::createPlayer() {
     // Platforms without OpenGL windows (the headless one) get the software path.
     const QString platform = QGuiApplication::platformName();
     if (driver == TZnDDriver::pdOpenGL && (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))) {
-        LogLine(QStringLiteral("Screen ") + QString::number(FScreenNumber) + QStringLiteral(" no OpenGL on ") + platform +
-                QStringLiteral(": software drawing"));
+        DebugTrace(QStringLiteral("ZND: ") + QString::number(FScreenNumber) + QStringLiteral(" no OpenGL on ") +
+                   platform + QStringLiteral(": software drawing"));
         driver = TZnDDriver::pdSoftware;
     }
     player_->SetZnDDriver(driver);

@@ -1,0 +1,109 @@
+// A scripted stand-in for a screen's media player: it keeps the player's states, posts the
+// same state and frame events to its owner, and records what the screen asked of it, so the
+// play queue runs without decoding. Test (GUI) thread only.
+#pragma once
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
+#include <vector>
+
+#include "media/video_frame_queue.h"
+#include "screens/screen_player.h"
+
+namespace zindo::testing {
+
+class ScriptedPlayer : public ScreenPlayer {
+public:
+    ScriptedPlayer(QObject* owner, std::vector<ScriptedPlayer*>* registry) : owner_(owner), registry_(registry) {
+        if (registry_) registry_->push_back(this);
+    }
+    ~ScriptedPlayer() override {
+        if (registry_) registry_->erase(std::find(registry_->begin(), registry_->end(), this));
+    }
+
+    void PlayFile(const QString& path) override {
+        if (state == TVideoState::vsPlaying && path.compare(file, Qt::CaseInsensitive) == 0) return;
+        plays << QFileInfo(path).fileName();
+        file = path;
+        position_ms = 0;
+        setState(TVideoState::vsPlaying);
+    }
+    void Stop(bool fireevent) override {
+        if (state == TVideoState::vsReady || state == TVideoState::vsStopped) return;
+        ++stops;
+        state = TVideoState::vsStopped;
+        if (fireevent) post(static_cast<int>(state));
+    }
+    void Pause() override {
+        if (state == TVideoState::vsPlaying) setState(TVideoState::vsPaused);
+    }
+    void Resume() override {
+        if (state == TVideoState::vsPaused) setState(TVideoState::vsPlaying);
+    }
+    void SeekPositionMS(int64_t ms) override {
+        seeks.push_back(ms);
+        position_ms = ms;
+    }
+    int64_t PositionMS() const override { return position_ms; }
+    int64_t DurationMS() const override { return duration_ms; }
+    void SetAudioVolume(int v) override {
+        volume = std::min(1.0f, static_cast<float>(v) / 100.0f);
+        volumes.push_back(v);
+    }
+    float Volume() const override { return volume; }
+    TVideoState GetState() const override { return state; }
+    TZnDDriver ZnDDriver() const override { return transparent ? TZnDDriver::pdSoftware : driver; }
+    void SetZnDDriver(TZnDDriver d) override { driver = d; }
+    void setTransparent(bool on) override { transparent = on; }
+    QString BufferedPlayFile() const override { return buffered; }
+    void setBufferedPlayFile(const QString& f) override { buffered = f; }
+    bool IsStopping() const override { return false; }
+    TVideoFrameQueue* VideoQueue() override { return &queue; }
+
+    // The file reached its end.
+    void finish() { setState(TVideoState::vsEnded); }
+    // Queues a BGRA frame of w x h filled with argb and announces it like the render thread.
+    void deliverFrame(int w, int h, uint32_t argb) {
+        auto* f = new TVideoFrame;
+        pixels_.emplace_back(static_cast<size_t>(w) * h, argb);
+        f->Width = w;
+        f->Height = h;
+        f->Format = kPixelFormatBgra;
+        f->Data = reinterpret_cast<uint8_t*>(pixels_.back().data());
+        f->FrameCounter = counter_++;
+        queue.Push(f);
+        PostPlayerMessage(owner_, WM_VIDEO_FRAME, reinterpret_cast<uintptr_t>(f), 0);
+    }
+    QString fileName() const { return QFileInfo(file).fileName(); }
+
+    TVideoState state = TVideoState::vsReady;
+    QString file;
+    QStringList plays;
+    int stops = 0;
+    std::vector<int64_t> seeks;
+    std::vector<int> volumes;
+    int64_t position_ms = 0;
+    int64_t duration_ms = 60000;
+    float volume = 1.0f;
+    TZnDDriver driver = TZnDDriver::pdOpenGL;
+    bool transparent = false;
+    QString buffered;
+    TVideoFrameQueue queue;
+
+private:
+    void setState(TVideoState s) {
+        if (s == state) return;
+        state = s;
+        post(static_cast<int>(s));
+    }
+    void post(int lparam) { PostPlayerMessage(owner_, WM_PLAYER_STATE, 0, lparam); }
+
+    QObject* owner_;
+    std::vector<ScriptedPlayer*>* registry_;
+    std::vector<std::vector<uint32_t>> pixels_;
+    int counter_ = 0;
+};
+
+}  // namespace zindo::testing

@@ -1,0 +1,473 @@
+// The play queue of a screen window on a scripted player: priorities, rest interval, play
+// actions, queueing, play length, background, screen states, playlist mode, still images,
+// status messages, direct plays; volume, ducking and fade-out; the software frame path,
+// child screens and the fade-in. Time moves through ManualClock; posted player events are
+// delivered by pumping the event queue.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "common/clock.h"
+#include "screen_test_support.h"
+#include "screens/playback_hooks.h"
+#include "screens/screen_process.h"
+#include "screens/screen_table.h"
+#include "screens/screen_volume.h"
+#include "screens/vlc_form.h"
+#include "scripted_player.h"
+
+namespace zindo {
+namespace {
+
+using testing::EnsureApp;
+using testing::RemovePath;
+using testing::ScriptedPlayer;
+using testing::TestHome;
+using testing::WriteFile;
+
+void Pump() {
+    for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents(nullptr, 0);
+}
+
+class Playback : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureApp(); }
+    void SetUp() override {
+        home_ = TestHome();
+        RemovePath(home_ + "ZNDVideos");
+        WriteFile(home_ + "ZindoPlayer.ini", "[INFO]\n");
+        ScreenProcess() = ScreenProcessState{};
+        for (const char* f : {"a.mp4", "b.mp4", "c.mp4"}) media("clips", f);
+        media("bg", "loop.mp4");
+        media("other", "x.mp4");
+        QImage img(32, 16, QImage::Format_RGB32);
+        img.fill(Qt::green);
+        QDir().mkpath(home_ + "ZNDVideos/Game/pics");
+        img.save(home_ + "ZNDVideos/Game/pics/still.png");
+        statuses_.clear();
+        PlaybackHooks().PostToServer = [this](const QString& t) { statuses_ << t; };
+    }
+    void TearDown() override {
+        for (int n = 0; n < kScreenSlots; ++n) ScreenForms().set(n, nullptr);
+        forms_.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RemovePath(home_ + "ZNDVideos");
+        RemovePath(home_ + "ZindoPlayer.ini");
+        PlaybackHooks().PostToServer = nullptr;
+    }
+    void media(const QString& list, const QString& file) {
+        WriteFile(home_ + "ZNDVideos/Game/" + list + "/" + file, "x");
+    }
+    // A screen with the playlists clips (rest 2 s), bg, other and pics.
+    TVLCForm& screen(int n, int state = 0) {
+        auto f = std::make_unique<TVLCForm>(clock_, [this](QObject* owner, const QString&) {
+            return std::make_unique<ScriptedPlayer>(owner, &players_);
+        });
+        f->setScreenNumber(n);
+        f->InitRoot("Game");
+        f->loadINISettings();
+        f->ScreenState = state;
+        for (const char* l : {"clips", "bg", "other", "pics"}) f->addPlayList(l, 0, 2, 100);
+        ScreenForms().set(n, f.get());
+        forms_.push_back(std::move(f));
+        return *forms_.back();
+    }
+    static ScriptedPlayer& player(TVLCForm& f) { return *static_cast<ScriptedPlayer*>(f.Player()); }
+    bool play(TVLCForm& f, const QString& list, const QString& file, int prio, int action = paNormal, int secs = 0) {
+        const bool r = f.PlayListEx(list, file, -1, prio, action, secs, QString());
+        Pump();
+        return r;
+    }
+    void finish(TVLCForm& f) {
+        player(f).finish();
+        Pump();
+    }
+    void advance(int ms) {
+        clock_.advance(ms);
+        Pump();
+    }
+
+    QString home_;
+    ManualClock clock_;
+    std::vector<ScriptedPlayer*> players_;
+    std::vector<std::unique_ptr<TVLCForm>> forms_;
+    QStringList statuses_;
+};
+
+TEST_F(Playback, PrioritiesDecideWhoPlays) {
+    TVLCForm& f = screen(2);
+    ASSERT_TRUE(play(f, "bg", "loop.mp4", 0, paSetBG));
+    EXPECT_TRUE(play(f, "clips", "a.mp4", 3));
+    EXPECT_EQ(player(f).fileName(), "a.mp4");
+    EXPECT_FALSE(play(f, "other", "x.mp4", 2));  // lower than the playing 3
+    EXPECT_EQ(player(f).fileName(), "a.mp4");
+    EXPECT_TRUE(play(f, "other", "x.mp4", 5));
+    EXPECT_EQ(player(f).fileName(), "x.mp4");
+    EXPECT_EQ(f.curPriority, 5);
+    finish(f);
+    EXPECT_EQ(player(f).fileName(), "loop.mp4");  // only the background plays again
+    EXPECT_EQ(f.curPriority, 0);
+    EXPECT_FALSE(f.VideoPlaying());
+    EXPECT_TRUE(play(f, "clips", "b.mp4", 1));  // any priority once only the background plays
+    EXPECT_EQ(player(f).fileName(), "b.mp4");
+}
+
+TEST_F(Playback, RestIntervalRefusesOnlyPlainRequests) {
+    struct Case {
+        int action, priority, wait_ms;
+        bool accepted;
+    } cases[] = {
+        {paNormal, 0, 0, false}, {paLoop, 0, 0, true}, {paNormal, 2, 0, true}, {paNormal, 0, 2000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "action " << c.action << " priority " << c.priority);
+        TVLCForm& f = screen(1);
+        ASSERT_TRUE(play(f, "clips", "a.mp4", 0));
+        advance(c.wait_ms);
+        EXPECT_EQ(play(f, "clips", "b.mp4", c.priority, c.action), c.accepted);
+        EXPECT_EQ(player(f).fileName(), c.accepted ? "b.mp4" : "a.mp4");
+        forms_.clear();
+    }
+}
+
+TEST_F(Playback, PlayingFileIsNotRestartedEvenWithHigherPriority) {
+    TVLCForm& f = screen(0);
+    play(f, "clips", "a.mp4", 3);
+    play(f, "clips", "A.MP4", 6);
+    EXPECT_EQ(player(f).plays, QStringList({"a.mp4"}));
+    EXPECT_EQ(f.curPriority, 3);
+    EXPECT_EQ(f.queueSize(), 1);
+}
+
+TEST_F(Playback, SplashResumeContinuesWhereTheVideoWasAndSplashResetStartsOver) {
+    for (int action : {paSplashResume, paSplashReset}) {
+        SCOPED_TRACE(action);
+        TVLCForm& f = screen(0);
+        play(f, "clips", "a.mp4", 1);
+        player(f).position_ms = 12300;
+        advance(50);  // the playing timer notes the position
+        play(f, "other", "x.mp4", 2, action);
+        EXPECT_EQ(player(f).fileName(), "x.mp4");
+        EXPECT_EQ(f.queueSize(), 2);
+        finish(f);
+        EXPECT_EQ(player(f).fileName(), "a.mp4");
+        if (action == paSplashResume)
+            EXPECT_EQ(player(f).seeks, std::vector<int64_t>({12300}));
+        else
+            EXPECT_TRUE(player(f).seeks.empty());
+        forms_.clear();
+    }
+}
+
+TEST_F(Playback, QueuedItemWaitsAndExpiresWithItsLengthCountedFromTheRequest) {
+    TVLCForm& f = screen(0);
+    play(f, "clips", "a.mp4", 3);
+    EXPECT_TRUE(play(f, "other", "x.mp4", 3, paQueueSameP, 5));
+    EXPECT_EQ(player(f).fileName(), "a.mp4");  // nothing changes now
+    EXPECT_EQ(f.queueSize(), 2);
+    advance(3000);
+    finish(f);
+    EXPECT_EQ(player(f).fileName(), "x.mp4");  // plays when a ended ...
+    advance(1950);
+    EXPECT_EQ(player(f).fileName(), "x.mp4");
+    advance(150);  // ... and ends 5 s after it was asked for, 2 s after it started
+    EXPECT_EQ(f.curMedia, nullptr);
+
+    play(f, "clips", "b.mp4", 3);
+    play(f, "other", "x.mp4", 3, paQueueSameP, 5);
+    advance(6000);
+    finish(f);  // the queued item ran out while waiting: dropped without playing
+    EXPECT_EQ(player(f).plays.count("x.mp4"), 1);
+    EXPECT_EQ(f.curMedia, nullptr);
+}
+
+TEST_F(Playback, StopPlayerRequestsByPriority) {
+    struct Case {
+        int playing, stopPriority;
+        bool stops;
+    } cases[] = {{3, 0, true}, {3, 3, false}, {2, 3, true}, {3, 999, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.playing << " stop " << c.stopPriority);
+        TVLCForm& f = screen(0);
+        play(f, "bg", "loop.mp4", 0, paSetBG);
+        play(f, "clips", "a.mp4", c.playing);
+        EXPECT_TRUE(play(f, "clips", "b.mp4", c.stopPriority, paStopPlayer));
+        EXPECT_EQ(f.VideoPlaying(), !c.stops);
+        if (c.stops) EXPECT_EQ(player(f).fileName(), "loop.mp4");
+        forms_.clear();
+    }
+}
+
+TEST_F(Playback, EndWithoutBackgroundHidesByScreenState) {
+    for (int state : {0, 1}) {
+        SCOPED_TRACE(state);
+        TVLCForm& f = screen(3, state);
+        f.SendPlayerStatus = true;
+        play(f, "clips", "a.mp4", 1);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(f.VLCPanel()->isHidden());
+        finish(f);
+        EXPECT_EQ(f.isVisible(), state == 0);
+        EXPECT_EQ(f.VLCPanel()->isHidden(), state == 0);  // state 0: only the video area goes
+        EXPECT_EQ(statuses_, QStringList({"{\"MT\":2, \"SN\":3 , \"ST\":1 }", "{\"MT\":2, \"SN\":3 , \"ST\":0 }"}));
+        statuses_.clear();
+        forms_.clear();
+    }
+}
+
+TEST_F(Playback, SetBgReturnsAfterAnyItemAndAStopFileEndsAtTheNextTick) {
+    TVLCForm& f = screen(0);
+    play(f, "bg", "loop.mp4", 0, paSetBG);
+    finish(f);  // the background loops by starting again
+    EXPECT_EQ(player(f).plays, QStringList({"loop.mp4", "loop.mp4"}));
+    play(f, "clips", "a.mp4", 2, paLoop);
+    finish(f);
+    EXPECT_EQ(player(f).fileName(), "a.mp4");  // a looping item starts again
+    play(f, "clips", "a.mp4", 2, paStopFile);
+    advance(50);
+    EXPECT_EQ(player(f).fileName(), "loop.mp4");
+    EXPECT_TRUE(f.curMedia->isBackground);
+}
+
+TEST_F(Playback, PlaylistModeStepsOnAStop) {
+    TVLCForm& f = screen(0);
+    f.isPlayListMode = true;
+    play(f, "clips", QString(), 1);
+    EXPECT_EQ(player(f).fileName(), "a.mp4");
+    f.stop();
+    Pump();
+    EXPECT_EQ(player(f).fileName(), "b.mp4");
+    finish(f);
+    EXPECT_EQ(player(f).fileName(), "c.mp4");
+    f.PlayListModeSkip(1);
+    Pump();
+    EXPECT_EQ(player(f).fileName(), "b.mp4");
+}
+
+TEST_F(Playback, StillImageInterruptingAVideo) {
+    struct Case {
+        int state;
+        bool background;
+        bool windowVisible;
+        bool imageShown;
+    } cases[] = {{0, true, true, false}, {1, false, false, true}, {0, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "state " << c.state << " bg " << c.background);
+        TVLCForm& f = screen(4, c.state);
+        if (c.background) play(f, "bg", "loop.mp4", 0, paSetBG);
+        play(f, "clips", "a.mp4", 1);
+        play(f, "pics", "still.png", 2);  // the player's stop report ends the image at once
+        EXPECT_EQ(player(f).stops, 1);
+        EXPECT_EQ(f.isVisible(), c.windowVisible);
+        EXPECT_EQ(f.DrawCustomImg, c.imageShown);
+        if (c.background) EXPECT_EQ(player(f).fileName(), "loop.mp4");
+        forms_.clear();
+    }
+    TVLCForm& idle = screen(5);  // nothing playing: the image stays until the next item
+    play(idle, "pics", "still.png", 2);
+    EXPECT_TRUE(idle.DrawCustomImg);
+    EXPECT_TRUE(idle.VLCPanel()->isHidden());
+    EXPECT_EQ(player(idle).stops, 0);
+    play(idle, "clips", "a.mp4", 2);
+    EXPECT_FALSE(idle.DrawCustomImg);
+    EXPECT_FALSE(idle.VLCPanel()->isHidden());
+    EXPECT_EQ(player(idle).fileName(), "a.mp4");
+}
+
+TEST_F(Playback, BadRequestsChangeNothing) {
+    TVLCForm& f = screen(0);
+    play(f, "clips", "a.mp4", 1);
+    EXPECT_FALSE(play(f, "nolist", "a.mp4", 9));
+    EXPECT_FALSE(play(f, "clips", "missing.mp4", 9));
+    EXPECT_FALSE(play(f, "clips", "../bg/loop.mp4x", 9));
+    f.PlayVideoFile(QString(), QString());
+    f.JumpForward(50);
+    EXPECT_EQ(player(f).plays, QStringList({"a.mp4"}));
+    f.ScreenState = 3;  // a screen in state 3 queues nothing
+    EXPECT_TRUE(play(f, "other", "x.mp4", 9));
+    EXPECT_EQ(player(f).fileName(), "a.mp4");
+}
+
+TEST_F(Playback, DirectPlaysAndTheDelayWait) {
+    TVLCForm& f = screen(0);
+    f.PlayVideoFile(home_ + "ZNDVideos/Game/other/x.mp4", "NOLOOP");
+    Pump();
+    EXPECT_EQ(player(f).fileName(), "x.mp4");
+    EXPECT_EQ(f.curPriority, 5);
+    EXPECT_FALSE(f.curMedia->LoopVideo);
+    EXPECT_EQ(f.curMedia->playlist, "Direct");
+
+    QTimer::singleShot(0, [this] { clock_.advance(300); });
+    const int64_t before = clock_.monotonicMs();
+    f.PlayVideoFile("300", "DELAY");
+    EXPECT_GE(clock_.monotonicMs() - before, 300);
+
+    QTimer::singleShot(0, [] { ScreenProcess().ShuttingDown = true; });
+    QTimer::singleShot(0, [this] { clock_.advance(40); });  // the wait notices the shutdown
+    f.PlayVideoFile("100000", "DELAY");
+    EXPECT_LT(clock_.monotonicMs() - before, 100000);
+}
+
+TEST_F(Playback, JumpsStayInsideTheFile) {
+    TVLCForm& f = screen(0);
+    play(f, "clips", "a.mp4", 1);
+    player(f).position_ms = 50000;
+    f.JumpForward(50);
+    f.JumpBackward(200);
+    EXPECT_EQ(player(f).seeks, std::vector<int64_t>({58000, 2000}));
+}
+
+// ---------------------------------------------------------------- volume
+
+TEST_F(Playback, VolumeLevelScale) {
+    TVLCForm& f = screen(0);
+    struct Case {
+        int max, vol, level;
+    } cases[] = {{50, 80, 40}, {300, 80, 200}, {100, 0, 1}, {100, 250, 200}, {50, 3, 2}, {50, 5, 2}};
+    for (const Case& c : cases) {
+        f.volumeMax = c.max;
+        EXPECT_EQ(f.GetVolumeLevel(c.vol), c.level) << c.max << " " << c.vol;
+    }
+}
+
+TEST_F(Playback, DuckStepsDownAndBack) {
+    TVLCForm& a = screen(0);
+    TVLCForm& b = screen(1);
+    TVLCForm& idle = screen(2);
+    media("clips", "-30duck.mp4");
+    play(a, "clips", "a.mp4", 1);
+    a.SetCurrentVolume(80);
+    player(a).volumes.clear();
+    EXPECT_TRUE(b.PlayListEx("clips", "-30duck.mp4", -1, 1, paNormal, 0, QString()));
+    Pump();
+    EXPECT_TRUE(b.IsDuckMaster);
+    for (int i = 0; i < 12; ++i) advance(100);
+    EXPECT_EQ(player(a).volumes, std::vector<int>({75, 70, 65, 60, 55, 50, 45, 40, 35, 30, 25, 24}));
+    EXPECT_FALSE(a.videoTimerActive());
+    EXPECT_TRUE(player(idle).volumes.empty());  // a screen that is not playing is not ducked
+
+    DuckAllScreens(50, 2);  // ducks do not nest
+    EXPECT_EQ(a.AudioFadeStart, -1);
+
+    player(a).volumes.clear();
+    finish(b);  // the master's item ends: every other screen comes back
+    EXPECT_FALSE(b.IsDuckMaster);
+    for (int i = 0; i < 10; ++i) advance(100);
+    EXPECT_EQ(player(a).volumes, std::vector<int>({30, 36, 42, 48, 54, 60, 66, 72, 78, 80}));
+}
+
+TEST_F(Playback, DuckLevelOfAFileName) {
+    struct Case {
+        const char* path;
+        int level;
+    } cases[] = {{"/v/-30x.mp4", 30}, {"/v/-00x.mp4", 1}, {"/v/-abx.mp4", 60}, {"/v/x-30.mp4", -1},
+                 {"/v/30.mp4", -1},   {"/v/--5.mp4", -5}, {"/v/-7", 7}};
+    for (const Case& c : cases) EXPECT_EQ(DuckLevelFromPath(c.path, 60), c.level) << c.path;
+}
+
+TEST_F(Playback, FadeOutStopsAndHidesThenTheWindowIsOpaqueAgain) {
+    TVLCForm& f = screen(0);
+    play(f, "clips", "a.mp4", 1);
+    ASSERT_TRUE(f.isVisible());
+    f.StartFadeOut(2, 0);
+    for (int i = 0; i < 25; ++i) advance(100);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_NEAR(f.windowOpacity(), 5 / 255.0, 0.01);
+    EXPECT_EQ(player(f).volumes.back(), 2);  // 100 x 5 / 255, rounded
+    advance(100);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.curMedia, nullptr);
+    EXPECT_DOUBLE_EQ(f.windowOpacity(), 1.0);
+    EXPECT_FALSE(f.videoTimerActive());
+
+    f.StartFadeOut(0, 50);  // a slower interval stays for later duck fades
+    EXPECT_EQ(f.videoTimerInterval_ms(), 50);
+}
+
+// ---------------------------------------------------------------- frame path
+
+TEST_F(Playback, SoftwareFramesTakeANewSizeAtTheNextPaintAndRotate) {
+    TVLCForm& f = screen(0);
+    ASSERT_EQ(player(f).ZnDDriver(), TZnDDriver::pdSoftware);  // no OpenGL on this platform
+    play(f, "clips", "a.mp4", 1);
+    player(f).deliverFrame(1280, 720, 0xFFFF0000);
+    player(f).deliverFrame(1280, 720, 0xFF00FF00);  // the first of the new size still waits: dropped
+    Pump();
+    EXPECT_TRUE(f.newFrameWaiting());
+    EXPECT_TRUE(player(f).queue.Count() == 0);
+    (void)f.grab();
+    ASSERT_EQ(f.currentFrame()->Width(), 1280);
+    EXPECT_EQ(f.currentFrame()->Image().pixel(0, 0), 0xFFFF0000u);
+    player(f).deliverFrame(1280, 720, 0xFF0000FF);  // same size: copied straight in
+    Pump();
+    EXPECT_FALSE(f.newFrameWaiting());
+    EXPECT_EQ(f.currentFrame()->Image().pixel(5, 5), 0xFF0000FFu);
+    EXPECT_EQ(f.grab().toImage().pixel(480, 135), 0xFF0000FFu);
+
+    TVLCForm& r = screen(1);
+    r.curRotation = 90;
+    play(r, "clips", "b.mp4", 1);
+    player(r).deliverFrame(1920, 1080, 0xFF808080);
+    Pump();
+    (void)r.grab();
+    EXPECT_EQ(r.currentFrame()->Width(), 1080);
+    EXPECT_EQ(r.currentFrame()->Height(), 1920);
+}
+
+TEST_F(Playback, ChildScreenDrawsIntoItsParentUntilItStops) {
+    TVLCForm& parent = screen(0);
+    TVLCForm& child = screen(6);
+    child.ParentZnD = 0;
+    play(parent, "clips", "a.mp4", 1);
+    play(child, "other", "x.mp4", 1);
+    EXPECT_FALSE(child.isVisible());  // a child screen's window never shows
+    EXPECT_EQ(child.ParentZnDHandle, &parent);
+    player(parent).deliverFrame(64, 36, 0xFF000000);
+    player(child).deliverFrame(64, 36, 0xFFFFFFFF);
+    Pump();
+    EXPECT_TRUE(parent.hasAniFrame);
+    EXPECT_EQ(parent.childFrame()->Width(), 64);
+    EXPECT_EQ(parent.grab().toImage().pixel(480, 135), 0xFFFFFFFFu);  // the child's opaque picture on top
+    finish(child);
+    EXPECT_FALSE(parent.hasAniFrame);
+    EXPECT_FALSE(child.isVisible());
+}
+
+TEST_F(Playback, FadeInRisesByTheStepEveryTick) {
+    TVLCForm& f = screen(0);
+    f.FadeStep = 50;
+    f.show();  // a hidden window would skip the fade-in
+    play(f, "clips", "a.mp4", 1);
+    std::vector<int> seen{f.FadeAlpha};
+    for (int i = 0; i < 6; ++i) {
+        advance(50);
+        seen.push_back(f.FadeAlpha);
+    }
+    EXPECT_EQ(seen, std::vector<int>({50, 100, 150, 200, 250, 300, 255}));
+}
+
+TEST_F(Playback, CloseRequestAndBufferedFile) {
+    TVLCForm& f = screen(0);
+    play(f, "clips", "a.mp4", 1);
+    player(f).buffered = home_ + "ZNDVideos/Game/clips/b.mp4";
+    PostPlayerMessage(&f, WM_PLAYER_STATE, 0, kPlayerPlayBuffered);
+    Pump();
+    EXPECT_EQ(player(f).fileName(), "b.mp4");
+    EXPECT_TRUE(player(f).buffered.isEmpty());
+    PostPlayerMessage(&f, WM_PLAYER_STATE, 0, kScreenCloseRequest);
+    QPointer<TVLCForm> alive(&f);
+    forms_.back().release();  // the window closes and frees itself
+    Pump();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ScreenProcess().ShuttingDown);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(ScreenForms().at(0), nullptr);
+}
+
+}  // namespace
+}  // namespace zindo
