@@ -7,3 +7,4 @@ zindo_add_test(test_driver_screens_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dr
 add_dependencies(test_driver_screens_x11 ZindoDisplay)
 # Reads pixels and lists windows of a shared X server: keep other tests off it meanwhile.
 set_tests_properties(test_driver_screens_x11 PROPERTIES RUN_SERIAL TRUE)
+zindo_add_test(test_main_form SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_form.cpp LIBS zindo_driver)

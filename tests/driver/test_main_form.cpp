@@ -1,0 +1,145 @@
+// The driver's main window in-process, with time moved by hand: statistics lines, front-end
+// menu mode, routing, the delay-queue timer and closing all displays.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/clock.h"
+#include "definitions/line_log.h"
+#include "driver/display_main_form.h"
+#include "platform/endpoint.h"
+#include "recording_screen.h"
+#include "screens/screen_table.h"
+
+using namespace zindo;
+using zindo::testing::RecordingScreen;
+
+namespace {
+
+QString g_home;
+
+void touch(const QString& name) {
+    QFile f(g_home + "/" + name);
+    f.open(QIODevice::WriteOnly);
+}
+
+QStringList logLines(const QString& name) {
+    QFile f(g_home + "/" + name);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    for (QString& l : lines) l = l.mid(18);  // drop the time stamp
+    return lines;
+}
+
+class MainForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir(g_home).removeRecursively();
+        QDir().mkpath(g_home);
+        LineLog() = LineLogSettings();
+        SetLineLogClock(&clock);
+        hooks.newScreen = [this](int) {
+            screens.push_back(std::make_unique<RecordingScreen>(&calls));
+            return screens.back().get();
+        };
+        hooks.freeScreen = [](ScreenWindowApi*) {};
+    }
+    void TearDown() override {
+        for (int i = 0; i < kScreenSlots; ++i) ScreenForms().set(i, nullptr);
+        SetLineLogClock(nullptr);
+        LineLog() = LineLogSettings();
+    }
+    std::unique_ptr<TMainDisplayForm> make(QStringList args = {}) {
+        auto f = std::make_unique<TMainDisplayForm>(args, hooks, clock);
+        QString error;
+        EXPECT_TRUE(f->FormCreate(&error)) << error.toStdString();
+        return f;
+    }
+    ManualClock clock;
+    DriverHooks hooks;
+    QStringList calls;
+    std::vector<std::unique_ptr<RecordingScreen>> screens;
+};
+
+}  // namespace
+
+TEST_F(MainForm, StatisticsLinesEverySecondWithoutTheDebugLog) {
+    touch("ZINDOStats1.LOG");
+    auto f = make();
+    f->WMPipeMSG("{\"mt\":99,\"SN\":0}");
+    f->WMPipeMSG("{\"mt\":99,\"SN\":0}");
+    f->WMCopyData("{\"mt\":99,\"SN\":0}");  // copy-data is not counted
+    clock.advance(1000);
+    clock.advance(1000);
+    EXPECT_EQ(logLines("ZINDOStats1.LOG"), (QStringList{"3", "1"}));
+}
+
+TEST_F(MainForm, DebugLogAndStatisticsShareTheStatisticsFile) {
+    touch("ZINDODebug.LOG");
+    touch("ZINDOStats5.LOG");
+    auto f = make();
+    clock.advance(5000);
+    EXPECT_EQ(logLines("ZINDOStats5.LOG"), (QStringList{"Display Driver Startup", "1"}));
+    EXPECT_TRUE(logLines("ZINDODebug.LOG").isEmpty());
+}
+
+TEST_F(MainForm, FrontEndMenuModeTakesTheCaptionAndItsOwnLog) {
+    touch("VantorDebug.LOG");
+    auto f = make({"/zndplayer", "MenuCaption"});
+    EXPECT_TRUE(f->VantorMode());
+    EXPECT_EQ(f->windowTitle(), "MenuCaption");
+    EXPECT_TRUE(platform::EndpointExists("MenuCaption"));
+    EXPECT_EQ(logLines("VantorDebug.LOG"), (QStringList{"Running Vantor Menu Display Driver", "Display Driver Startup"}));
+}
+
+TEST_F(MainForm, ConfigArgumentAndRouting) {
+    EXPECT_TRUE(make({"/CONFIG"})->ConfigMode());
+    auto f = make({"/zndplayer"});
+    EXPECT_FALSE(f->ConfigMode());
+    // "HI" without a server window answers nobody and harms nothing; "*" alone and "" are ignored.
+    f->ProcessPipeMSG("HI");
+    f->ProcessPipeMSG("*");
+    f->ProcessPipeMSG("");
+    f->ProcessPipeMSG(R"({"mt":1, "SN":3, "root": "G"})");
+    EXPECT_EQ(calls.value(0), "InitRoot G");
+    ASSERT_NE(ScreenForms().at(3), nullptr);
+    f->ProcessPipeMSG("ZNDC");
+    f->ProcessPipeMSG("ZNDC");
+    f->ProcessPipeMSG("ZNDX");
+    EXPECT_EQ(f->PlayerCount(), 1);
+}
+
+TEST_F(MainForm, HoldRunsOnTheTimerAndClosingAsksEveryScreenToClose) {
+    auto f = make();
+    f->ProcessPipeMSG(R"({"mt":1, "SN":3, "root": "G"})");
+    EXPECT_FALSE(f->msgQTimer().isActive());
+    f->ProcessPipeMSG(R"({"mt":5,"dl":300})");
+    EXPECT_TRUE(f->msgQTimer().isActive());
+    f->ProcessPipeMSG(R"({"mt":27,"SN":3,"Vol":55})");
+    calls.clear();
+    clock.advance(200);
+    EXPECT_TRUE(calls.isEmpty());
+    clock.advance(200);
+    EXPECT_EQ(calls, QStringList{"SetVolume 55"});
+
+    calls.clear();
+    bool ended = false;
+    QObject::connect(f.get(), &TMainDisplayForm::terminateRequested, [&] { ended = true; });
+    f->ProcessPipeMSG("ZNDX");  // no connection left
+    EXPECT_EQ(calls, (QStringList{"hide", "destroyPlayer", "requestClose"}));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(f->PlayerCount(), 0);
+}
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    g_home = home.path() + "/home";
+    qputenv("ZINDO_HOME", g_home.toLocal8Bit());
+    qputenv("ZINDO_RUNTIME_DIR", home.path().toLocal8Bit() + "/rt");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
