@@ -1,0 +1,139 @@
+// Screen playback end to end with the real FFmpeg player on generated files, under a real X
+// server: the OpenGL panel by default and the software path, read back from the screen's
+// pixels; a background interrupted by a higher-priority clip and coming back; a transparent
+// window that never makes a panel.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+#include <memory>
+
+#include "common/clock.h"
+#include "screen_test_support.h"
+#include "screens/screen_process.h"
+#include "screens/screen_table.h"
+#include "screens/vlc_form.h"
+#include "video/opengl_panel.h"
+
+namespace zindo {
+namespace {
+
+using testing::EnsureApp;
+using testing::RemovePath;
+using testing::TestHome;
+using testing::WriteFile;
+
+bool Ffmpeg(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Handles events until cond holds or limit_ms passed (waiting for the player, not timing it).
+bool WaitUntil(const std::function<bool()>& cond, int limit_ms = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < limit_ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (cond()) return true;
+        QThread::msleep(5);
+    }
+    return cond();
+}
+
+QColor ScreenPixel(QPoint p) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, p.x(), p.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+bool Near(const QColor& c, const QColor& want, int tol = 48) {
+    return std::abs(c.red() - want.red()) <= tol && std::abs(c.green() - want.green()) <= tol &&
+           std::abs(c.blue() - want.blue()) <= tol;
+}
+
+class PlaybackX11 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        EnsureApp();
+        const QString dir = TestHome() + "ZNDVideos/Game/";
+        auto clip = [&](const QString& file, const char* colour, const char* secs) {
+            QDir().mkpath(QFileInfo(dir + file).path());
+            return Ffmpeg({"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=320x180:r=30:d=%2").arg(colour, secs), "-f",
+                           "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(secs), "-c:v", "libx264",
+                           "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", dir + file});
+        };
+        ok_ = clip("clips/red.mp4", "red", "30") && clip("bg/blue.mp4", "blue", "2") &&
+              clip("clips/green.mp4", "lime", "1");
+    }
+    void SetUp() override {
+        ASSERT_TRUE(ok_) << "ffmpeg could not make the fixtures";
+        ScreenProcess() = ScreenProcessState{};
+        WriteFile(TestHome() + "ZindoPlayer.ini", "[INFO2]\nZnDVideoDriver=0\n[INFO3]\nZnDVideoDriver=1\n");
+    }
+    void TearDown() override {
+        for (int n = 0; n < kScreenSlots; ++n) ScreenForms().set(n, nullptr);
+        forms_.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TVLCForm& screen(int n, QRect where) {
+        forms_.push_back(std::make_unique<TVLCForm>(SystemClock()));
+        TVLCForm& f = *forms_.back();
+        f.setScreenNumber(n);
+        f.InitRoot("Game");
+        f.loadINISettings();
+        f.SetScreenEx(where.x(), where.y(), where.width(), where.height(), 0);
+        for (const char* l : {"clips", "bg"}) f.addPlayList(l, 0, 0, 100);
+        ScreenForms().set(n, &f);
+        return f;
+    }
+    static QPoint centre(const TVLCForm& f) { return f.windowRectPx().center(); }
+
+    static inline bool ok_ = false;
+    std::vector<std::unique_ptr<TVLCForm>> forms_;
+};
+
+TEST_F(PlaybackX11, EachScreenShowsItsOwnVideoThroughTheOpenGLPanel) {
+    TVLCForm& a = screen(0, QRect(10, 10, 320, 180));
+    TVLCForm& b = screen(1, QRect(400, 10, 320, 180));
+    ASSERT_TRUE(a.PlayListEx("clips", "red.mp4", 100, 1, paNormal, 0, QString()));
+    ASSERT_TRUE(b.PlayListEx("bg", "blue.mp4", 100, 1, paLoop, 0, QString()));
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(a)), Qt::red); })) << ScreenPixel(centre(a)).name().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(b)), Qt::blue); })) << ScreenPixel(centre(b)).name().toStdString();
+    ASSERT_NE(a.OpenGLPanel(), nullptr);
+    EXPECT_NE(dynamic_cast<TOpenGLVideoControl*>(a.OpenGLPanel()), nullptr);
+    EXPECT_EQ(a.OpenGLPanel()->ZnDName(), "ZND0");
+}
+
+TEST_F(PlaybackX11, BackgroundInterruptedByAHigherPriorityClipComesBackInSoftware) {
+    TVLCForm& f = screen(2, QRect(10, 250, 320, 180));
+    ASSERT_TRUE(f.PlayListEx("bg", "blue.mp4", 100, 0, paSetBG, 0, QString()));
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
+    EXPECT_EQ(f.OpenGLPanel(), nullptr);  // driver 0 draws in software
+    ASSERT_TRUE(f.PlayListEx("clips", "green.mp4", 100, 5, paNormal, 0, QString()));
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::green); }));
+    EXPECT_EQ(f.curPriority, 5);
+    EXPECT_FALSE(f.PlayListEx("clips", "red.mp4", 100, 3, paNormal, 0, QString()));  // lower: refused
+    // The clip ends by itself and the background loops again.
+    EXPECT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->isBackground; }));
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
+    EXPECT_EQ(f.curPriority, 0);
+    // The background loops past its own end.
+    const int plays = f.curMedia->playcount;
+    EXPECT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->playcount > plays; }));
+}
+
+TEST_F(PlaybackX11, TransparentWindowNeverMakesAPanel) {
+    TVLCForm& f = screen(3, QRect(400, 250, 320, 180));
+    f.setTransparent(true);
+    ASSERT_TRUE(f.PlayListEx("clips", "red.mp4", 100, 1, paNormal, 0, QString()));
+    EXPECT_TRUE(WaitUntil([&] { return f.hasFrame && f.currentFrame()->Width() == 320; }));
+    EXPECT_EQ(f.OpenGLPanel(), nullptr);
+    EXPECT_EQ(f.Player()->ZnDDriver(), TZnDDriver::pdSoftware);
+}
+
+}  // namespace
+}  // namespace zindo
