@@ -3,7 +3,9 @@
 #include <QObject>
 
 #include "screens/screen_factory.h"
+#include "screens/screen_process.h"
 #include "screens/screen_table.h"
+#include "sound/sound_system.h"
 
 namespace zindo {
 
@@ -11,6 +13,16 @@ DriverHooks DriverWiring::hooks() {
     DriverHooks h;
     h.newScreen = [](int n) { return CreateScreenWindow(n); };
     h.freeScreen = FreeScreenWindow;
+    h.playPositionalSound = [](const QString& ns, int x, int y, int z, int vol, const QString& sp) {
+        ProcessSound().PlayPositionalSound(ns, x, y, z, vol, sp);
+    };
+    h.playSoundTrigger = [](const QString& name, const QString& position, int volume) {
+        ProcessSound().PlaySoundTrigger(name, position, volume);
+    };
+    h.closeGame = [] { ProcessSound().FreeGameSounds(); };
+    // The first screen of a game opens the sound device and loads the game's effect sounds.
+    ScreenProcess().InitSoundSystem = [] { ProcessSound().InitSoundSystem(); };
+    ScreenProcess().LoadGameSounds = [](const QString& folder) { ProcessSound().LoadGameSounds(folder); };
     return h;
 }
 
@@ -20,6 +32,7 @@ void DriverWiring::shutdown() {
         ScreenForms().set(i, nullptr);
         if (w) delete w;
     }
+    ProcessSound().ShutdownSound();
 }
 
 }  // namespace zindo

@@ -8,3 +8,5 @@ add_dependencies(test_driver_screens_x11 ZindoDisplay)
 # Reads pixels and lists windows of a shared X server: keep other tests off it meanwhile.
 set_tests_properties(test_driver_screens_x11 PROPERTIES RUN_SERIAL TRUE)
 zindo_add_test(test_main_form SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_form.cpp LIBS zindo_driver)
+zindo_add_test(test_driver_sound SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_driver_sound.cpp LIBS zindo_platform)
+add_dependencies(test_driver_sound ZindoDisplay)
