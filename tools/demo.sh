@@ -1,46 +1,137 @@
 #!/usr/bin/env bash
-# The Zindo demo: starts the display driver headless, greets it as the automation server
-# would, connects and disconnects, and shows that the driver ends on its own.
+# The Zindo demo. Builds a small demo game (test-pattern videos with the screen number burnt
+# in, a looping background with a tone, a still picture, an effect sound and the three
+# definition files), starts the display driver on an X server (Xvfb when there is no display),
+# drives the game as a table would, and saves a screenshot of each screen window to demo-out/.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$ROOT/build/bin"
+OUT="$ROOT/demo-out"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${ZINDO_DEMO_IN_XVFB:-}" ]; then
+  export ZINDO_DEMO_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
+
 export ZINDO_HOME="$ROOT/demo-home"
 export ZINDO_RUNTIME_DIR
 ZINDO_RUNTIME_DIR="$(mktemp -d /tmp/zindo-demo-rt.XXXXXX)"
 chmod 700 "$ZINDO_RUNTIME_DIR"
 export XDG_RUNTIME_DIR="$ZINDO_RUNTIME_DIR"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-if [ -z "${DISPLAY:-}" ]; then export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"; fi
-mkdir -p "$ZINDO_HOME"
+export QT_QPA_PLATFORM=xcb
+FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+GAME="$ZINDO_HOME/ZNDVideos/DemoGame"
+
+say() { echo "demo: $*"; }
+send() { "$BIN/zindo-msg" send ZindoDisplayMain "$1"; }
+
+# --- the demo game -------------------------------------------------------------------------
+rm -rf "$ZINDO_HOME" "$OUT"
+mkdir -p "$GAME"/{Attract,Background,Interrupt,Delayed,Still,ZNDSOUNDS} "$OUT"
+clip() {  # clip FILE SECONDS COLOUR TEXT [tone-frequency]
+  local file=$1 secs=$2 colour=$3 text=$4 tone=${5:-}
+  local audio=(-an)
+  local inputs=(-f lavfi -i "color=c=$colour:s=640x360:r=30:d=$secs")
+  if [ -n "$tone" ]; then
+    inputs+=(-f lavfi -i "sine=frequency=$tone:duration=$secs")
+    audio=(-c:a aac -shortest)
+  fi
+  ffmpeg -loglevel error -y "${inputs[@]}" \
+    -vf "drawtext=fontfile=$FONT:text='$text':fontcolor=white:fontsize=48:x=(w-tw)/2:y=(h-th)/2" \
+    -c:v libx264 -pix_fmt yuv420p -preset ultrafast "${audio[@]}" "$file"
+}
+say "generating the demo game in $GAME"
+clip "$GAME/Attract/splash.mp4" 3 blue "SCREEN 0 SPLASH"
+clip "$GAME/Background/loop.mp4" 4 0x404040 "SCREEN 2 BACKGROUND" 330
+clip "$GAME/Interrupt/priority.mp4" 3 red "SCREEN 2 PRIORITY 5"
+clip "$GAME/Delayed/delayed.mp4" 3 green "SCREEN 1 DELAYED"
+ffmpeg -loglevel error -y -f lavfi -i "color=c=purple:s=640x360" -frames:v 1 \
+  -vf "drawtext=fontfile=$FONT:text='SCREEN 1 STILL':fontcolor=white:fontsize=48:x=(w-tw)/2:y=(h-th)/2" \
+  "$GAME/Still/still.png"
+ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=220:duration=0.4" -ar 48000 -ac 1 -c:a pcm_s16le \
+  "$GAME/ZNDSOUNDS/boom.wav"
+
+printf 'Number,Description,Playlist,PlayFile,Trans,Mode,VolumeMax,Location\r\n0,"Topper",,,0,Show,100,\r\n1,"DMD",Still,,0,Show,100,\r\n2,"Backglass",Background,,0,Show,100,\r\n' \
+  > "$GAME/screens.znd"
+printf 'Screen,Folder,Description,Sort,Rest,Volume,Priority\r\n0,Attract,splash,0,0,100,0\r\n1,Still,still,0,0,100,0\r\n1,Delayed,delayed,0,0,100,0\r\n2,Background,loop,0,0,100,0\r\n2,Interrupt,priority,0,0,100,0\r\n' \
+  > "$GAME/playlists.znd"
+printf 'Id,Active,Description,Trigger,Screen,Playlist,File,Volume,Priority,Length,Counter,Rest,PlayType,UseDefs\r\n' > "$GAME/triggers.znd"
+printf '1,1,"splash on 0",W25,0,Attract,,100,1,0,0,0,normal,0\r\n' >> "$GAME/triggers.znd"
+printf '2,1,"priority on 2",W30,2,Interrupt,,100,5,0,0,0,normal,0\r\n' >> "$GAME/triggers.znd"
+printf '3,1,"delayed on 1",W40,1,Delayed,,100,1,0,0,-2,normal,0\r\n' >> "$GAME/triggers.znd"
+printf '4,1,"-10,0,-5",W50,0,Attract,boom.wav,100,0,0,0,0,PlaySSF,0\r\n' >> "$GAME/triggers.znd"
+
+# Screen places on the 1920 x 1080 desktop.
+printf '[INFO]\r\nScreenXPos=0\r\nScreenYPos=0\r\nScreenWidth=640\r\nScreenHeight=360\r\n[INFO1]\r\nScreenXPos=660\r\nScreenYPos=0\r\nScreenWidth=640\r\nScreenHeight=360\r\n[INFO2]\r\nScreenXPos=0\r\nScreenYPos=400\r\nScreenWidth=960\r\nScreenHeight=540\r\n' \
+  > "$ZINDO_HOME/ZindoPlayer.ini"
 : > "$ZINDO_HOME/ZINDODebug.LOG"   # the marker switches the driver's line log on
 
+# --- the driver ----------------------------------------------------------------------------
 answers="$ZINDO_RUNTIME_DIR/answers.txt"
 "$BIN/zindo-msg" listen ZNDMainForm > "$answers" &
 listener=$!
-trap 'kill $listener 2>/dev/null || true; rm -rf "$ZINDO_RUNTIME_DIR"' EXIT
+driver=
+cleanup() {
+  kill $listener 2>/dev/null || true
+  [ -n "$driver" ] && kill "$driver" 2>/dev/null || true
+  rm -rf "$ZINDO_RUNTIME_DIR"
+}
+trap cleanup EXIT
 
-echo "demo: starting ZindoDisplay (home $ZINDO_HOME)"
+say "starting ZindoDisplay (home $ZINDO_HOME, display $DISPLAY)"
 "$BIN/ZindoDisplay" /zndplayer &
 driver=$!
 for _ in $(seq 1 100); do
   grep -q DriverStartedX "$answers" 2>/dev/null && break
   sleep 0.1
 done
-echo "demo: the driver announced itself: $(head -n1 "$answers")"
+say "the driver announced itself: $(head -n1 "$answers")"
+send HI
+sleep 0.2
+say "answer to HI: $(sed -n 2p "$answers")"
+send ZNDC
 
-"$BIN/zindo-msg" send ZindoDisplayMain HI
-sleep 0.3
-echo "demo: answer to HI: $(sed -n 2p "$answers")"
+shot() {  # shot SCREEN NAME: grabs the window of that screen from the X server
+  local geo x y w h
+  geo="$(xwininfo -name "ZNDSCREEN$1" 2>/dev/null)" || { say "no window for screen $1"; return; }
+  x=$(awk '/Absolute upper-left X/{print $4}' <<<"$geo"); y=$(awk '/Absolute upper-left Y/{print $4}' <<<"$geo")
+  w=$(awk '/Width:/{print $2}' <<<"$geo"); h=$(awk '/Height:/{print $2}' <<<"$geo")
+  ffmpeg -loglevel error -y -f x11grab -video_size "${w}x${h}" -i "$DISPLAY+$x,$y" -frames:v 1 "$OUT/$2.png"
+  say "  screenshot $OUT/$2.png"
+}
 
-"$BIN/zindo-msg" send ZindoDisplayMain ZNDC
-echo "demo: connected (ZNDC); the driver keeps running while a connection is open"
-"$BIN/zindo-msg" send ZindoDisplayMain ZNDX
-echo "demo: disconnected (ZNDX)"
+say "starting the game: one type-1000 message"
+send '{"mt":1000, "SN":0, "TN":"Demo Table", "RN":"DemoGame"}'
+sleep 2.5
+say "screens 0, 1, 2 open; screen 2 loops its background, screen 1 shows its still"
+for s in 0 1 2; do shot $s "1-start-screen$s"; done
+
+say "table: *W25=1 fires the splash on screen 0"
+send '*W25=1'
+say "table: *W30=1 interrupts screen 2's background with a priority-5 clip"
+send '*W30=1'
+say "table: *W40=1 fires screen 1's clip two seconds later"
+send '*W40=1'
+say "table: *W50=1 plays boom.wav at the left rear"
+send '*W50=1'
+sleep 1
+for s in 0 2; do shot $s "2-triggered-screen$s"; done
+sleep 2
+shot 1 "3-delayed-screen1"
+sleep 2.5
+say "the priority clip ended: the background returns on screen 2"
+shot 2 "4-background-again-screen2"
+
+send ZNDX
+say "disconnected (ZNDX)"
 if wait "$driver"; then
-  echo "demo: the driver ended with exit code 0 after the last connection closed"
+  say "the driver ended with exit code 0 after the last connection closed"
 else
-  echo "demo: the driver ended with exit code $?" >&2
-  exit 1
+  say "the driver ended with exit code $?" >&2
 fi
-echo "demo: driver log ($ZINDO_HOME/ZINDODebug.LOG):"
-sed 's/^/  /' "$ZINDO_HOME/ZINDODebug.LOG"
+driver=
+say "driver log ($ZINDO_HOME/ZINDODebug.LOG):"
+sed 's/^/  /' "$ZINDO_HOME/ZINDODebug.LOG" | head -n 60
+say "screenshots in $OUT:"
+ls -1 "$OUT" | sed 's/^/  /'
