@@ -70,6 +70,7 @@ void TDecodeThread::Run() {
         DecodeVideoPacket(nullptr, demux);
     }
     p.FDecodeEOF.store(true);
+    p.FVideoQueue.Wake();
     // Files with a picture end in the render thread; a stopped player ends here.
     if (p.FHasVideo.load() || Stopping()) return;
     DrainAudioOnlyFile();
@@ -163,7 +164,11 @@ void TDecodeThread::DecodeVideoPacket(const AVPacket* packet, std::unique_lock<s
         if (p.FVideoQueue.Count() >= TFFmpegVideoPlayer::kQueueDepth) {
             // Let seeks in while waiting for the screen.
             demux.unlock();
-            while (p.FVideoQueue.Count() >= TFFmpegVideoPlayer::kQueueDepth && !Stopping()) SleepMs(10);
+            for (;;) {
+                const uint64_t seen = p.FVideoQueue.Version();
+                if (p.FVideoQueue.Count() < TFFmpegVideoPlayer::kQueueDepth || Stopping()) break;
+                p.FVideoQueue.WaitForChange(seen, 10);  // ends early when the screen takes a frame
+            }
             demux.lock();
         }
         myWriteIndex = (myWriteIndex + 1) % TFFmpegVideoPlayer::kPoolSize;

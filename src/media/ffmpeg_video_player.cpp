@@ -54,6 +54,8 @@ TFFmpegVideoPlayer::~TFFmpegVideoPlayer() {
               .arg(FFileName));
     // Threads still present (a Stop that had nothing to do): ask them to end and wait.
     FStopping.store(true);
+    FVideoQueue.Wake();
+    FTime->WakeWaiters();
     for (auto* thread : {&FDecodeThread, &FRenderThread}) {
         if (!*thread) continue;
         (*thread)->RequestInterruption();
@@ -406,6 +408,7 @@ void TFFmpegVideoPlayer::Resume() {
     }
     FCLockPaused.store(false);
     FIsPaused.store(false);
+    FVideoQueue.Wake();
     SetState(TVideoState::vsPlaying);
 }
 
@@ -413,6 +416,8 @@ void TFFmpegVideoPlayer::Stop(bool fireevent) {
     const TVideoState s = GetState();
     if (s == TVideoState::vsReady || s == TVideoState::vsStopped || s == TVideoState::vsError) return;
     FStopping.store(true);
+    FVideoQueue.Wake();
+    FTime->WakeWaiters();
     UnLoadMedia();
     FStopping.store(false);
     if (fireevent) {

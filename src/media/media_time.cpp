@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace zindo {
 
@@ -18,20 +17,18 @@ public:
         if (ms <= 0) return;
         using namespace std::chrono;
         const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double, std::milli>(ms));
-        for (;;) {
-            if (stop.load()) return;
-            const auto left = deadline - steady_clock::now();
-            if (left <= steady_clock::duration::zero()) return;
-            if (left > milliseconds(2)) {
-                std::this_thread::sleep_for(milliseconds(1));
-            } else {
-                // The kernel's high-resolution timers end this within tens of microseconds,
-                // without spinning a core for the last stretch.
-                std::this_thread::sleep_until(deadline);
-                return;
-            }
-        }
+        std::unique_lock lock(mu_);
+        cv_.wait_until(lock, deadline, [&] { return stop.load(); });
     }
+
+    void WakeWaiters() override {
+        { std::lock_guard lock(mu_); }  // a waiter between its check and its wait sees the flag
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
 };
 
 }  // namespace

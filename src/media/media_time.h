@@ -16,9 +16,12 @@ public:
     // Waits until `ms` milliseconds have passed on this clock, or returns early once `stop`
     // is raised (checked at least every millisecond).
     virtual void PreciseWait(double ms, const std::atomic<bool>& stop) = 0;
+    // Makes every waiting thread look at its stop flag now.
+    virtual void WakeWaiters() = 0;
 };
 
-// The steady clock: coarse 1 ms sleeps until 2 ms remain, then a sleep to the exact deadline.
+// The steady clock: a wait on the exact deadline (the kernel's high-resolution timers end it
+// within tens of microseconds), cut short by WakeWaiters once the stop flag is up.
 MediaTime& SystemMediaTime();
 
 // A clock that stands still until Advance()/Set() moves it. Waits block until the clock has
@@ -27,6 +30,7 @@ class ManualMediaTime : public MediaTime {
 public:
     double NowSeconds() const override;
     void PreciseWait(double ms, const std::atomic<bool>& stop) override;
+    void WakeWaiters() override { cv_.notify_all(); }
     void Advance(double secs);
     void Set(double secs);
     int waiters() const { return waiters_.load(); }  // threads blocked in PreciseWait now

@@ -3,8 +3,6 @@
 #include "media/ffmpeg_video_player.h"
 #include "media/frame_timing.h"
 
-#include <chrono>
-#include <thread>
 
 namespace zindo {
 
@@ -14,21 +12,23 @@ TVideoRenderThread::TVideoRenderThread(TFFmpegVideoPlayer* owner, double frame_d
 void TVideoRenderThread::Run() {
     TFFmpegVideoPlayer& p = *FOwner;
     if (!p.FHasVideo.load()) return;
-    const auto sleep1 = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    // Instead of polling every millisecond, waits for the queue to change (a frame pushed or
+    // taken, or a stop, pause or end-of-input wake-up), at most 10 ms.
     int lastCounter = -1;
     bool first = true;
     while (!p.FStopping.load()) {
+        const uint64_t seen = p.FVideoQueue.Version();
         if (p.FDecodeEOF.load() && p.FVideoQueue.Count() == 0) {
             p.SetState(TVideoState::vsEnded);
             return;
         }
         if (p.FIsPaused.load()) {
-            sleep1();
+            p.FVideoQueue.WaitForChange(seen, 10);
             continue;
         }
         TVideoFrameQueue::HeadInfo head;
         if (!p.FVideoQueue.PeekInfo(head) || head.FrameCounter == lastCounter) {
-            sleep1();
+            p.FVideoQueue.WaitForChange(seen, 10);
             continue;
         }
         lastCounter = head.FrameCounter;

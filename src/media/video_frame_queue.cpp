@@ -11,9 +11,15 @@ TVideoFrameQueue::~TVideoFrameQueue() {
     Clear();
 }
 
+void TVideoFrameQueue::Changed() {
+    ++FVersion;
+    FChanged.notify_all();
+}
+
 void TVideoFrameQueue::Push(PVideoFrame Frame) {
     std::lock_guard lock(FCrit);
     FList.push_back(Frame);
+    Changed();
 }
 
 PVideoFrame TVideoFrameQueue::Peek() {
@@ -26,6 +32,7 @@ void TVideoFrameQueue::Pop() {
     if (FList.empty()) return;
     delete FList.front();
     FList.pop_front();
+    Changed();
 }
 
 int TVideoFrameQueue::Count() {
@@ -37,6 +44,7 @@ void TVideoFrameQueue::Clear() {
     std::lock_guard lock(FCrit);
     for (PVideoFrame f : FList) delete f;
     FList.clear();
+    Changed();
 }
 
 bool TVideoFrameQueue::PeekInfo(HeadInfo& info) {
@@ -53,7 +61,23 @@ bool TVideoFrameQueue::PopIfCounter(int frame_counter) {
     if (FList.empty() || FList.front()->FrameCounter != frame_counter) return false;
     delete FList.front();
     FList.pop_front();
+    Changed();
     return true;
+}
+
+uint64_t TVideoFrameQueue::Version() {
+    std::lock_guard lock(FCrit);
+    return FVersion;
+}
+
+void TVideoFrameQueue::WaitForChange(uint64_t seen, int timeout_ms) {
+    std::unique_lock lock(FCrit);
+    FChanged.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return FVersion != seen; });
+}
+
+void TVideoFrameQueue::Wake() {
+    std::lock_guard lock(FCrit);
+    Changed();
 }
 
 }  // namespace zindo

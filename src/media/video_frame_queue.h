@@ -6,6 +6,8 @@
 
 #include "video/video_frame.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -33,12 +35,22 @@ public:
     void Clear();
 
     bool PeekInfo(HeadInfo& info);
+
+    // Every change (and every Wake) raises the version. WaitForChange returns once the
+    // version differs from `seen` or after timeout_ms, so waiting threads need not poll.
+    uint64_t Version();
+    void WaitForChange(uint64_t seen, int timeout_ms);
+    void Wake();  // stop, pause and end-of-input requests for the waiting threads
     // Pops the head only when it is still the frame with this counter; true when popped.
     bool PopIfCounter(int frame_counter);
 
 private:
+    void Changed();  // under FCrit
+
     std::mutex FCrit;
+    std::condition_variable FChanged;
     std::deque<PVideoFrame> FList;
+    uint64_t FVersion = 0;
 };
 
 }  // namespace zindo
