@@ -15,48 +15,13 @@
 #include <optional>
 #include <thread>
 
+#include "driver_x11_support.h"
 #include "platform/endpoint.h"
 
 using namespace zindo::platform;
+using namespace zindo::testing;
 
 namespace {
-
-struct Listed {
-    QRect rect;
-    bool viewable = false;
-};
-
-// How the X11 window lister sees the window of that title.
-std::optional<Listed> ListByName(const QString& title) {
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
-    if (!p.waitForFinished(5000) || p.exitCode() != 0) return std::nullopt;
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    auto field = [&](const char* name) {
-        const auto m = QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name))).match(out);
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    };
-    return Listed{QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")),
-                  out.contains(QStringLiteral("IsViewable"))};
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-template <typename Pred>
-bool waitFor(Pred pred, int budget_ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < budget_ms) {
-        if (pred()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return false;
-}
 
 SendResult send(const QString& text) { return EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
 
@@ -67,7 +32,7 @@ TEST(DriverScreensX11, TypeOneOpensPlacedWindowsThatMoveAndGetHoles) {
     QTemporaryDir home;
     qputenv("ZINDO_HOME", home.path().toLocal8Bit());
     qputenv("ZINDO_RUNTIME_DIR", home.path().toLocal8Bit() + "/rt");
-    writeFile(home.path() + "/ZindoPlayer.ini",
+    WriteFixture(home.path() + "/ZindoPlayer.ini",
               "[INFO]\r\nScreenXPos=0\r\nScreenYPos=0\r\nScreenWidth=320\r\nScreenHeight=200\r\n"
               "[INFO2]\r\nScreenXPos=400\r\nScreenYPos=100\r\nScreenWidth=640\r\nScreenHeight=360\r\n"
               "[INFO5]\r\nScreenXPos=1100\r\nScreenYPos=500\r\nScreenWidth=500\r\nScreenHeight=300\r\n");
@@ -76,7 +41,7 @@ TEST(DriverScreensX11, TypeOneOpensPlacedWindowsThatMoveAndGetHoles) {
     driver.setProcessChannelMode(QProcess::ForwardedChannels);
     driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
     ASSERT_TRUE(driver.waitForStarted(10000));
-    ASSERT_TRUE(waitFor([] { return EndpointExists("ZindoDisplayMain"); }));
+    ASSERT_TRUE(WaitFor([] { return EndpointExists("ZindoDisplayMain"); }));
 
     for (int sn : {0, 2, 5}) {
         ASSERT_EQ(send(QStringLiteral("{\"mt\":1, \"SN\":%1, \"root\": \"Demo\"}").arg(sn)), SendResult::Delivered);
@@ -87,18 +52,18 @@ TEST(DriverScreensX11, TypeOneOpensPlacedWindowsThatMoveAndGetHoles) {
                                                      {"ZNDSCREEN5", QRect(1100, 500, 500, 300)}};
     for (const auto& [title, rect] : placed) {
         std::optional<Listed> l;
-        EXPECT_TRUE(waitFor([&] { return (l = ListByName(title)) && l->viewable && l->rect == rect; }))
+        EXPECT_TRUE(WaitFor([&] { return (l = ListByName(title)) && l->viewable && l->rect == rect; }))
             << title << " at " << (l ? l->rect.x() : -1) << "," << (l ? l->rect.y() : -1) << " " << (l ? l->rect.width() : -1)
             << "x" << (l ? l->rect.height() : -1);
     }
 
     ASSERT_EQ(send(R"({"mt":3,"SN":2,"x":700,"y":150,"width":320,"height":240,"popup":0})"), SendResult::Delivered);
     std::optional<Listed> moved;
-    EXPECT_TRUE(waitFor([&] { return (moved = ListByName("ZNDSCREEN2")) && moved->rect == QRect(700, 150, 320, 240); }));
+    EXPECT_TRUE(WaitFor([&] { return (moved = ListByName("ZNDSCREEN2")) && moved->rect == QRect(700, 150, 320, 240); }));
 
     // A game whose screens file cuts a 250 x 150 hole at (125, 75) into screen 5 (500 x 300).
     const QString game = home.path() + "/ZNDVideos/HoleGame";
-    writeFile(game + "/screens.znd", "h\r\n5,\"Hole\",,,0,Show,100,\"101,25,25,50,50\"\r\n");
+    WriteFixture(game + "/screens.znd", "h\r\n5,\"Hole\",,,0,Show,100,\"101,25,25,50,50\"\r\n");
     QWidget backdrop;  // white behind screen 5, so the hole shows white
     backdrop.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
     backdrop.setStyleSheet(QStringLiteral("background: white"));
@@ -106,8 +71,8 @@ TEST(DriverScreensX11, TypeOneOpensPlacedWindowsThatMoveAndGetHoles) {
     backdrop.show();
     ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"HoleGame", "RN":""})"), SendResult::Delivered);
     ASSERT_EQ(send(R"({"mt":23, "SN":5, "Func":"show"})"), SendResult::Delivered);
-    auto pixel = [](int x, int y) { return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixel(0, 0); };
-    EXPECT_TRUE(waitFor([&] { return pixel(1100 + 250, 500 + 150) == qRgb(255, 255, 255) && pixel(1100 + 20, 500 + 20) == qRgb(0, 0, 0); }))
+    auto pixel = ScreenPixel;
+    EXPECT_TRUE(WaitFor([&] { return pixel(1100 + 250, 500 + 150) == qRgb(255, 255, 255) && pixel(1100 + 20, 500 + 20) == qRgb(0, 0, 0); }))
         << "inside the hole " << std::hex << pixel(1100 + 250, 500 + 150) << ", outside " << pixel(1100 + 20, 500 + 20);
 
     send("ZNDX");

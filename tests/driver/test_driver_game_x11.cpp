@@ -1,0 +1,91 @@
+// A whole game through the real driver on an X server: one type-1000 message opens the screens
+// of a generated game with their background, and trigger data from the "table" fires plays on
+// the right screens, as the line log and grabs of the windows show.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "driver_x11_support.h"
+#include "platform/endpoint.h"
+
+using namespace zindo::platform;
+using namespace zindo::testing;
+
+namespace {
+
+void makeClip(const QString& file, const char* colour) {
+    QDir().mkpath(QFileInfo(file).path());
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                           QStringLiteral("color=c=%1:s=160x90:r=30:d=4").arg(colour), "-c:v", "libx264",
+                                           "-pix_fmt", "yuv420p", "-preset", "ultrafast", file}),
+              0);
+}
+
+SendResult send(const QString& text) { return EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
+
+// The colour in the middle of a screen window, once the lister sees it.
+std::optional<QRgb> middleOf(const char* title) {
+    const auto l = ListByName(title);
+    if (!l || !l->viewable) return std::nullopt;
+    return ScreenPixel(l->rect.center().x(), l->rect.center().y());
+}
+
+bool near(std::optional<QRgb> c, QRgb want) {
+    return c && std::abs(qRed(*c) - qRed(want)) < 40 && std::abs(qGreen(*c) - qGreen(want)) < 40 &&
+           std::abs(qBlue(*c) - qBlue(want)) < 40;
+}
+
+}  // namespace
+
+TEST(DriverGameX11, TriggerDataFiresPlaysOnTheRightScreens) {
+    if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    QTemporaryDir home;
+    qputenv("ZINDO_HOME", home.path().toLocal8Bit());
+    qputenv("ZINDO_RUNTIME_DIR", home.path().toLocal8Bit() + "/rt");
+    const QString game = home.path() + "/ZNDVideos/E2EGame";
+    makeClip(game + "/Loop/loop.mp4", "gray");
+    makeClip(game + "/Splash/splash.mp4", "blue");
+    makeClip(game + "/Alarm/alarm.mp4", "red");
+    WriteFixture(home.path() + "/ZINDODebug.LOG", "");
+    WriteFixture(home.path() + "/ZindoPlayer.ini",
+                 "[INFO]\r\nScreenXPos=20\r\nScreenYPos=20\r\nScreenWidth=320\r\nScreenHeight=180\r\n"
+                 "[INFO2]\r\nScreenXPos=400\r\nScreenYPos=20\r\nScreenWidth=320\r\nScreenHeight=180\r\n");
+    WriteFixture(game + "/screens.znd", "h\r\n0,\"Topper\",,,0,Show\r\n2,\"Backglass\",Loop,,0,Show\r\n4,\"Unused\",,,0,off\r\n");
+    WriteFixture(game + "/playlists.znd", "h\r\n0,Splash,d,0,0,100,0\r\n2,Loop,d,0,0,100,0\r\n2,Alarm,d,0,0,100,0\r\n");
+    WriteFixture(game + "/triggers.znd",
+                 "h\r\n1,1,\"splash\",W25,0,Splash,,100,1,0,0,0,normal,0\r\n"
+                 "2,1,\"alarm\",\"D3=1,W30\",2,Alarm,,100,5,0,0,0,normal,0\r\n");
+
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::ForwardedChannels);
+    driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
+    ASSERT_TRUE(driver.waitForStarted(10000));
+    ASSERT_TRUE(WaitFor([] { return EndpointExists("ZindoDisplayMain"); }));
+
+    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"E2EGame"})"), SendResult::Delivered);
+    EXPECT_TRUE(WaitFor([] { return near(middleOf("ZNDSCREEN2"), qRgb(128, 128, 128)); })) << "background on screen 2";
+    EXPECT_FALSE(ListByName("ZNDSCREEN4")) << "an \"off\" screen gets no window";
+
+    send("*W25=1");
+    EXPECT_TRUE(WaitFor([] { return near(middleOf("ZNDSCREEN0"), qRgb(0, 0, 255)); })) << "splash on screen 0";
+    send("*W30=1");  // D3 is still 0: the alarm's first condition fails
+    send("*D3=1");   // now both hold, and D3 is one of its switches
+    EXPECT_TRUE(WaitFor([] { return near(middleOf("ZNDSCREEN2"), qRgb(255, 0, 0)); })) << "alarm interrupts screen 2";
+
+    send("ZNDX");
+    ASSERT_TRUE(driver.waitForFinished(20000));
+    QFile log(home.path() + "/ZINDODebug.LOG");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    for (const char* line : {"B2S IniTMsg E2EGame", "Sending B2S D0 Event", "B2S Event Fired ** splash", "B2S Event Fired ** alarm"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
+    EXPECT_EQ(text.count("B2S Event Fired ** alarm"), 1);
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("DISPLAY").isEmpty() ? "offscreen" : "xcb");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
