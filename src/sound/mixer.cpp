@@ -733,7 +733,7 @@ void Mixer::RenderVoice(Voice& v, int frames) {
         const float vol1 = v.vol_target;
         const float inv_n = 1.0f / static_cast<float>(n);
         for (int o = 0; o < kMixChannels; ++o) {
-            float* out = acc_[o] + done;
+            float* __restrict out = acc_[o] + done;
             for (int c = 0; c < ch; ++c) {
                 const int k = o * ch + c;
                 const float start = v.cur[k];
@@ -741,11 +741,13 @@ void Mixer::RenderVoice(Voice& v, int frames) {
                 const float g0 = start * vol0;
                 const float g1 = end * vol1;
                 if (g0 == 0.0f && g1 == 0.0f) continue;
-                const float* x = src_[c];
+                const float* __restrict x = src_[c];
                 if (g0 == g1) {
+#pragma GCC ivdep
                     for (int i = 0; i < produced; ++i) out[i] += g0 * x[i];
                 } else {
                     const float dg = (g1 - g0) * inv_n;
+#pragma GCC ivdep
                     for (int i = 0; i < produced; ++i) out[i] += (g0 + dg * static_cast<float>(i)) * x[i];
                 }
             }
