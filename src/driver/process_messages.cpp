@@ -86,195 +86,161 @@ void TCommandDispatcher::TickHold(int interval_ms) {
     std::erase_if(delayedMsgQueue_, [](const DelayedMsg& m) { return m.text.isEmpty(); });
 }
 
-void TCommandDispatcher::dispatch(const JsonValue& msg, int64_t mt, int sn, const QString& text) {
-    auto text_ = [&](const char* key) { return msg.getText(QString::fromLatin1(key)); };
-    auto int_ = [&](const char* key) { return msg.getInt(QString::fromLatin1(key)); };
+namespace {
 
-    if (mt == 1) {
-        const auto root = text_("root");
-        if (!root) return;
+// Reads a message's keys in the order its type lists them. After the first missing key every
+// further read fails too, so an action runs only when all of its keys were present.
+class KeyReader {
+public:
+    explicit KeyReader(const JsonValue& msg) : msg_(msg) {}
+    QString text(const char* key) {
+        if (!ok_) return QString();
+        const auto v = msg_.getText(QString::fromLatin1(key));
+        ok_ = v.has_value();
+        return v.value_or(QString());
+    }
+    int32_t integer(const char* key) {
+        if (!ok_) return 0;
+        const auto v = msg_.getInt(QString::fromLatin1(key));
+        ok_ = v.has_value();
+        return v.value_or(0);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    const JsonValue& msg_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+void TCommandDispatcher::dispatch(const JsonValue& msg, int64_t mt, int sn, const QString& text) {
+    KeyReader k(msg);
+    switch (mt) {
+    case 1: {
+        const QString root = k.text("root");
+        if (!k.ok()) return;
         ScreenWindowApi* w = services_.CreateScreenWindow(sn);
         if (!w) return;
-        w->InitRoot(*root);
+        w->InitRoot(root);
         w->loadINISettings();
         services_.RunInitBatch(w->MediaFolder());
         return;
     }
-    if (mt == 1000) {
-        const auto tn = text_("TN");
-        if (!tn) return;
-        const auto rn = text_("RN");
-        if (!rn) return;
-        services_.B2SInitMsg(*tn, *rn);
+    case 1000: {
+        const QString tn = k.text("TN"), rn = k.text("RN");
+        if (k.ok()) services_.B2SInitMsg(tn, rn);
         return;
     }
-    if (mt == 300) {
+    case 300:
         if (services_.GameScriptActive()) services_.ScriptSendMsg(text);
         return;
-    }
-    if (mt == 402) {
-        const auto ns = text_("ns");
-        if (!ns) return;
-        const auto sx = int_("sX");
-        if (!sx) return;
-        const auto sy = int_("sY");
-        if (!sy) return;
-        const auto sz = int_("sZ");
-        if (!sz) return;
-        const auto vol = int_("vol");
-        if (!vol) return;
-        const auto sp = text_("sp");
-        if (!sp) return;
-        services_.PlayPositionalSound(*ns, *sx, *sy, *sz, *vol, *sp);
+    case 402: {
+        const QString ns = k.text("ns");
+        const int x = k.integer("sX"), y = k.integer("sY"), z = k.integer("sZ"), vol = k.integer("vol");
+        const QString sp = k.text("sp");
+        if (k.ok()) services_.PlayPositionalSound(ns, x, y, z, vol, sp);
         return;
     }
-    if (mt == 99 || mt == 33 || mt == 400 || mt == 401) return;  // accepted, no action
+    case 99: case 33: case 400: case 401: return;  // accepted, no action
+    default: break;
+    }
 
     ScreenWindowApi* w = screens_.at(sn);
     if (!w) return;
     switch (mt) {
     case 3: {
-        const auto x = int_("x");
-        if (!x) return;
-        const auto y = int_("y");
-        if (!y) return;
-        const auto width = int_("width");
-        if (!width) return;
-        const auto height = int_("height");
-        if (!height) return;
-        const auto popup = int_("popup");
-        if (!popup) return;
-        w->SetScreenEx(*x, *y, *width, *height, *popup);
+        const int x = k.integer("x"), y = k.integer("y"), width = k.integer("width"), height = k.integer("height"),
+                  popup = k.integer("popup");
+        if (k.ok()) w->SetScreenEx(x, y, width, height, popup);
         return;
     }
     case 4: w->HideWindow(); return;
     case 20: {
-        const auto play = text_("play");
-        if (!play) return;
-        const auto sort = int_("Sort");
-        if (!sort) return;
-        const auto rest = int_("Rest");
-        if (!rest) return;
-        w->addPlayList(*play, *sort, *rest, 100);
+        const QString play = k.text("play");
+        const int sort = k.integer("Sort"), rest = k.integer("Rest");
+        if (k.ok()) w->addPlayList(play, sort, rest, 100);
         return;
     }
     case 21: {
-        const auto play = text_("play");
-        if (!play) return;
-        w->PlayList(*play, QString());
+        const QString play = k.text("play");
+        if (k.ok()) w->PlayList(play, QString());
         return;
     }
     case 22: {
-        const auto play = text_("play");
-        if (!play) return;
-        const auto file = text_("file");
-        if (!file) return;
-        const auto vol = int_("Vol");
-        if (!vol) return;
-        const auto force = int_("Force");
-        if (!force) return;
-        w->PlayListEx(*play, *file, *vol, *force, 0, 0, QString());
+        const QString play = k.text("play"), file = k.text("file");
+        const int vol = k.integer("Vol"), force = k.integer("Force");
+        if (k.ok()) w->PlayListEx(play, file, vol, force, 0, 0, QString());
         return;
     }
     case 23: {
-        const auto func = text_("Func");
-        if (!func) return;
-        if (*func == u"pause") w->pause();
-        else if (*func == u"resume") w->resume();
-        else if (*func == u"stop") w->stop();
-        else if (*func == u"show") w->showWindow();
-        else if (*func == u"hide") w->hideWindow();
+        const QString func = k.text("Func");
+        if (!k.ok()) return;
+        if (func == u"pause") w->pause();
+        else if (func == u"resume") w->resume();
+        else if (func == u"stop") w->stop();
+        else if (func == u"show") w->showWindow();
+        else if (func == u"hide") w->hideWindow();
         return;
     }
     case 24: {
-        const auto play = text_("play");
-        if (!play) return;
-        const auto file = text_("file");
-        if (!file) return;
-        w->PlayVideoFile(*play, *file);
+        const QString play = k.text("play"), file = k.text("file");
+        if (k.ok()) w->PlayVideoFile(play, file);
         return;
     }
     case 26: return;  // aspect keys are read by nobody
     case 27: {
-        const auto vol = int_("Vol");
-        if (vol) w->SetVolume(*vol);
+        const int vol = k.integer("Vol");
+        if (k.ok()) w->SetVolume(vol);
         return;
     }
     case 28: {
-        const auto len = int_("LenS");
-        if (len) w->SetLengthSeconds(*len);
+        const int len = k.integer("LenS");
+        if (k.ok()) w->SetLengthSeconds(len);
         return;
     }
     case 29: {
-        const auto vol = int_("Vol");
-        if (vol) w->SetCurrentVolume(*vol);
+        const int vol = k.integer("Vol");
+        if (k.ok()) w->SetCurrentVolume(vol);
         return;
     }
     case 30: {
-        const auto mode = int_("LoopMode");
-        if (mode) w->SetLoop(*mode == 1);
+        const int mode = k.integer("LoopMode");
+        if (k.ok()) w->SetLoop(mode == 1);
         return;
     }
     case 31: {
-        const auto bg = int_("BackG");
-        if (bg) w->SetBackgroundFile(*bg == 0);
+        const int bg = k.integer("BackG");
+        if (k.ok()) w->SetBackgroundFile(bg == 0);
         return;
     }
     case 32: {
-        const auto play = text_("play");
-        if (!play) return;
-        const auto file = text_("file");
-        if (!file) return;
-        const auto vol = int_("Vol");
-        if (!vol) return;
-        const auto priort = int_("priort");
-        if (!priort) return;
-        const auto playt = int_("playt");
-        if (!playt) return;
-        const auto sec = int_("sec");
-        if (!sec) return;
-        const auto spec = text_("spec");
-        if (!spec) return;
-        w->PlayListEx(*play, *file, *vol, *priort, *playt, *sec, *spec);
+        const QString play = k.text("play"), file = k.text("file");
+        const int vol = k.integer("Vol"), priort = k.integer("priort"), playt = k.integer("playt"), sec = k.integer("sec");
+        const QString spec = k.text("spec");
+        if (k.ok()) w->PlayListEx(play, file, vol, priort, playt, sec, spec);
         return;
     }
     case 200: w->initTextoverlay(); return;
     case 201: {
-        const auto l = text_("l");
-        if (!l) return;
-        const auto f = text_("f");
-        if (!f) return;
-        int v[9];
-        const char* keys[9] = {"sz", "color", "angle", "xA", "yA", "xM", "yM", "pN", "Vis"};
-        for (int i = 0; i < 9; ++i) {
-            const auto k = int_(keys[i]);
-            if (!k) return;
-            v[i] = *k;
-        }
-        w->AddLabel(*l, *f, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+        const QString l = k.text("l"), f = k.text("f");
+        const int sz = k.integer("sz"), color = k.integer("color"), angle = k.integer("angle"), xA = k.integer("xA"),
+                  yA = k.integer("yA"), xM = k.integer("xM"), yM = k.integer("yM"), pN = k.integer("pN"), vis = k.integer("Vis");
+        if (k.ok()) w->AddLabel(l, f, sz, color, angle, xA, yA, xM, yM, pN, vis);
         return;
     }
     case 202: {
         if (!w->HasTextOverlay()) return;
-        const auto l = text_("l");
-        if (!l) return;
-        const auto c = text_("c");
-        if (!c) return;
-        const auto vis = int_("vis");
-        if (!vis) return;
-        const auto sp = text_("sp");
-        if (!sp) return;
-        w->SetLabel(*l, *c, *vis, *sp);
+        const QString l = k.text("l"), c = k.text("c");
+        const int vis = k.integer("vis");
+        const QString sp = k.text("sp");
+        if (k.ok()) w->SetLabel(l, c, vis, sp);
         return;
     }
     case 204: {
-        const auto pn = int_("pN");
-        if (!pn) return;
-        const auto sec = int_("sec");
-        if (!sec) return;
-        const auto sp = text_("sp");
-        if (!sp) return;
-        w->SetPageNum(*pn, *sec, *sp);
+        const int pn = k.integer("pN"), sec = k.integer("sec");
+        const QString sp = k.text("sp");
+        if (k.ok()) w->SetPageNum(pn, sec, sp);
         return;
     }
     default: return;

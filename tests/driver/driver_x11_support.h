@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,6 +12,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <optional>
+
+#include "../support/wait_for.h"
 
 namespace zindo::testing {
 
@@ -39,17 +40,6 @@ inline void WriteFixture(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-}
-
-template <typename Pred>
-bool WaitFor(Pred pred, int budget_ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < budget_ms) {
-        if (pred()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return false;
 }
 
 // The colour of one pixel of the X screen.

@@ -14,9 +14,11 @@
 #include <QTemporaryDir>
 #include <thread>
 
+#include "../support/wait_for.h"
 #include "platform/endpoint.h"
 
 using namespace zindo::platform;
+using zindo::testing::WaitFor;
 
 namespace {
 
@@ -45,17 +47,7 @@ protected:
         driver_.setProcessChannelMode(QProcess::ForwardedChannels);
         driver_.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), args);
         ASSERT_TRUE(driver_.waitForStarted(10000));
-        ASSERT_TRUE(pump([&] { return answers_.size() >= 1; })) << "no greeting from the driver";
-    }
-    template <typename Pred>
-    bool pump(Pred pred, int budget_ms = 20000) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < budget_ms) {
-            if (pred()) return true;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return false;
+        ASSERT_TRUE(WaitFor([&] { return answers_.size() >= 1; })) << "no greeting from the driver";
     }
     // Sends from another thread while this one keeps answering as "ZNDMainForm".
     SendResult send(const QString& text, bool legacy = false) {
@@ -66,7 +58,7 @@ protected:
             r = legacy ? c.postPipeMsg(text) : c.sendCopyData(1, text.toUtf8(), 10000);
             done = true;
         });
-        pump([&] { return done; });
+        WaitFor([&] { return done; });
         t.join();
         return r;
     }
@@ -86,7 +78,7 @@ TEST_F(DriverProcess, GreetsCountsConnectionsAndEndsAfterTheLastDisconnect) {
     EXPECT_EQ(answers_, QStringList{"DriverStartedX"});
     EXPECT_EQ(send("HI"), SendResult::Delivered);
     EXPECT_EQ(send("HI", true), SendResult::Delivered);
-    ASSERT_TRUE(pump([&] { return answers_.size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return answers_.size() == 3; }));
     EXPECT_EQ(answers_, (QStringList{"DriverStartedX", "DriverStartedX", "DriverStartedX"}));
 
     EXPECT_EQ(send("ZNDC"), SendResult::Delivered);
@@ -128,7 +120,7 @@ TEST_F(DriverProcess, BadInputHarmsNothing) {
             r = EndpointClient("ZindoDisplayMain").sendCopyData(1, QByteArray("\xFF\xFE{\"mt\":\xC3", 9), 10000);
             done = true;
         });
-        pump([&] { return done; });
+        WaitFor([&] { return done; });
         t.join();
         EXPECT_EQ(r, SendResult::Delivered);
     }
@@ -154,12 +146,12 @@ TEST_F(DriverProcess, BadInputHarmsNothing) {
             if (c.postPipeMsg(QStringLiteral("{\"mt\":99,\"SN\":0,\"i\":%1}").arg(i), 10000) == SendResult::Delivered) ++delivered;
         done = true;
     });
-    pump([&] { return done; }, 120000);
+    WaitFor([&] { return done; }, 120000);
     t.join();
     EXPECT_EQ(delivered, 100000);
     answers_.clear();
     EXPECT_EQ(send("HI"), SendResult::Delivered);
-    ASSERT_TRUE(pump([&] { return !answers_.isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !answers_.isEmpty(); }));
     EXPECT_TRUE(running());
     EXPECT_FALSE(QFile::exists(home_.path() + "/ZindoDisplayError.log"));
 }

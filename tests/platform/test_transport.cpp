@@ -14,10 +14,12 @@
 #include <atomic>
 #include <thread>
 
+#include "../support/wait_for.h"
 #include "platform/endpoint.h"
 #include "platform/runtime_dir.h"
 
 using namespace zindo::platform;
+using zindo::testing::WaitFor;
 
 namespace {
 
@@ -26,17 +28,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         qputenv("ZINDO_RUNTIME_DIR", dir_.path().toLocal8Bit() + "/rt");
-    }
-    // Runs the event loop until pred() holds or the wait budget is used up.
-    template <typename Pred>
-    bool pump(Pred pred, int budget_ms = 10000) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < budget_ms) {
-            if (pred()) return true;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return false;
     }
     QTemporaryDir dir_;
 };
@@ -55,7 +46,7 @@ TEST_F(Transport, CopyDataIsAcknowledgedOnlyAfterTheHandlerRan) {
         EndpointClient c("ZindoDisplayMain");
         result = static_cast<int>(c.sendCopyData(2, QByteArray("h\xC3\xA9llo"), 5000));
     });
-    ASSERT_TRUE(pump([&] { return result.load() >= 0; }));
+    ASSERT_TRUE(WaitFor([&] { return result.load() >= 0; }));
     client.join();
     EXPECT_EQ(result.load(), static_cast<int>(SendResult::Delivered));
     ASSERT_EQ(got.size(), 1u);
@@ -77,7 +68,7 @@ TEST_F(Transport, SlowReceiverTimesOutAndLateAnswersAreNotMistakenForNewOnes) {
         first = static_cast<int>(c.sendCopyData(1, "slow", 50));
         second = static_cast<int>(c.sendCopyData(1, "fast", 5000));
     });
-    ASSERT_TRUE(pump([&] { return second.load() >= 0; }));
+    ASSERT_TRUE(WaitFor([&] { return second.load() >= 0; }));
     client.join();
     EXPECT_EQ(first.load(), static_cast<int>(SendResult::Timeout));
     EXPECT_EQ(second.load(), static_cast<int>(SendResult::Delivered));
@@ -100,7 +91,7 @@ TEST_F(Transport, LimitsOfEachKind) {
         c.postClose();
         done = true;
     });
-    ASSERT_TRUE(pump([&] { return done.load() && got.size() == 5; }));
+    ASSERT_TRUE(WaitFor([&] { return done.load() && got.size() == 5; }));
     client.join();
     EXPECT_EQ(big, SendResult::TooLarge);
     EXPECT_EQ(exact, SendResult::Delivered);
@@ -169,12 +160,12 @@ TEST_F(Transport, GarbageFramesAndForeignPeersAreIgnored) {
         _exit(0);
     }
     int status = 0;
-    ASSERT_TRUE(pump([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
+    ASSERT_TRUE(WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "status " << status;
     // The endpoint still works, and nothing of the above reached the handler.
     std::atomic<int> r{-1};
     std::thread client([&] { r = static_cast<int>(EndpointClient("guard").sendCopyData(1, "ok", 5000)); });
-    ASSERT_TRUE(pump([&] { return r.load() >= 0; }));
+    ASSERT_TRUE(WaitFor([&] { return r.load() >= 0; }));
     client.join();
     EXPECT_EQ(got, (std::vector<QByteArray>{"ok"}));
 }
@@ -196,7 +187,7 @@ TEST_F(Transport, BurstFromAnotherProcessArrivesCompleteAndInOrder) {
         _exit(0);
     }
     int status = 0;
-    ASSERT_TRUE(pump([&] { return static_cast<int>(seen.size()) == kCount && ::waitpid(pid, &status, WNOHANG) == pid; }, 120000));
+    ASSERT_TRUE(WaitFor([&] { return static_cast<int>(seen.size()) == kCount && ::waitpid(pid, &status, WNOHANG) == pid; }, 120000));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     bool ordered = true;
     for (int i = 0; i < kCount; ++i) ordered = ordered && seen[static_cast<size_t>(i)] == i;
