@@ -84,8 +84,8 @@ TVLCForm::~TVLCForm() {
     videoTimer_.reset();
     delete OpenGLPanel_;
     OpenGLPanel_ = nullptr;
+    const bool playerLeft = player_ != nullptr;
     if (player_) {
-        LogLine(QStringLiteral("PLAYER STILL NON NIL??"));
         player_->Stop(false);
         player_.reset();
     }
@@ -94,6 +94,7 @@ TVLCForm::~TVLCForm() {
     imageItem_.reset();
     try {
         LogLine(QStringLiteral("ZND Form Destroy ") + QString::number(FScreenNumber));
+        if (playerLeft) LogLine(QStringLiteral("PLAYER STILL NON NIL??"));
         LogLine(QStringLiteral("Form Destroy Done ") + QString::number(FScreenNumber));
     } catch (...) {
         // A log that cannot be written must not stop the window from going away.
@@ -1083,6 +1084,7 @@ void TVLCForm::renderPanel() {
     if (!OpenGLPanel_ || !drawVideoFrame || !hasFrame) return;
     OpenGLPanel_->SetAlpha(std::min(FadeAlpha, 255));
     OpenGLPanel_->Render();
+    ++framesPainted_;
 }
 
 void TVLCForm::paintEvent(QPaintEvent*) {
@@ -1106,6 +1108,7 @@ void TVLCForm::paintEvent(QPaintEvent*) {
         BlendImage32(aniFrame_->bits(), aniFrame_->Width(), aniFrame_->Height(), cur.bits(), cur.Width(), cur.Height(), 0,
                      0, cur.Width(), cur.Height());
     cur.DrawTOFrame(painter, SetupPositionVLC, 0, 0, FadeAlpha);
+    ++framesPainted_;
 }
 
 // ---------------------------------------------------------------- custom and frame images

@@ -149,6 +149,9 @@ public:
     const TFastBitmap* currentFrame() const { return frames_.curFrame.get(); }
     const TFastBitmap* childFrame() const { return aniFrame_.get(); }
     bool newFrameWaiting() const { return frames_.NewFrameBuffer; }
+    // Video pictures put on the screen so far (software draws and panel renders); for
+    // measurements.
+    uint64_t framesPainted() const { return framesPainted_; }
     // Stops the window's timers and marks it closing: called before it is handed to
     // deleteLater, so a replaced window does nothing more.
     void retire();
@@ -244,7 +247,8 @@ private:
     std::unique_ptr<Timer> playingTimer_;
     std::unique_ptr<Timer> videoTimer_;
     int videoInterval_ms_ = 100;
-    int fadeLevel_ = -1;  // the fade-out level of this screen, 255 down to 0; -1 when none runs
+    int fadeLevel_ = -1;
+    uint64_t framesPainted_ = 0;  // the fade-out level of this screen, 255 down to 0; -1 when none runs
     int FScreenNumber = 0;
     QWidget* panel_ = nullptr;
     std::unique_ptr<Timer> firstRunTimer_;

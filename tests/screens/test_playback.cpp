@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "definitions/line_log.h"
 #include "screen_test_support.h"
 #include "screens/playback_hooks.h"
 #include "screens/screen_process.h"
@@ -320,6 +321,33 @@ TEST_F(Playback, JumpsStayInsideTheFile) {
     f.JumpForward(50);
     f.JumpBackward(200);
     EXPECT_EQ(player(f).seeks, std::vector<int64_t>({58000, 2000}));
+}
+
+TEST_F(Playback, LogLinesOfStartsImagesAndSkips) {
+    TVLCForm& f = screen(7);
+    const QString logPath = home_ + "ZNDVideos/play.log";
+    WriteFile(logPath, "");
+    LineLog().LogFileName = logPath;
+    LineLog().LogEnabled = true;
+    SetLineLogClock(&clock_);
+    const QString dir = (home_ + "ZNDVideos/Game/").toLower();
+    play(f, "clips", "a.mp4", 1);
+    play(f, "pics", "still.png", 1);
+    play(f, "clips", "b.mp4", 1);
+    f.PlayListModeSkip(2);
+    LineLog().LogEnabled = false;
+    SetLineLogClock(nullptr);
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString stamp = "20260102 03:04:05 ";
+    QStringList want{"PlayMedia 7 " + dir + "clips/a.mp4",          "VLC Sent Media 7 " + dir + "clips/a.mp4",
+                     "PlayMedia 7 " + dir + "pics/still.png",       "PlayCustomImage 7 " + dir + "pics/still.png",
+                     "PlayMedia 7 " + dir + "clips/b.mp4",          "Restore CustomImage 7 " + dir + "clips/b.mp4",
+                     "VLC Sent Media 7 " + dir + "clips/b.mp4",     "clips Skip  2",
+                     "clips Playlist play  a.mp4",                  "PlayMedia 7 " + dir + "clips/a.mp4",
+                     "VLC Sent Media 7 " + dir + "clips/a.mp4"};  // named plays do not move the playlist
+    for (QString& w : want) w = stamp + w;
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts), want);
 }
 
 // ---------------------------------------------------------------- volume
