@@ -208,9 +208,10 @@ int main(int argc, char** argv) {
 
     const std::string f = file.toStdString();
     const double ffmpegBgra = RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", f, "-pix_fmt", "bgra", "-f", "null", "-"});
-    const PlayResult sw = PlayToEnd(file, TZnDDriver::pdSoftware, engine);
+    const char* only = getenv("BENCH_MEDIA_ONLY");  // "sw" or "gl": one mode, for profiling
+    const PlayResult sw = only && std::strcmp(only, "sw") ? PlayResult{} : PlayToEnd(file, TZnDDriver::pdSoftware, engine);
     const double ffmpegPlain = RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", f, "-f", "null", "-"});
-    const PlayResult gl = PlayToEnd(file, TZnDDriver::pdOpenGL, engine);
+    const PlayResult gl = only && std::strcmp(only, "gl") ? PlayResult{} : PlayToEnd(file, TZnDDriver::pdOpenGL, engine);
     const double stopMs = StopLatencyMs(file, engine);
 
     Bench("ffmpeg.bgra.cpu_s", ffmpegBgra, "s");
