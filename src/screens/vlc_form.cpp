@@ -71,6 +71,14 @@ TVLCForm::TVLCForm(Clock& clock, ScreenPlayerFactory factory)
     setWindowRectPx(SetupPosition.toQRect());
     storeVideoArea();
 
+    // A change of the desktop's screens makes the GPU panel rebuild its buffers.
+    auto displayChanged = [this] {
+        if (OpenGLPanel_) OpenGLPanel_->ResetBuffers();
+    };
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, displayChanged);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, displayChanged);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, displayChanged);
+
     firstRunTimer_ = clock_.createTimer([this] { firstRunTimerTimer(); });
     playingTimer_ = clock_.createTimer([this] { playingTimerTimer(); });
     videoTimer_ = clock_.createTimer([this] { videoTimerTimer(); });
@@ -241,7 +249,7 @@ void TVLCForm::CustomScreenSize(const QString& ScrST) {
         }
         switch (plan.extra) {
             case GeometryExtra::Rotate: curRotation = plan.rotation_deg; break;
-            case GeometryExtra::PerPixelAlpha: ZnDAlphaMode = true; break;
+            case GeometryExtra::PerPixelAlpha: setFormZnDAlpha(); break;
             case GeometryExtra::ChildScreen:
                 ParentZnD = plan.parentScreen;
                 SoftwareDrawing = true;
@@ -1094,6 +1102,12 @@ void TVLCForm::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::black);
         ClearBackgroundFlag = false;
     }
+    if (isAlphaPNGOnly && !CustomImg.isNull() && !DrawCustomImg) {
+        // Per-pixel alpha mode: the picture is the window's whole content, transparency and all.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, CustomImg);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     if (DrawFramePNG && !FramePNG.isNull()) painter.drawImage(0, 0, FramePNG);
     if (DrawCustomImg && !CustomImg.isNull()) painter.drawImage(SetupPositionVLC, CustomImg);
     if (!hasFrame || !drawVideoFrame) return;
@@ -1113,6 +1127,16 @@ void TVLCForm::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- custom and frame images
 
+void TVLCForm::setFormZnDAlpha() {
+    ZnDAlphaMode = true;
+    UseCustomImg = true;
+    isAlphaPNGOnly = true;
+    if (!testAttribute(Qt::WA_TranslucentBackground)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAutoFillBackground(false);
+    }
+}
+
 void TVLCForm::assignCustomImg(const QString& fname) {
     if (fname == CustomImgCurFile) return;
     DrawCustomImg = false;
@@ -1128,7 +1152,6 @@ void TVLCForm::assignCustomImg(const QString& fname) {
         // Per-pixel alpha mode: the picture becomes the whole window with its transparency.
         if (image.size() != size()) ScaleBitmapWIC(image, width(), height(), WICBitmapInterpolationModeFant);
         CustomImg = image;
-        setAttribute(Qt::WA_TranslucentBackground);
         update();
         return;
     }

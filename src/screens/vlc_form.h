@@ -146,6 +146,8 @@ public:
     void ClearPlayerPanel();
     void assignCustomImg(const QString& fname);
     void assignFramePNG(const QString& fname);
+    // Per-pixel alpha mode: still images become the whole window with their transparency.
+    void setFormZnDAlpha();
     const TFastBitmap* currentFrame() const { return frames_.curFrame.get(); }
     const TFastBitmap* childFrame() const { return aniFrame_.get(); }
     bool newFrameWaiting() const { return frames_.NewFrameBuffer; }

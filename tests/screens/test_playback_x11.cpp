@@ -126,6 +126,26 @@ TEST_F(PlaybackX11, BackgroundInterruptedByAHigherPriorityClipComesBackInSoftwar
     EXPECT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->playcount > plays; }));
 }
 
+TEST_F(PlaybackX11, SplashResumeSeeksTheRealPlayerBackAndSplashResetStartsOver) {
+    for (int action : {paSplashResume, paSplashReset}) {
+        SCOPED_TRACE(action);
+        TVLCForm& f = screen(2, QRect(10, 250, 320, 180));
+        ASSERT_TRUE(f.PlayListEx("clips", "red.mp4", 100, 1, paNormal, 0, QString()));
+        ASSERT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->curPosition >= 1200; }));
+        ASSERT_TRUE(f.PlayListEx("clips", "green.mp4", 100, 2, action, 0, QString()));
+        const int64_t left_ms = f.MediaList.back()->curPosition;
+        EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::green); }));
+        ASSERT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->playfile.endsWith("red.mp4"); }));
+        const int64_t at_ms = f.Player()->PositionMS();
+        if (action == paSplashResume)
+            EXPECT_GE(at_ms, left_ms - 100);
+        else
+            EXPECT_LT(at_ms, 1000);
+        EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::red); }));
+        forms_.clear();
+    }
+}
+
 TEST_F(PlaybackX11, TransparentWindowNeverMakesAPanel) {
     TVLCForm& f = screen(3, QRect(400, 250, 320, 180));
     f.setTransparent(true);
