@@ -613,6 +613,17 @@ void TVLCForm::PlayMedia() {
         hasFrame = false;
         hasAniFrame = false;
         player_->PlayFile(item->playfile);
+        if (player_->GetState() == TVideoState::vsOpening) {
+            // The file could not be opened: free the player for the next file. An item ends
+            // (through the event queue, never by recursion); a background that cannot play
+            // leaves the screen black and open for requests instead of retrying forever.
+            LogLine(QStringLiteral("PlayMedia failed ") + num + u' ' + fileLower);
+            player_->Stop(false);
+            if (!item->isBackground) {
+                item->LoopVideo = false;
+                PostPlayerMessage(this, WM_PLAYER_STATE, 0, static_cast<intptr_t>(TVideoState::vsStopped));
+            }
+        }
         ++item->playcount;
         if (item->playcount == 1 && FadeStep < 255 && !TransparentColor) {
             FadeAlpha = FadeStep;

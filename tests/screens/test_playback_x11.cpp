@@ -146,6 +146,24 @@ TEST_F(PlaybackX11, SplashResumeSeeksTheRealPlayerBackAndSplashResetStartsOver) 
     }
 }
 
+TEST_F(PlaybackX11, FileThatCannotBeOpenedEndsAtOnceAndLeavesTheScreenUsable) {
+    WriteFile(TestHome() + "ZNDVideos/Game/clips/broken.mp4", QByteArray(4096, 'x'));
+    WriteFile(TestHome() + "ZNDVideos/Game/bg/broken.mp4", QByteArray(4096, 'y'));
+    TVLCForm& f = screen(2, QRect(10, 250, 320, 180));
+    ASSERT_TRUE(f.PlayListEx("bg", "blue.mp4", 100, 0, paSetBG, 0, QString()));
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
+    ASSERT_TRUE(f.PlayListEx("clips", "broken.mp4", 100, 5, paNormal, 0, QString()));
+    EXPECT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->isBackground; }));  // the background is back
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
+    // A broken background does not spin: the screen stays open for the next request.
+    ASSERT_TRUE(f.PlayListEx("bg", "broken.mp4", 100, 0, paSetBG, 0, QString()));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f.PlayListEx("clips", "red.mp4", 100, 1, paNormal, 0, QString()));
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::red); }));
+    RemovePath(TestHome() + "ZNDVideos/Game/clips/broken.mp4");
+    RemovePath(TestHome() + "ZNDVideos/Game/bg/broken.mp4");
+}
+
 TEST_F(PlaybackX11, TransparentWindowNeverMakesAPanel) {
     TVLCForm& f = screen(3, QRect(400, 250, 320, 180));
     f.setTransparent(true);
