@@ -123,10 +123,14 @@ void ThreeScreens(const QString& game) {
         }
         files << file;
     }
-    // Baseline: the same three files decoded by ffmpeg to nothing.
-    const double child0 = CpuSeconds(RUSAGE_CHILDREN);
-    for (const QString& f : files) RunFfmpeg({"-threads", "1", "-i", f, "-f", "null", "-"});
+    // Baselines: the same three files decoded by ffmpeg to nothing, and decoded and converted
+    // to the 32-bit pictures software drawing needs.
+    double child0 = CpuSeconds(RUSAGE_CHILDREN);
+    for (const QString& f : files) RunFfmpeg({"-i", f, "-f", "null", "-"});
     const double ffmpegCpu = CpuSeconds(RUSAGE_CHILDREN) - child0;
+    child0 = CpuSeconds(RUSAGE_CHILDREN);
+    for (const QString& f : files) RunFfmpeg({"-i", f, "-pix_fmt", "bgra", "-f", "null", "-"});
+    const double ffmpegBgraCpu = CpuSeconds(RUSAGE_CHILDREN) - child0;
 
     std::vector<std::unique_ptr<TVLCForm>> screens;
     for (int i = 0; i < 3; ++i)
@@ -144,9 +148,11 @@ void ThreeScreens(const QString& game) {
     }
     Print("screens3.dropped", dropped, "frames");
     Print("screens3.painted", static_cast<double>(painted), "frames");
+    Print("screens3.painted_share", static_cast<double>(painted) / (3 * 600), "ratio");
     Print("screens3.cpu_s", playCpu, "s");
     Print("screens3.ffmpeg_cpu_s", ffmpegCpu, "s");
     Print("screens3.cpu_vs_ffmpeg", ffmpegCpu > 0 ? playCpu / ffmpegCpu : 0, "ratio");
+    Print("screens3.cpu_vs_ffmpeg_bgra", ffmpegBgraCpu > 0 ? playCpu / ffmpegBgraCpu : 0, "ratio");
     Print("screens3.rss_mb", PeakRssMb(), "MB");
     for (auto& s : screens) s->destroyPlayer();
     for (int n = 0; n < 3; ++n) ScreenForms().set(n, nullptr);
