@@ -28,6 +28,7 @@ public:
         plays << QFileInfo(path).fileName();
         file = path;
         position_ms = 0;
+        state = TVideoState::vsOpening;  // the old file stops silently; the open reports playing
         setState(TVideoState::vsPlaying);
     }
     void Stop(bool fireevent) override {

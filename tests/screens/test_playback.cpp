@@ -8,12 +8,14 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <vector>
 
 #include "common/clock.h"
 #include "definitions/line_log.h"
+#include "platform/endpoint.h"
 #include "screen_test_support.h"
 #include "screens/playback_hooks.h"
 #include "screens/screen_process.h"
@@ -51,6 +53,7 @@ protected:
         QDir().mkpath(home_ + "ZNDVideos/Game/pics");
         img.save(home_ + "ZNDVideos/Game/pics/still.png");
         statuses_.clear();
+        savedHooks_ = PlaybackHooks();
         PlaybackHooks().PostToServer = [this](const QString& t) { statuses_ << t; };
     }
     void TearDown() override {
@@ -59,7 +62,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         RemovePath(home_ + "ZNDVideos");
         RemovePath(home_ + "ZindoPlayer.ini");
-        PlaybackHooks().PostToServer = nullptr;
+        PlaybackHooks() = savedHooks_;
     }
     void media(const QString& list, const QString& file) {
         WriteFile(home_ + "ZNDVideos/Game/" + list + "/" + file, "x");
@@ -98,6 +101,7 @@ protected:
     std::vector<ScriptedPlayer*> players_;
     std::vector<std::unique_ptr<TVLCForm>> forms_;
     QStringList statuses_;
+    ScreenPlaybackHooks savedHooks_;
 };
 
 TEST_F(Playback, PrioritiesDecideWhoPlays) {
@@ -312,6 +316,30 @@ TEST_F(Playback, DirectPlaysAndTheDelayWait) {
     QTimer::singleShot(0, [this] { clock_.advance(40); });  // the wait notices the shutdown
     f.PlayVideoFile("100000", "DELAY");
     EXPECT_LT(clock_.monotonicMs() - before, 100000);
+}
+
+TEST_F(Playback, StatusTextReachesTheServerWindowAndTheSetupClipLoops) {
+    QStringList received;
+    platform::EndpointServer server("ZNDMainForm", [&](const platform::ReceivedMessage& m) {
+        if (m.kind == platform::MessageKind::PipeMsg) received << QString::fromUtf8(m.bytes);
+    });
+    ASSERT_TRUE(server.listen());
+    PlaybackHooks() = savedHooks_;  // the real transport
+    TVLCForm& f = screen(9);
+    f.SendPlayerStatus = true;
+    WriteFile(home_ + "ZindoPlayer.mp4", "x");
+    f.playtest();
+    Pump();
+    EXPECT_TRUE(ScreenProcess().ConfigMode);
+    EXPECT_EQ(player(f).fileName(), "ZindoPlayer.mp4");
+    EXPECT_TRUE(f.curMedia->isBackground && f.curMedia->LoopVideo);
+    play(f, "clips", "a.mp4", 2);
+    for (int i = 0; i < 400 && received.size() < 2; ++i) {  // waits for the socket, not for time
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(received, QStringList({"{\"MT\":2, \"SN\":9 , \"ST\":0 }", "{\"MT\":2, \"SN\":9 , \"ST\":1 }"}));
+    RemovePath(home_ + "ZindoPlayer.mp4");
 }
 
 TEST_F(Playback, JumpsStayInsideTheFile) {
