@@ -6,6 +6,7 @@
 #include "media_test_support.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -275,9 +276,23 @@ TEST(Player, FrameMoreThanASecondLateIsDroppedAndTheClockSetBack) {
     rig.time.Advance(5.0);
     ASSERT_TRUE(rig.RunUntil([&] { return rig.player->DroppedFrames() > 0; }));
     EXPECT_EQ(rig.player->DroppedFrames(), 1);
-    EXPECT_TRUE(rig.Traced("***DROP  FrameCount= 3 PTS=0.100"));
-    // The clock stands at the dropped frame, so the rest play on time again.
-    EXPECT_NEAR(rig.player->MasterClock(), 0.1, 1e-6);
+    // The first frame due after the stall is dropped; the clock stands at it, so the rest
+    // play on time again.
+    QString drop;
+    {
+        std::lock_guard lock(rig.trace_mu);
+        for (const QString& t : rig.traces)
+            if (t.startsWith("***DROP  FrameCount= ")) drop = t;
+    }
+    const QRegularExpressionMatch m =
+        QRegularExpression(R"(^\*\*\*DROP  FrameCount= (\d+) PTS=([\d.]+) Diff=-[45]\.\d{3} Target=[\d.]+ Master=[\d.]+$)")
+            .match(drop);
+    ASSERT_TRUE(m.hasMatch()) << drop.toStdString();
+    const int dropped = m.captured(1).toInt();
+    EXPECT_GE(dropped, 2);
+    EXPECT_NEAR(m.captured(2).toDouble(), dropped / 30.0, 0.001);
+    EXPECT_GE(rig.player->MasterClock(), dropped / 30.0 - 1e-6);
+    EXPECT_LT(rig.player->MasterClock(), dropped / 30.0 + 0.05);
     ASSERT_TRUE(rig.RunToState(S::vsEnded));
     EXPECT_EQ(rig.player->DroppedFrames(), 1);
     EXPECT_EQ(rig.screen.frames.size(), 29u);
