@@ -891,6 +891,10 @@ void TVLCForm::playerStateMessage(int state) {
     switch (static_cast<TVideoState>(state)) {
         case TVideoState::vsStopped:
         case TVideoState::vsEnded:
+            // A report that crossed a newer start (the player is on its next file already)
+            // belongs to the file before: it must not end the item now playing.
+            if (player_ && (player_->GetState() == TVideoState::vsPlaying || player_->GetState() == TVideoState::vsOpening))
+                return;
             if (ParentZnDHandle) ParentZnDHandle->ChildFrame(nullptr);
             VlcPlayerMediaPlayerEndReached();
             break;

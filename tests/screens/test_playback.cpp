@@ -284,6 +284,16 @@ TEST_F(Playback, StillImageInterruptingAVideo) {
     EXPECT_EQ(player(idle).fileName(), "a.mp4");
 }
 
+TEST_F(Playback, EndReportOfTheFileBeforeDoesNotEndTheNewItem) {
+    TVLCForm& f = screen(0);
+    play(f, "bg", "loop.mp4", 0, paSetBG);
+    PostPlayerMessage(&f, WM_PLAYER_STATE, 0, static_cast<intptr_t>(TVideoState::vsEnded));  // posted as it ended ...
+    f.PlayListEx("clips", "a.mp4", -1, 5, paNormal, 0, QString());                           // ... then a clip started
+    Pump();
+    EXPECT_EQ(player(f).fileName(), "a.mp4");
+    EXPECT_EQ(f.curPriority, 5);
+}
+
 TEST_F(Playback, BadRequestsChangeNothing) {
     TVLCForm& f = screen(0);
     play(f, "clips", "a.mp4", 1);
