@@ -161,10 +161,7 @@ TEST_F(Playback, SplashResumeContinuesWhereTheVideoWasAndSplashResetStartsOver) 
         EXPECT_EQ(f.queueSize(), 2);
         finish(f);
         EXPECT_EQ(player(f).fileName(), "a.mp4");
-        if (action == paSplashResume)
-            EXPECT_EQ(player(f).seeks, std::vector<int64_t>({12300}));
-        else
-            EXPECT_TRUE(player(f).seeks.empty());
+        EXPECT_EQ(player(f).seeks, action == paSplashResume ? std::vector<int64_t>({12300}) : std::vector<int64_t>());
         forms_.clear();
     }
 }
@@ -203,7 +200,9 @@ TEST_F(Playback, StopPlayerRequestsByPriority) {
         play(f, "clips", "a.mp4", c.playing);
         EXPECT_TRUE(play(f, "clips", "b.mp4", c.stopPriority, paStopPlayer));
         EXPECT_EQ(f.VideoPlaying(), !c.stops);
-        if (c.stops) EXPECT_EQ(player(f).fileName(), "loop.mp4");
+        if (c.stops) {
+            EXPECT_EQ(player(f).fileName(), "loop.mp4");
+        }
         forms_.clear();
     }
 }
@@ -270,7 +269,9 @@ TEST_F(Playback, StillImageInterruptingAVideo) {
         EXPECT_EQ(player(f).stops, 1);
         EXPECT_EQ(f.isVisible(), c.windowVisible);
         EXPECT_EQ(f.DrawCustomImg, c.imageShown);
-        if (c.background) EXPECT_EQ(player(f).fileName(), "loop.mp4");
+        if (c.background) {
+            EXPECT_EQ(player(f).fileName(), "loop.mp4");
+        }
         forms_.clear();
     }
     TVLCForm& idle = screen(5);  // nothing playing: the image stays until the next item

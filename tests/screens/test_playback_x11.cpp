@@ -137,10 +137,11 @@ TEST_F(PlaybackX11, SplashResumeSeeksTheRealPlayerBackAndSplashResetStartsOver) 
         EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::green); }));
         ASSERT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->playfile.endsWith("red.mp4"); }));
         const int64_t at_ms = f.Player()->PositionMS();
-        if (action == paSplashResume)
+        if (action == paSplashResume) {
             EXPECT_GE(at_ms, left_ms - 100);
-        else
+        } else {
             EXPECT_LT(at_ms, 1000);
+        }
         EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::red); }));
         forms_.clear();
     }
