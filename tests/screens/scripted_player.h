@@ -67,8 +67,12 @@ public:
     void finish() { setState(TVideoState::vsEnded); }
     // Queues a BGRA frame of w x h filled with argb and announces it like the render thread.
     void deliverFrame(int w, int h, uint32_t argb) {
+        deliverPixels(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb));
+    }
+    // Queues a BGRA frame of w x h with these pixels (rows top to bottom).
+    void deliverPixels(int w, int h, std::vector<uint32_t> argb) {
         auto* f = new TVideoFrame;
-        pixels_.emplace_back(static_cast<size_t>(w) * h, argb);
+        pixels_.push_back(std::move(argb));
         f->Width = w;
         f->Height = h;
         f->Format = kPixelFormatBgra;

@@ -476,14 +476,20 @@ TEST_F(Playback, SoftwareFramesTakeANewSizeAtTheNextPaintAndRotate) {
     EXPECT_EQ(f.currentFrame()->Image().pixel(5, 5), 0xFF0000FFu);
     EXPECT_EQ(f.grab().toImage().pixel(480, 135), 0xFF0000FFu);
 
+    // Rotation 90: a 1920 x 1080 frame, left half red and right half blue, is shown from a
+    // 1080 x 1920 bitmap turned a quarter clockwise: red on top, blue below.
     TVLCForm& r = screen(1);
     r.curRotation = 90;
     play(r, "clips", "b.mp4", 1);
-    player(r).deliverFrame(1920, 1080, 0xFF808080);
+    std::vector<uint32_t> halves(1920 * 1080);
+    for (size_t i = 0; i < halves.size(); ++i) halves[i] = (i % 1920) < 960 ? 0xFFFF0000 : 0xFF0000FF;
+    player(r).deliverPixels(1920, 1080, std::move(halves));
     Pump();
-    (void)r.grab();
+    const QImage shown = r.grab().toImage();
     EXPECT_EQ(r.currentFrame()->Width(), 1080);
     EXPECT_EQ(r.currentFrame()->Height(), 1920);
+    EXPECT_EQ(shown.pixel(480, 60), 0xFFFF0000u);
+    EXPECT_EQ(shown.pixel(480, 210), 0xFF0000FFu);
 }
 
 TEST_F(Playback, ChildScreenDrawsIntoItsParentUntilItStops) {
