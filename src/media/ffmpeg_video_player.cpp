@@ -570,9 +570,9 @@ void TFFmpegVideoPlayer::FollowAudioClock() {
         heard = FAudioWriteEnd - static_cast<double>(buffered) / FBytesPerSecond;
     }
     if (FCLockPaused.load()) return;
-    // The heard position moves in device periods; follow it smoothly (a device whose clock
-    // runs a little off the system's is still followed within milliseconds), but jump when
-    // far off (start of the sound, after a seek or an underrun).
+    // The heard position moves in device periods and with the device's own timing; follow
+    // it closely (a device clock some percent off the system's is still followed within
+    // milliseconds), but jump when far off (start of the sound, after a seek or an underrun).
     const double err = MasterClock() - heard;
     const double offset = FClockOffset.load();
     FClockOffset.store(std::fabs(err) > 0.1 ? offset + err : offset + err * 0.3);
