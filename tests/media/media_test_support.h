@@ -159,6 +159,7 @@ struct PlayerRig {
     void Advance(double secs) {
         time.Advance(secs);
         const int frames = static_cast<int>(secs * 48000 + 0.5);
+        if (!engine) return;
         std::vector<float> out(static_cast<size_t>(frames) * static_cast<size_t>(engine->speaker_count()));
         engine->RenderOffline(out.data(), frames);
         engine->Service();

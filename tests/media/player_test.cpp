@@ -384,6 +384,21 @@ TEST(Player, VideoWithSoundFollowsTheSoundHeard) {
     EXPECT_EQ(rig.screen.Count(S::vsEnded), 1);
 }
 
+TEST(Player, WithoutAudioOutput) {
+    PlayerRig rig;
+    rig.engine.reset();  // no device could be opened
+    // A sound file cannot play: the player stays playing with nothing running, no end.
+    rig.player->PlayFile(Tone(2));
+    for (int i = 0; i < 100; ++i) rig.RunUntil([] { return false; }, true, 1);
+    EXPECT_EQ(rig.player->GetState(), S::vsPlaying);
+    EXPECT_EQ(rig.screen.Count(S::vsEnded), 0);
+    // A video with a sound track plays its pictures without sound.
+    rig.player->PlayFile(VideoWithAudio());
+    ASSERT_TRUE(rig.RunToState(S::vsEnded));
+    EXPECT_EQ(rig.screen.frames.size(), 30u);
+    EXPECT_LT(rig.player->AudioClockSeconds(), 0.0);
+}
+
 // ---------------------------------------------------------------- stopping
 
 TEST(Player, StopWhileTheQueueIsFullAndDestroyWhilePlaying) {
