@@ -440,10 +440,7 @@ bool TFFmpegVideoPlayer::StopThread(std::unique_ptr<WorkerThread>& thread, const
 }
 
 void TFFmpegVideoPlayer::UnLoadMedia() {
-    if (!FMediaLoaded) {
-        // A failed open leaves nothing behind, but the stream choice may be half made.
-        return;
-    }
+    if (!FMediaLoaded) return;  // a failed open has already released what it made
     FGeneration.fetch_add(1);
     try {
         StopThread(FDecodeThread, "DecodeThread", 3000);
