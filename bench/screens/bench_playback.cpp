@@ -82,8 +82,8 @@ bool WaitUntil(const std::function<bool()>& cond, int limit_ms) {
     return cond();
 }
 
-void Print(const char* name, double value, const char* unit) {
-    std::printf("BENCH %s %.3f %s\n", name, value, unit);
+void Print(const QByteArray& name, double value, const char* unit) {
+    std::printf("BENCH %s %.3f %s\n", name.constData(), value, unit);
     std::fflush(stdout);
 }
 
@@ -158,22 +158,27 @@ void ThreeScreens(const QString& game) {
     for (int n = 0; n < 3; ++n) ScreenForms().set(n, nullptr);
 }
 
-void Latency(const QString& game) {
+bool MakeLatencyClips(const QString& game) {
     const char* colours[] = {"red", "lime"};
     for (int i = 0; i < 2; ++i) {
         QDir().mkpath(game + QStringLiteral("lat%1").arg(i));
         if (!RunFfmpeg({"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=1280x720:r=30:d=5").arg(colours[i]), "-c:v",
                         "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
                         game + QStringLiteral("lat%1/clip.mp4").arg(i)}))
-            return;
+            return false;
     }
-    auto screen = MakeScreen(4, QRect(0, 400, 640, 360), {QStringLiteral("lat0"), QStringLiteral("lat1")});
+    return true;
+}
+
+// Screen 4 draws in software, screen 5 through the OpenGL panel (see the settings file).
+void Latency(int n, const char* prefix) {
+    auto screen = MakeScreen(n, QRect(0, 400, 640, 360), {QStringLiteral("lat0"), QStringLiteral("lat1")});
     NoServices services;
     TCommandDispatcher dispatcher(ScreenForms(), services);
     std::vector<double> ms;
     for (int i = 0; i < 51; ++i) {
-        const QString text = QStringLiteral(R"({"mt":22,"SN":4,"play":"lat%1","file":"clip.mp4","Vol":100,"Force":1})")
-                                 .arg(i % 2);
+        const QString text =
+            QStringLiteral(R"({"mt":22,"SN":%1,"play":"lat%2","file":"clip.mp4","Vol":100,"Force":1})").arg(n).arg(i % 2);
         const uint64_t before = screen->framesPainted();
         QElapsedTimer t;
         t.start();
@@ -184,12 +189,16 @@ void Latency(const QString& game) {
         RunEventsFor(150);
     }
     screen->destroyPlayer();
-    ScreenForms().set(4, nullptr);
+    ScreenForms().set(n, nullptr);
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
-    Print("play.latency.p50_ms", ms[ms.size() / 2], "ms");
-    Print("play.latency.p99_ms", ms[std::min(ms.size() - 1, static_cast<size_t>(ms.size() * 0.99))], "ms");
-    Print("play.latency.count", static_cast<double>(ms.size()), "plays");
+    std::fprintf(stderr, "%s slowest:", prefix);
+    for (size_t i = ms.size() > 5 ? ms.size() - 5 : 0; i < ms.size(); ++i) std::fprintf(stderr, " %.1f", ms[i]);
+    std::fprintf(stderr, "\n");
+    const QByteArray p(prefix);
+    Print(p + ".p50_ms", ms[ms.size() / 2], "ms");
+    Print(p + ".p99_ms", ms[std::min(ms.size() - 1, static_cast<size_t>(ms.size() * 0.99))], "ms");
+    Print(p + ".count", static_cast<double>(ms.size()), "plays");
 }
 
 }  // namespace
@@ -211,11 +220,14 @@ int main(int argc, char** argv) {
     qputenv("ZINDO_HOME", (home.path() + QStringLiteral("/")).toUtf8());
     // Software drawing on every screen: this machine renders OpenGL on the CPU.
     QFile ini(home.path() + QStringLiteral("/ZindoPlayer.ini"));
-    if (ini.open(QIODevice::WriteOnly)) ini.write("[SYSTEM]\nZnDVideoDriver=0\n");
+    if (ini.open(QIODevice::WriteOnly)) ini.write("[SYSTEM]\nZnDVideoDriver=0\n[INFO5]\nZnDVideoDriver=1\n");
     ini.close();
     QApplication app(argc, argv);
     const QString game = home.path() + QStringLiteral("/ZNDVideos/Game/");
-    ThreeScreens(game);
-    Latency(game);
+    if (!qEnvironmentVariableIsSet("ZINDO_BENCH_LATENCY_ONLY")) ThreeScreens(game);
+    if (MakeLatencyClips(game)) {
+        Latency(4, "play.latency");
+        Latency(5, "play.latency.opengl");
+    }
     return 0;
 }
