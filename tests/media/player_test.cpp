@@ -35,6 +35,11 @@ QString LongVideo() {  // 4 s, a key frame every 0.5 s
     return Fixtures::Get().Make("long.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:duration=4", "-c:v",
                                              "libx264", "-pix_fmt", "yuv420p", "-g", "15", "-keyint_min", "15"});
 }
+QString JumpVideo() {  // frames 0..2 at 0, 1/30, 2/30; the rest three seconds later
+    return Fixtures::Get().Make("jump.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:duration=0.2", "-vf",
+                                             "setpts='if(gte(N,3),PTS+3/TB,PTS)'", "-fps_mode", "passthrough", "-c:v",
+                                             "libx264", "-pix_fmt", "yuv420p"});
+}
 QString Tone(int channels) {
     const QString expr = channels == 1 ? "sin(440*2*PI*t)" : "sin(440*2*PI*t)|sin(660*2*PI*t)";
     return Fixtures::Get().Make(QString("tone%1.wav").arg(channels),
@@ -298,6 +303,16 @@ TEST(Player, FrameMoreThanASecondLateIsDroppedAndTheClockSetBack) {
     EXPECT_EQ(rig.screen.frames.size(), 29u);
 }
 
+TEST(Player, FrameMoreThanASecondEarlyIsShownAtOnce) {
+    PlayerRig rig;
+    rig.player->PlayFile(JumpVideo());
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.screen.frames.size() >= 4; }));
+    EXPECT_NEAR(rig.screen.frames[3].pts, 3.1, 1e-6);
+    EXPECT_LT(rig.time.NowSeconds(), 0.2);  // the clock did not have to reach it
+    EXPECT_EQ(rig.player->DroppedFrames(), 0);
+    rig.player->Stop(false);
+}
+
 TEST(Player, SeekLandsWithinOneKeyFrameInterval) {
     PlayerRig rig;
     rig.player->PlayFile(LongVideo());
@@ -446,7 +461,7 @@ int main(int argc, char** argv) {
     // Every fixture is made before any player thread exists: forking a program that runs
     // threads confuses the thread checker.
     for (const QString& f : {zindo::test::VideoOnly(), zindo::test::RedVideo(), zindo::test::VideoWithAudio(),
-                             zindo::test::LongVideo(), zindo::test::Tone(1), zindo::test::Tone(2),
+                             zindo::test::LongVideo(), zindo::test::JumpVideo(), zindo::test::Tone(1), zindo::test::Tone(2),
                              zindo::test::CoverArtMp3(), zindo::test::StillPicture(), zindo::test::FiveFrameGif(),
                              zindo::test::NotMedia()})
         if (f.isEmpty()) return 2;
