@@ -1,5 +1,6 @@
 #include "screens/vlc_form.h"
 
+#include <QBitmap>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -306,6 +307,10 @@ void TVLCForm::setStayOnTop(bool on) {
 void TVLCForm::bringToFront() { raise(); }
 
 void TVLCForm::setTransparent(bool on) {
+    if (TransparentColor && !on && !keyedShape_.isEmpty()) {
+        keyedShape_ = QRegion();
+        clearMask();
+    }
     TransparentColor = on;
     if (on) SoftwareDrawing = true;  // a keyed window is always drawn in software
     if (player_) {
@@ -1110,9 +1115,37 @@ void TVLCForm::renderPanel() {
     ++framesPainted_;
 }
 
-void TVLCForm::paintEvent(QPaintEvent*) {
+void TVLCForm::paintEvent(QPaintEvent* event) {
     if (ScreenProcess().ShuttingDown || closing_) return;
+    if (TransparentColor && !OpenGLPanel_) {
+        // Keyed window: compose the picture off screen, show it, and cut the key colour away
+        // from the window's shape (set after this paint, so the paint is not re-entered).
+        QImage composed(size(), QImage::Format_RGB32);
+        composed.fill(Qt::black);
+        {
+            QPainter offscreen(&composed);
+            paintContent(offscreen);
+        }
+        QPainter(this).drawImage(0, 0, composed);
+        const QColor key(TransparentColorValue & 0xFF, (TransparentColorValue >> 8) & 0xFF,
+                         (TransparentColorValue >> 16) & 0xFF);
+        const QRegion shown(QBitmap::fromImage(composed.createMaskFromColor(key.rgb(), Qt::MaskInColor)));
+        const QString platform = QGuiApplication::platformName();
+        const bool masks = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+        if (masks && shown != keyedShape_) {
+            keyedShape_ = shown;
+            QMetaObject::invokeMethod(
+                this, [this] { if (TransparentColor) setMask(keyedShape_.isEmpty() ? QRegion(0, 0, 1, 1) : keyedShape_); },
+                Qt::QueuedConnection);
+        }
+        (void)event;
+        return;
+    }
     QPainter painter(this);
+    paintContent(painter);
+}
+
+void TVLCForm::paintContent(QPainter& painter) {
     if (ClearBackgroundFlag) {
         painter.fillRect(rect(), Qt::black);
         ClearBackgroundFlag = false;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "screens/screen_api.h"
 #include "screens/screen_player.h"
 #include "screens/screen_settings.h"
+
+class QPainter;
 
 namespace zindo {
 
@@ -234,6 +237,7 @@ private:
     void videoTimerTimer();
     void applyItemVolume();
     void renderPanel();
+    void paintContent(QPainter& painter);
     void removeQueued(size_t index);
     void stopOrPausePlayer();
     bool playerPlaying() const;
@@ -250,7 +254,8 @@ private:
     std::unique_ptr<Timer> videoTimer_;
     int videoInterval_ms_ = 100;
     int fadeLevel_ = -1;
-    uint64_t framesPainted_ = 0;  // the fade-out level of this screen, 255 down to 0; -1 when none runs
+    uint64_t framesPainted_ = 0;
+    QRegion keyedShape_;  // the shape a keyed window was last given  // the fade-out level of this screen, 255 down to 0; -1 when none runs
     int FScreenNumber = 0;
     QWidget* panel_ = nullptr;
     std::unique_ptr<Timer> firstRunTimer_;

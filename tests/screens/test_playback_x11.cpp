@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
+#include <QWidget>
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
@@ -165,13 +167,34 @@ TEST_F(PlaybackX11, FileThatCannotBeOpenedEndsAtOnceAndLeavesTheScreenUsable) {
     RemovePath(TestHome() + "ZNDVideos/Game/bg/broken.mp4");
 }
 
-TEST_F(PlaybackX11, TransparentWindowNeverMakesAPanel) {
+TEST_F(PlaybackX11, TransparentWindowNeverMakesAPanelAndShowsThroughItsKeyColour) {
+    // A white window behind a keyed screen playing a clip that is black on the left, red on
+    // the right: the black half shows the white window, the red half stays.
+    QWidget behind(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    behind.setAttribute(Qt::WA_ShowWithoutActivating);
+    QPalette pal = behind.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    behind.setPalette(pal);
+    behind.setAutoFillBackground(true);
+    behind.setGeometry(400, 250, 320, 180);
+    behind.show();
+    const QString dir = TestHome() + "ZNDVideos/Game/clips/";
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=320x180:r=30:d=10", "-vf",
+                        "drawbox=x=160:y=0:w=160:h=180:color=red:t=fill", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                        dir + "halves.mp4"}));
     TVLCForm& f = screen(3, QRect(400, 250, 320, 180));
     f.setTransparent(true);
-    ASSERT_TRUE(f.PlayListEx("clips", "red.mp4", 100, 1, paNormal, 0, QString()));
+    ASSERT_TRUE(f.PlayListEx("clips", "halves.mp4", 100, 1, paNormal, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return f.hasFrame && f.currentFrame()->Width() == 320; }));
     EXPECT_EQ(f.OpenGLPanel(), nullptr);
     EXPECT_EQ(f.Player()->ZnDDriver(), TZnDDriver::pdSoftware);
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(QPoint(640, 340)), Qt::red); }));
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(QPoint(480, 340)), Qt::white); }))
+        << ScreenPixel(QPoint(480, 340)).name().toStdString();
+    f.setTransparent(false);  // the whole window again
+    f.update();
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(QPoint(480, 340)), Qt::black); }));
+    RemovePath(dir + "halves.mp4");
 }
 
 }  // namespace
