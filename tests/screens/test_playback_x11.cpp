@@ -110,6 +110,22 @@ TEST_F(PlaybackX11, EachScreenShowsItsOwnVideoThroughTheOpenGLPanel) {
     EXPECT_EQ(a.OpenGLPanel()->ZnDName(), "ZND0");
 }
 
+TEST_F(PlaybackX11, ChildScreenDrawsOverItsParentsPanelUntilItEnds) {
+    TVLCForm& parent = screen(3, QRect(400, 250, 320, 180));  // OpenGL panel (settings file)
+    TVLCForm& child = screen(6, QRect(800, 250, 160, 90));
+    child.ParentZnD = 3;
+    ASSERT_TRUE(parent.PlayListEx("clips", "red.mp4", 100, 1, paNormal, 0, QString()));
+    ASSERT_TRUE(WaitUntil([&] { return parent.OpenGLPanel() && Near(ScreenPixel(centre(parent)), Qt::red); }));
+    ASSERT_TRUE(child.PlayListEx("clips", "green.mp4", 100, 1, paNormal, 0, QString()));
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(parent)), Qt::green); }))
+        << ScreenPixel(centre(parent)).name().toStdString();
+    EXPECT_FALSE(child.isVisible());
+    EXPECT_TRUE(parent.OpenGLPanel()->HasAniOverlay());
+    // The child's clip ends: its picture leaves the parent at once.
+    EXPECT_TRUE(WaitUntil([&] { return !parent.OpenGLPanel()->HasAniOverlay(); }));
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(parent)), Qt::red); }));
+}
+
 TEST_F(PlaybackX11, BackgroundInterruptedByAHigherPriorityClipComesBackInSoftware) {
     TVLCForm& f = screen(2, QRect(10, 250, 320, 180));
     ASSERT_TRUE(f.PlayListEx("bg", "blue.mp4", 100, 0, paSetBG, 0, QString()));
