@@ -1,7 +1,9 @@
 // Media player figures on a 10 s 1920 x 1080 30 fps H.264 file with sound, played to the end
 // in real time by a consumer that copies each frame as a screen does: the CPU of playing
 // against ffmpeg decoding the same file in the same run, frame pacing against the master
-// clock, the offset between picture and sound heard, dropped frames and stop latency.
+// clock (and, as its baseline, the lateness of plain timed waits while ffmpeg decodes the
+// file in real time), the offset between picture and sound heard, dropped frames and stop
+// latency.
 // Prints "BENCH name value unit".
 #include "media/ffmpeg_video_player.h"
 #include "sound/audio_engine.h"
@@ -14,6 +16,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -180,6 +185,27 @@ double CopyCpuSeconds(size_t bytes, int frames) {
     return SelfCpuSeconds() - t0;
 }
 
+// Lateness of plain 33 ms timed waits on this machine while `work` runs (the baseline for
+// frame pacing: what a thread waking for each frame gets from the system at the same load).
+std::vector<double> TimerLatenessMs(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::vector<double> late;
+    std::thread sleeper([&] {
+        std::mutex mu;
+        std::condition_variable cv;
+        while (!done.load()) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(33333);
+            std::unique_lock lock(mu);
+            cv.wait_until(lock, deadline, [] { return false; });
+            late.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - deadline).count());
+        }
+    });
+    work();
+    done.store(true);
+    sleeper.join();
+    return late;
+}
+
 void Bench(const char* name, double value, const char* unit) { std::printf("BENCH %s %.3f %s\n", name, value, unit); }
 
 }  // namespace
@@ -208,6 +234,10 @@ int main(int argc, char** argv) {
 
     const std::string f = file.toStdString();
     const double ffmpegBgra = RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", f, "-pix_fmt", "bgra", "-f", "null", "-"});
+    // Timed waits while ffmpeg decodes the file at its own pace (real time), as the player does.
+    const std::vector<double> timerLate = TimerLatenessMs([&] {
+        RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-i", f, "-pix_fmt", "bgra", "-f", "null", "-"});
+    });
     const char* only = getenv("BENCH_MEDIA_ONLY");  // "sw" or "gl": one mode, for profiling
     const PlayResult sw = only && std::strcmp(only, "sw") ? PlayResult{} : PlayToEnd(file, TZnDDriver::pdSoftware, engine);
     const double ffmpegPlain = RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", f, "-f", "null", "-"});
@@ -236,6 +266,10 @@ int main(int argc, char** argv) {
     Bench("player.sw.cpu_vs_ffmpeg_without_copy", ffmpegBgra > 0 ? (sw.cpu_s - swCopy) / ffmpegBgra : 0, "ratio");
     Bench("player.gl.copy_cpu_s", glCopy, "s");
     Bench("player.gl.cpu_vs_ffmpeg_without_copy", ffmpegPlain > 0 ? (gl.cpu_s - glCopy) / ffmpegPlain : 0, "ratio");
+    const double timerP99 = Percentile(timerLate, 0.99);
+    Bench("timer.p50_ms", Percentile(timerLate, 0.5), "ms");
+    Bench("timer.p99_ms", timerP99, "ms");
+    Bench("player.pacing.p99_vs_timer", timerP99 > 0 ? Percentile(sw.pacing_ms, 0.99) / timerP99 : 0, "ratio");
     // The headline figures: the software run (the GPU run paces the same way).
     Bench("player.pacing.p99_ms", Percentile(sw.pacing_ms, 0.99), "ms");
     Bench("player.av.p99_ms", Percentile(sw.av_ms, 0.99), "ms");
