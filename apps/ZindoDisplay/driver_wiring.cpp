@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include "screens/playback_hooks.h"
 #include "screens/screen_factory.h"
 #include "screens/screen_process.h"
 #include "screens/screen_table.h"
@@ -26,7 +27,16 @@ DriverHooks DriverWiring::hooks() {
     return h;
 }
 
+void DriverWiring::attach(TMainDisplayForm& form) {
+    form_ = &form;
+    // A screen's "CustomFunc" play hands its text to the driver like a received command.
+    PlaybackHooks().PostToDriver = [this](const QString& text) {
+        if (form_) form_->SendSelfZnDMSG(text);
+    };
+}
+
 void DriverWiring::shutdown() {
+    PlaybackHooks().PostToDriver = nullptr;
     for (int i = 0; i < kScreenSlots; ++i) {
         ScreenWindowApi* w = ScreenForms().at(i);
         ScreenForms().set(i, nullptr);

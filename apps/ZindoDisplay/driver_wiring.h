@@ -9,7 +9,7 @@ namespace zindo {
 class DriverWiring {
 public:
     DriverHooks hooks();
-    void attach(TMainDisplayForm& form) { form_ = &form; }
+    void attach(TMainDisplayForm& form);
     // Frees every screen window still in the table before the application object goes.
     void shutdown();
 
