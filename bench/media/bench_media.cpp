@@ -235,8 +235,12 @@ int main(int argc, char** argv) {
     const std::string f = file.toStdString();
     const double ffmpegBgra = RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", f, "-pix_fmt", "bgra", "-f", "null", "-"});
     // Timed waits while ffmpeg decodes the file at its own pace (real time), as the player does.
+    // Its CPU time is a second baseline: decoding at the pace of the picture costs more than
+    // decoding as fast as possible (caches and clocks go cold between frames), for ffmpeg too.
+    double ffmpegBgraRealTime = 0;
     const std::vector<double> timerLate = TimerLatenessMs([&] {
-        RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-i", f, "-pix_fmt", "bgra", "-f", "null", "-"});
+        ffmpegBgraRealTime =
+            RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-i", f, "-pix_fmt", "bgra", "-f", "null", "-"});
     });
     const char* only = getenv("BENCH_MEDIA_ONLY");  // "sw" or "gl": one mode, for profiling
     const PlayResult sw = only && std::strcmp(only, "sw") ? PlayResult{} : PlayToEnd(file, TZnDDriver::pdSoftware, engine);
@@ -247,6 +251,8 @@ int main(int argc, char** argv) {
     Bench("ffmpeg.bgra.cpu_s", ffmpegBgra, "s");
     Bench("player.sw.cpu_s", sw.cpu_s, "s");
     Bench("player.sw.cpu_vs_ffmpeg", ffmpegBgra > 0 ? sw.cpu_s / ffmpegBgra : 0, "ratio");
+    Bench("ffmpeg.bgra.realtime.cpu_s", ffmpegBgraRealTime, "s");
+    Bench("player.sw.cpu_vs_ffmpeg_realtime", ffmpegBgraRealTime > 0 ? sw.cpu_s / ffmpegBgraRealTime : 0, "ratio");
     Bench("ffmpeg.plain.cpu_s", ffmpegPlain, "s");
     Bench("player.gl.cpu_s", gl.cpu_s, "s");
     Bench("player.gl.cpu_vs_ffmpeg", ffmpegPlain > 0 ? gl.cpu_s / ffmpegPlain : 0, "ratio");
