@@ -80,7 +80,7 @@ cleanup() {
 trap cleanup EXIT
 
 say "starting ZindoDisplay (home $ZINDO_HOME, display $DISPLAY)"
-"$BIN/ZindoDisplay" /zndplayer &
+"$BIN/ZindoDisplay" /zndplayer 2> "$OUT/driver-stderr.log" &
 driver=$!
 for _ in $(seq 1 100); do
   grep -q DriverStartedX "$answers" 2>/dev/null && break
@@ -101,11 +101,34 @@ shot() {  # shot SCREEN NAME: grabs the window of that screen from the X server
   say "  screenshot $OUT/$2.png"
 }
 
-say "starting the game: one type-1000 message"
+# --- 1. screens opened by hand, as a table script without definition files would -----------
+say "part 1: screens 0, 1, 2 opened with type-1 messages, playlists added with type-20 messages"
+for s in 0 1 2; do
+  send "{\"mt\":1, \"SN\":$s, \"root\": \"DemoGame\"}"
+  for pl in Attract Background Interrupt Delayed Still; do
+    send "{\"mt\":20, \"SN\":$s, \"play\":\"$pl\",\"Sort\":0,\"Rest\":0}"
+  done
+done
+send '{"mt":22, "SN":0, "play":"Attract","file":"splash.mp4","Vol":100,"Force":1}'
+send '{"mt":22, "SN":1, "play":"Still","file":"still.png","Vol":100,"Force":1}'
+say "screen 2: the background loop (play type SetBG)"
+send '{"mt":32, "SN":2, "play":"Background","file":"loop.mp4","Vol":100,"priort":0,"playt":6,"sec":0,"spec":""}'
+sleep 1.5
+for s in 0 1 2; do shot $s "1-manual-screen$s"; done
+say "screen 2: a priority-5 clip interrupts the background"
+send '{"mt":22, "SN":2, "play":"Interrupt","file":"priority.mp4","Vol":100,"Force":5}'
+sleep 1
+shot 2 "1-manual-interrupted-screen2"
+sleep 3
+say "screen 2: the clip ended and the background returned"
+shot 2 "1-manual-background-again-screen2"
+
+# --- 2. the same game started from its definition files, driven by trigger data -----------
+say "part 2: the game from its definition files: one type-1000 message (it replaces the windows of part 1)"
 send '{"mt":1000, "SN":0, "TN":"Demo Table", "RN":"DemoGame"}'
 sleep 2.5
 say "screens 0, 1, 2 open; screen 2 loops its background, screen 1 shows its still"
-for s in 0 1 2; do shot $s "1-start-screen$s"; done
+for s in 0 1 2; do shot $s "2-start-screen$s"; done
 
 say "table: *W25=1 fires the splash on screen 0"
 send '*W25=1'
@@ -118,10 +141,10 @@ send '*W50=1'
 sleep 1
 for s in 0 2; do shot $s "2-triggered-screen$s"; done
 sleep 2
-shot 1 "3-delayed-screen1"
+shot 1 "2-delayed-screen1"
 sleep 2.5
 say "the priority clip ended: the background returns on screen 2"
-shot 2 "4-background-again-screen2"
+shot 2 "2-background-again-screen2"
 
 send ZNDX
 say "disconnected (ZNDX)"
