@@ -10,6 +10,7 @@
 #include <random>
 
 #include "common/clock.h"
+#include "../../tests/support/null_screen.h"
 #include "driver/triggers.h"
 
 using namespace zindo;
@@ -19,38 +20,7 @@ namespace {
 const char kLetters[] = {'D', 'E', 'G', 'L', 'M', 'S', 'W'};
 
 // A screen that refuses every play quickly, so the figure is matching, not media.
-class RefusingScreen : public ScreenWindowApi {
-public:
-    int ScreenNumber() const override { return 2; }
-    void setScreenNumber(int) override {}
-    void InitRoot(const QString&) override {}
-    void loadINISettings() override {}
-    QString MediaFolder() const override { return {}; }
-    void SetScreenEx(int, int, int, int, int) override {}
-    void HideWindow() override {}
-    void showWindow() override {}
-    void hideWindow() override {}
-    void addPlayList(const QString&, int, int, int) override {}
-    void PlayList(const QString&, const QString&) override {}
-    bool PlayListEx(const QString&, const QString&, int, int, int, int, const QString&) override { return false; }
-    void PlayVideoFile(const QString&, const QString&) override {}
-    void pause() override {}
-    void resume() override {}
-    void stop() override {}
-    void SetVolume(int) override {}
-    void SetCurrentVolume(int) override {}
-    void SetLengthSeconds(int) override {}
-    void SetLoop(bool) override {}
-    void SetBackgroundFile(bool) override {}
-    void initTextoverlay() override {}
-    bool HasTextOverlay() const override { return false; }
-    void AddLabel(const QString&, const QString&, int, int, int, int, int, int, int, int, int) override {}
-    void SetLabel(const QString&, const QString&, int, const QString&) override {}
-    void SetPageNum(int, int, const QString&) override {}
-    void CustomJSONMsg(const QString&) override {}
-    void destroyPlayer() override {}
-    void requestClose() override {}
-};
+using RefusingScreen = zindo::testing::NullScreen;
 
 class QuietHost : public TriggerFiringHost {
 public:

@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../../tests/support/run_ffmpeg.h"
 #include "common/clock.h"
 #include "driver/driver_services.h"
 #include "driver/process_messages.h"
@@ -34,23 +35,7 @@ namespace {
 
 using namespace zindo;
 
-bool RunFfmpeg(const QStringList& args) {
-    QList<QByteArray> all{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y"};
-    for (const QString& a : args) all.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        execvp("ffmpeg", argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using zindo::testing::RunFfmpeg;
 
 double CpuSeconds(int who) {
     rusage u{};

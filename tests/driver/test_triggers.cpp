@@ -7,6 +7,7 @@
 
 #include "common/clock.h"
 #include "definitions/line_log.h"
+#include "../support/null_screen.h"
 #include "driver/triggers.h"
 #include "driver/triggers_delayed_fire.h"
 
@@ -22,22 +23,12 @@ struct Play {
 };
 
 // A screen window that records the plays it is asked for.
-class RecordingScreen : public ScreenWindowApi {
+class RecordingScreen : public zindo::testing::NullScreen {
 public:
     explicit RecordingScreen(const Clock& clock) : clock_(clock) {}
     std::vector<Play> plays;
     bool playStarts = true;
 
-    int ScreenNumber() const override { return 0; }
-    void setScreenNumber(int) override {}
-    void InitRoot(const QString&) override {}
-    void loadINISettings() override {}
-    QString MediaFolder() const override { return {}; }
-    void SetScreenEx(int, int, int, int, int) override {}
-    void HideWindow() override {}
-    void showWindow() override {}
-    void hideWindow() override {}
-    void addPlayList(const QString&, int, int, int) override {}
     void PlayList(const QString& name, const QString& file) override {
         plays.push_back({name, file, 0, 0, 0, 0, true, clock_.monotonicMs()});
     }
@@ -46,23 +37,6 @@ public:
         plays.push_back({name, file, vol, prio, type, secs, false, clock_.monotonicMs()});
         return playStarts;
     }
-    void PlayVideoFile(const QString&, const QString&) override {}
-    void pause() override {}
-    void resume() override {}
-    void stop() override {}
-    void SetVolume(int) override {}
-    void SetCurrentVolume(int) override {}
-    void SetLengthSeconds(int) override {}
-    void SetLoop(bool) override {}
-    void SetBackgroundFile(bool) override {}
-    void initTextoverlay() override {}
-    bool HasTextOverlay() const override { return false; }
-    void AddLabel(const QString&, const QString&, int, int, int, int, int, int, int, int, int) override {}
-    void SetLabel(const QString&, const QString&, int, const QString&) override {}
-    void SetPageNum(int, int, const QString&) override {}
-    void CustomJSONMsg(const QString&) override {}
-    void destroyPlayer() override {}
-    void requestClose() override {}
 
 private:
     const Clock& clock_;
