@@ -217,8 +217,8 @@ void TCommandDispatcher::dispatch(const JsonValue& msg, int64_t mt, int sn, cons
     case 32: {
         const QString play = k.text("play"), file = k.text("file");
         const int vol = k.integer("Vol"), priort = k.integer("priort"), playt = k.integer("playt"), sec = k.integer("sec");
-        const QString spec = k.text("spec");
-        if (k.ok()) w->PlayListEx(play, file, vol, priort, playt, sec, spec);
+        const QString special = k.text("spec");
+        if (k.ok()) w->PlayListEx(play, file, vol, priort, playt, sec, special);
         return;
     }
     case 200: w->initTextoverlay(); return;

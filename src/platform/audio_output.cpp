@@ -64,8 +64,8 @@ std::vector<AudioDeviceInfo> ListAudioOutputDevices() {
     if (!EnsureAudioSubsystem()) return list;
     QString default_name;
     char* name = nullptr;
-    SDL_AudioSpec spec{};
-    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name) {
+    SDL_AudioSpec default_format{};
+    if (SDL_GetDefaultAudioInfo(&name, &default_format, 0) == 0 && name) {
         default_name = QString::fromUtf8(name);
         SDL_free(name);
     }
