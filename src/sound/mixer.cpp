@@ -167,6 +167,7 @@ Mixer::Shadow* Mixer::Find(SourceId id) const {
 
 void Mixer::Enqueue(const Command& cmd) {
     if (!staged_.empty() || !commands_.TryPush(cmd)) staged_.push_back(cmd);
+    Flush();
 }
 
 void Mixer::Flush() {
@@ -195,7 +196,6 @@ SourceId Mixer::AddSource(Command& add, std::shared_ptr<const SampleBuffer> buff
     add.slot = slot;
     add.channels = static_cast<uint8_t>(channels);
     Enqueue(add);
-    Flush();
     return (s.generation << kSlotBits) | static_cast<uint32_t>(slot);
 }
 
@@ -230,7 +230,6 @@ void Mixer::Remove(SourceId id) {
     cmd.type = Command::kRemove;
     cmd.slot = static_cast<int>(id & kSlotMask);
     Enqueue(cmd);
-    Flush();
 }
 
 bool Mixer::Apply(SourceId id, const SourceUpdate& u) {
@@ -263,7 +262,6 @@ bool Mixer::Apply(SourceId id, const SourceUpdate& u) {
     }
     if (!s->is_push && u.rewind) published_[cmd.slot].ended.store(false, std::memory_order_relaxed);
     Enqueue(cmd);
-    Flush();
     return true;
 }
 
@@ -366,7 +364,6 @@ bool Mixer::Push(SourceId id, const void* data, size_t bytes) {
         cmd.slot = static_cast<int>(id & kSlotMask);
         cmd.chunk = chunk;
         Enqueue(cmd);
-        Flush();
     }
     return true;
 }
@@ -379,7 +376,6 @@ bool Mixer::PushEnd(SourceId id) {
     cmd.type = Command::kPushEnd;
     cmd.slot = static_cast<int>(id & kSlotMask);
     Enqueue(cmd);
-    Flush();
     return true;
 }
 
@@ -408,7 +404,6 @@ bool Mixer::SetVolume(SourceId id, float volume) {
     cmd.slot = static_cast<int>(id & kSlotMask);
     cmd.volume = s->volume;
     Enqueue(cmd);
-    Flush();
     return true;
 }
 
