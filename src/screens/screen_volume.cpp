@@ -38,12 +38,12 @@ void ForEachScreen(F&& f) {
 void DuckAllScreens(int dVol, int screen) {
     if (dVol != -1) {
         bool masterExists = false;
-        ForEachScreen([&](int, TVLCForm& form) { masterExists = masterExists || form.IsDuckMaster; });
+        ForEachScreen([&](int, TVLCForm& form) { masterExists = masterExists || form.Fader().IsDuckMaster; });
         if (masterExists) return;
     }
     ForEachScreen([&](int n, TVLCForm& form) {
         if (n == screen)
-            form.IsDuckMaster = true;
+            form.Fader().IsDuckMaster = true;
         else
             form.SetVolumeDuck(dVol);
     });

@@ -75,7 +75,7 @@ protected:
         f->setScreenNumber(n);
         f->InitRoot("Game");
         f->loadINISettings();
-        f->ScreenState = state;
+        f->Layout().ScreenState = state;
         for (const char* l : {"clips", "bg", "other", "pics"}) f->addPlayList(l, 0, 2, 100);
         ScreenForms().set(n, f.get());
         forms_.push_back(std::move(f));
@@ -113,10 +113,10 @@ TEST_F(Playback, PrioritiesDecideWhoPlays) {
     EXPECT_EQ(player(f).fileName(), "a.mp4");
     EXPECT_TRUE(play(f, "other", "x.mp4", 5));
     EXPECT_EQ(player(f).fileName(), "x.mp4");
-    EXPECT_EQ(f.curPriority, 5);
+    EXPECT_EQ(f.curPriority(), 5);
     finish(f);
     EXPECT_EQ(player(f).fileName(), "loop.mp4");  // only the background plays again
-    EXPECT_EQ(f.curPriority, 0);
+    EXPECT_EQ(f.curPriority(), 0);
     EXPECT_FALSE(f.VideoPlaying());
     EXPECT_TRUE(play(f, "clips", "b.mp4", 1));  // any priority once only the background plays
     EXPECT_EQ(player(f).fileName(), "b.mp4");
@@ -145,7 +145,7 @@ TEST_F(Playback, PlayingFileIsNotRestartedEvenWithHigherPriority) {
     play(f, "clips", "a.mp4", 3);
     play(f, "clips", "A.MP4", 6);
     EXPECT_EQ(player(f).plays, QStringList({"a.mp4"}));
-    EXPECT_EQ(f.curPriority, 3);
+    EXPECT_EQ(f.curPriority(), 3);
     EXPECT_EQ(f.queueSize(), 1);
 }
 
@@ -178,14 +178,14 @@ TEST_F(Playback, QueuedItemWaitsAndExpiresWithItsLengthCountedFromTheRequest) {
     advance(1950);
     EXPECT_EQ(player(f).fileName(), "x.mp4");
     advance(150);  // ... and ends 5 s after it was asked for, 2 s after it started
-    EXPECT_EQ(f.curMedia, nullptr);
+    EXPECT_EQ(f.curMedia(), nullptr);
 
     play(f, "clips", "b.mp4", 3);
     play(f, "other", "x.mp4", 3, paQueueSameP, 5);
     advance(6000);
     finish(f);  // the queued item ran out while waiting: dropped without playing
     EXPECT_EQ(player(f).plays.count("x.mp4"), 1);
-    EXPECT_EQ(f.curMedia, nullptr);
+    EXPECT_EQ(f.curMedia(), nullptr);
 }
 
 TEST_F(Playback, StopPlayerRequestsByPriority) {
@@ -235,7 +235,7 @@ TEST_F(Playback, SetBgReturnsAfterAnyItemAndAStopFileEndsAtTheNextTick) {
     play(f, "clips", "a.mp4", 2, paStopFile);
     advance(50);
     EXPECT_EQ(player(f).fileName(), "loop.mp4");
-    EXPECT_TRUE(f.curMedia->isBackground);
+    EXPECT_TRUE(f.curMedia()->isBackground);
 }
 
 TEST_F(Playback, PlaylistModeStepsOnAStop) {
@@ -268,7 +268,7 @@ TEST_F(Playback, StillImageInterruptingAVideo) {
         play(f, "pics", "still.png", 2);  // the player's stop report ends the image at once
         EXPECT_EQ(player(f).stops, 1);
         EXPECT_EQ(f.isVisible(), c.windowVisible);
-        EXPECT_EQ(f.DrawCustomImg, c.imageShown);
+        EXPECT_EQ(f.Picture().DrawCustomImg, c.imageShown);
         if (c.background) {
             EXPECT_EQ(player(f).fileName(), "loop.mp4");
         }
@@ -276,11 +276,11 @@ TEST_F(Playback, StillImageInterruptingAVideo) {
     }
     TVLCForm& idle = screen(5);  // nothing playing: the image stays until the next item
     play(idle, "pics", "still.png", 2);
-    EXPECT_TRUE(idle.DrawCustomImg);
+    EXPECT_TRUE(idle.Picture().DrawCustomImg);
     EXPECT_TRUE(idle.VLCPanel()->isHidden());
     EXPECT_EQ(player(idle).stops, 0);
     play(idle, "clips", "a.mp4", 2);
-    EXPECT_FALSE(idle.DrawCustomImg);
+    EXPECT_FALSE(idle.Picture().DrawCustomImg);
     EXPECT_FALSE(idle.VLCPanel()->isHidden());
     EXPECT_EQ(player(idle).fileName(), "a.mp4");
 }
@@ -292,7 +292,7 @@ TEST_F(Playback, EndReportOfTheFileBeforeDoesNotEndTheNewItem) {
     f.PlayListEx("clips", "a.mp4", -1, 5, paNormal, 0, QString());                           // ... then a clip started
     Pump();
     EXPECT_EQ(player(f).fileName(), "a.mp4");
-    EXPECT_EQ(f.curPriority, 5);
+    EXPECT_EQ(f.curPriority(), 5);
 }
 
 TEST_F(Playback, BadRequestsChangeNothing) {
@@ -304,7 +304,7 @@ TEST_F(Playback, BadRequestsChangeNothing) {
     f.PlayVideoFile(QString(), QString());
     f.JumpForward(50);
     EXPECT_EQ(player(f).plays, QStringList({"a.mp4"}));
-    f.ScreenState = 3;  // a screen in state 3 queues nothing
+    f.Layout().ScreenState = 3;  // a screen in state 3 queues nothing
     EXPECT_TRUE(play(f, "other", "x.mp4", 9));
     EXPECT_EQ(player(f).fileName(), "a.mp4");
 }
@@ -314,9 +314,9 @@ TEST_F(Playback, DirectPlaysAndTheDelayWait) {
     f.PlayVideoFile(home_ + "ZNDVideos/Game/other/x.mp4", "NOLOOP");
     Pump();
     EXPECT_EQ(player(f).fileName(), "x.mp4");
-    EXPECT_EQ(f.curPriority, 5);
-    EXPECT_FALSE(f.curMedia->LoopVideo);
-    EXPECT_EQ(f.curMedia->playlist, "Direct");
+    EXPECT_EQ(f.curPriority(), 5);
+    EXPECT_FALSE(f.curMedia()->LoopVideo);
+    EXPECT_EQ(f.curMedia()->playlist, "Direct");
 
     QTimer::singleShot(0, [this] { clock_.advance(300); });
     const int64_t before = clock_.monotonicMs();
@@ -343,7 +343,7 @@ TEST_F(Playback, StatusTextReachesTheServerWindowAndTheSetupClipLoops) {
     Pump();
     EXPECT_TRUE(ScreenProcess().ConfigMode);
     EXPECT_EQ(player(f).fileName(), "ZindoPlayer.mp4");
-    EXPECT_TRUE(f.curMedia->isBackground && f.curMedia->LoopVideo);
+    EXPECT_TRUE(f.curMedia()->isBackground && f.curMedia()->LoopVideo);
     play(f, "clips", "a.mp4", 2);
     for (int i = 0; i < 400 && received.size() < 2; ++i) {  // waits for the socket, not for time
         QCoreApplication::processEvents();
@@ -389,6 +389,51 @@ TEST_F(Playback, LogLinesOfStartsImagesAndSkips) {
     EXPECT_EQ(QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts), want);
 }
 
+TEST_F(Playback, GeometryExtrasSixAndSevenSwitchThePlayerToSoftwareAtOnce) {
+    struct Case {
+        const char* geometry;
+        int parent;
+    } cases[] = {{"100,0,0,320,240,7", -1}, {"0,0,0,100,100,6", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.geometry);
+        TVLCForm& f = screen(1);
+        player(f).driver = TZnDDriver::pdOpenGL;  // as a GPU screen's player would be
+        play(f, "clips", "a.mp4", 1);
+        f.CustomScreenSize(c.geometry);
+        EXPECT_EQ(player(f).driver, TZnDDriver::pdSoftware);
+        EXPECT_EQ(f.ParentZnD, c.parent);
+        forms_.clear();
+    }
+}
+
+TEST_F(Playback, WorkspaceRefitStopsThePlayerAndRestartsTheHeadAfter100ms) {
+    TVLCForm& f = screen(0);
+    f.setWindowRectPx(QRect(0, 0, 1000, 1000));
+    play(f, "clips", "a.mp4", 1);
+    player(f).position_ms = 4000;
+    f.SetWorkspace(1920, 1080);
+    Pump();
+    EXPECT_EQ(f.windowRectPx(), QRect(0, 0, 1000, 562));
+    EXPECT_EQ(player(f).stops, 1);
+    EXPECT_EQ(player(f).state, TVideoState::vsStopped);
+    advance(99);
+    EXPECT_EQ(player(f).plays, QStringList({"a.mp4"}));
+    advance(1);
+    EXPECT_EQ(player(f).plays, QStringList({"a.mp4", "a.mp4"}));  // from its start
+    EXPECT_EQ(player(f).position_ms, 0);
+    EXPECT_EQ(player(f).state, TVideoState::vsPlaying);
+    EXPECT_EQ(f.curPriority(), 1);
+
+    f.SetWorkspace(1000, 562);  // the ratio matches now: nothing happens
+    advance(200);
+    EXPECT_EQ(player(f).stops, 1);
+
+    f.SetWorkspace(4, 3);  // an item started meanwhile is not restarted again
+    play(f, "other", "x.mp4", 2);
+    advance(200);
+    EXPECT_EQ(player(f).plays, QStringList({"a.mp4", "a.mp4", "x.mp4"}));
+}
+
 // ---------------------------------------------------------------- volume
 
 TEST_F(Playback, VolumeLevelScale) {
@@ -397,7 +442,7 @@ TEST_F(Playback, VolumeLevelScale) {
         int max, vol, level;
     } cases[] = {{50, 80, 40}, {300, 80, 200}, {100, 0, 1}, {100, 250, 200}, {50, 3, 2}, {50, 5, 2}};
     for (const Case& c : cases) {
-        f.volumeMax = c.max;
+        f.Layout().volumeMax = c.max;
         EXPECT_EQ(f.GetVolumeLevel(c.vol), c.level) << c.max << " " << c.vol;
     }
 }
@@ -412,18 +457,18 @@ TEST_F(Playback, DuckStepsDownAndBack) {
     player(a).volumes.clear();
     EXPECT_TRUE(b.PlayListEx("clips", "-30duck.mp4", -1, 1, paNormal, 0, QString()));
     Pump();
-    EXPECT_TRUE(b.IsDuckMaster);
+    EXPECT_TRUE(b.Fader().IsDuckMaster);
     for (int i = 0; i < 12; ++i) advance(100);
     EXPECT_EQ(player(a).volumes, std::vector<int>({75, 70, 65, 60, 55, 50, 45, 40, 35, 30, 25, 24}));
     EXPECT_FALSE(a.videoTimerActive());
     EXPECT_TRUE(player(idle).volumes.empty());  // a screen that is not playing is not ducked
 
     DuckAllScreens(50, 2);  // ducks do not nest
-    EXPECT_EQ(a.AudioFadeStart, -1);
+    EXPECT_EQ(a.Fader().AudioFadeStart, -1);
 
     player(a).volumes.clear();
     finish(b);  // the master's item ends: every other screen comes back
-    EXPECT_FALSE(b.IsDuckMaster);
+    EXPECT_FALSE(b.Fader().IsDuckMaster);
     for (int i = 0; i < 10; ++i) advance(100);
     EXPECT_EQ(player(a).volumes, std::vector<int>({30, 36, 42, 48, 54, 60, 66, 72, 78, 80}));
 }
@@ -448,7 +493,7 @@ TEST_F(Playback, FadeOutStopsAndHidesThenTheWindowIsOpaqueAgain) {
     EXPECT_EQ(player(f).volumes.back(), 2);  // 100 x 5 / 255, rounded
     advance(100);
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(f.curMedia, nullptr);
+    EXPECT_EQ(f.curMedia(), nullptr);
     EXPECT_DOUBLE_EQ(f.windowOpacity(), 1.0);
     EXPECT_FALSE(f.videoTimerActive());
 
@@ -479,7 +524,7 @@ TEST_F(Playback, SoftwareFramesTakeANewSizeAtTheNextPaintAndRotate) {
     // Rotation 90: a 1920 x 1080 frame, left half red and right half blue, is shown from a
     // 1080 x 1920 bitmap turned a quarter clockwise: red on top, blue below.
     TVLCForm& r = screen(1);
-    r.curRotation = 90;
+    r.Layout().curRotation = 90;
     play(r, "clips", "b.mp4", 1);
     std::vector<uint32_t> halves(1920 * 1080);
     for (size_t i = 0; i < halves.size(); ++i) halves[i] = (i % 1920) < 960 ? 0xFFFF0000 : 0xFF0000FF;
@@ -513,7 +558,7 @@ TEST_F(Playback, ChildScreenDrawsIntoItsParentUntilItStops) {
 
 TEST_F(Playback, FadeInRisesByTheStepEveryTick) {
     TVLCForm& f = screen(0);
-    f.FadeStep = 50;
+    f.Layout().FadeStep = 50;
     f.show();  // a hidden window would skip the fade-in
     play(f, "clips", "a.mp4", 1);
     std::vector<int> seen{f.FadeAlpha};

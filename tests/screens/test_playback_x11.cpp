@@ -133,15 +133,15 @@ TEST_F(PlaybackX11, BackgroundInterruptedByAHigherPriorityClipComesBackInSoftwar
     EXPECT_EQ(f.OpenGLPanel(), nullptr);  // driver 0 draws in software
     ASSERT_TRUE(f.PlayListEx("clips", "green.mp4", 100, 5, paNormal, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::green); }));
-    EXPECT_EQ(f.curPriority, 5);
+    EXPECT_EQ(f.curPriority(), 5);
     EXPECT_FALSE(f.PlayListEx("clips", "red.mp4", 100, 3, paNormal, 0, QString()));  // lower: refused
     // The clip ends by itself and the background loops again.
-    EXPECT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->isBackground; }));
+    EXPECT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->isBackground; }));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
-    EXPECT_EQ(f.curPriority, 0);
+    EXPECT_EQ(f.curPriority(), 0);
     // The background loops past its own end.
-    const int plays = f.curMedia->playcount;
-    EXPECT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->playcount > plays; }));
+    const int plays = f.curMedia()->playcount;
+    EXPECT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->playcount > plays; }));
 }
 
 TEST_F(PlaybackX11, SplashResumeSeeksTheRealPlayerBackAndSplashResetStartsOver) {
@@ -149,11 +149,11 @@ TEST_F(PlaybackX11, SplashResumeSeeksTheRealPlayerBackAndSplashResetStartsOver) 
         SCOPED_TRACE(action);
         TVLCForm& f = screen(2, QRect(10, 250, 320, 180));
         ASSERT_TRUE(f.PlayListEx("clips", "red.mp4", 100, 1, paNormal, 0, QString()));
-        ASSERT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->curPosition >= 1200; }));
+        ASSERT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->curPosition >= 1200; }));
         ASSERT_TRUE(f.PlayListEx("clips", "green.mp4", 100, 2, action, 0, QString()));
-        const int64_t left_ms = f.MediaList.back()->curPosition;
+        const int64_t left_ms = f.Queue().at(f.Queue().size() - 1)->curPosition;
         EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::green); }));
-        ASSERT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->playfile.endsWith("red.mp4"); }));
+        ASSERT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->playfile.endsWith("red.mp4"); }));
         const int64_t at_ms = f.Player()->PositionMS();
         if (action == paSplashResume) {
             EXPECT_GE(at_ms, left_ms - 100);
@@ -172,7 +172,7 @@ TEST_F(PlaybackX11, FileThatCannotBeOpenedEndsAtOnceAndLeavesTheScreenUsable) {
     ASSERT_TRUE(f.PlayListEx("bg", "blue.mp4", 100, 0, paSetBG, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
     ASSERT_TRUE(f.PlayListEx("clips", "broken.mp4", 100, 5, paNormal, 0, QString()));
-    EXPECT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->isBackground; }));  // the background is back
+    EXPECT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->isBackground; }));  // the background is back
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
     // A broken background does not spin: the screen stays open for the next request.
     ASSERT_TRUE(f.PlayListEx("bg", "broken.mp4", 100, 0, paSetBG, 0, QString()));

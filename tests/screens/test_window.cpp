@@ -59,7 +59,7 @@ TEST_F(ScreenWindow, NewWindowHasTheBuiltInDefaults) {
     TVLCForm& f = form(4);
     EXPECT_EQ(f.windowRectPx(), QRect(0, 0, 960, 270));
     EXPECT_EQ(f.VLCPanel()->geometry(), QRect(0, 0, 960, 270));
-    EXPECT_EQ(f.SetupPositionVLC, QRect(0, 0, 960, 270));
+    EXPECT_EQ(f.Layout().SetupPositionVLC, QRect(0, 0, 960, 270));
     EXPECT_EQ(f.windowTitle(), "ZNDSCREEN4");
     EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(f.windowFlags() & Qt::WindowDoesNotAcceptFocus);
@@ -68,11 +68,11 @@ TEST_F(ScreenWindow, NewWindowHasTheBuiltInDefaults) {
     EXPECT_EQ(f.cursor().shape(), Qt::BlankCursor);
     EXPECT_EQ(f.palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_EQ(f.volume, 100);
-    EXPECT_EQ(f.volumeMax, 100);
+    EXPECT_EQ(f.Layout().volumeMax, 100);
     EXPECT_EQ(f.DefaultVol, 100);
-    EXPECT_EQ(f.DUckVol, 100);
-    EXPECT_EQ(f.DuckDefault, 60);
-    EXPECT_EQ(f.FadeStep, 255);
+    EXPECT_EQ(f.Fader().DUckVol, 100);
+    EXPECT_EQ(f.Fader().DuckDefault, 60);
+    EXPECT_EQ(f.Layout().FadeStep, 255);
     EXPECT_EQ(f.ParentZnD, -1);
     EXPECT_TRUE(f.UseCustomImg);
     EXPECT_TRUE(f.ForceFocus);
@@ -88,7 +88,7 @@ TEST_F(ScreenWindow, FrontEndMenuModeCaptions) {
     TVLCForm& three = form(3);
     three.loadINISettings();
     EXPECT_EQ(three.windowTitle(), "ZNDSCREEN3");
-    EXPECT_EQ(three.FadeStep, 50);
+    EXPECT_EQ(three.Layout().FadeStep, 50);
     TVLCForm& six = form(6);
     six.loadINISettings();
     EXPECT_EQ(six.windowTitle(), "VNTSCREEN6");  // screen 6 keeps its caption
@@ -112,12 +112,12 @@ TEST_F(ScreenWindow, SettingsPlaceTheWindowFromTheGameCopy) {
     TVLCForm& f = form(2);
     f.loadINISettings();
     EXPECT_EQ(f.windowRectPx(), QRect(100, 200, 800, 600));
-    EXPECT_EQ(f.SetupPosition, ScreenRect::FromXYWH(100, 200, 800, 600));
-    EXPECT_EQ(f.SetupPositionVLC, QRect(0, 0, 800, 600));
-    EXPECT_EQ(f.volumeMax, 50);
-    EXPECT_EQ(f.ScreenState, 1);
-    EXPECT_EQ(f.vDriver, 1);
-    EXPECT_TRUE(f.useDX11);
+    EXPECT_EQ(f.Layout().SetupPosition, ScreenRect::FromXYWH(100, 200, 800, 600));
+    EXPECT_EQ(f.Layout().SetupPositionVLC, QRect(0, 0, 800, 600));
+    EXPECT_EQ(f.Layout().volumeMax, 50);
+    EXPECT_EQ(f.Layout().ScreenState, 1);
+    EXPECT_EQ(f.Layout().vDriver, 1);
+    EXPECT_TRUE(f.Layout().useDX11);
     EXPECT_TRUE(f.PlayerAllowed);
     EXPECT_FALSE(ScreenProcess().MouseDisabled);  // the game copy has no DisableMouse
     EXPECT_EQ(ScreenProcess().FirstRun, 0);
@@ -209,36 +209,36 @@ TEST_F(ScreenWindow, CustomGeometryModes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TVLCForm& f = form(5);
-        f.curRotation = 90;  // kept unless a sixth item changes it
+        f.Layout().curRotation = 90;  // kept unless a sixth item changes it
         f.setWindowRectPx(start);
         f.CustomScreenSize(c.text);
         EXPECT_EQ(f.windowRectPx(), c.window);
         EXPECT_EQ(f.mask(), c.mask);
         EXPECT_EQ(f.VLCPanel()->geometry(), c.videoArea);
-        EXPECT_EQ(f.SetupPositionVLC, c.videoArea);
-        EXPECT_EQ(f.curRotation, c.rotation);
-        EXPECT_EQ(f.CustomScreenSizeString, c.text);
+        EXPECT_EQ(f.Layout().SetupPositionVLC, c.videoArea);
+        EXPECT_EQ(f.Layout().curRotation, c.rotation);
+        EXPECT_EQ(f.Layout().CustomScreenSizeString, c.text);
     }
 }
 
 TEST_F(ScreenWindow, CustomGeometryExtrasAndEmptyText) {
     TVLCForm& f = form(4);
     f.CustomScreenSize("");
-    EXPECT_EQ(f.CustomScreenSizeString, "");
+    EXPECT_EQ(f.Layout().CustomScreenSizeString, "");
     f.CustomScreenSize("3,0,0,100,100,6");
     EXPECT_EQ(f.ParentZnD, 3);
     EXPECT_TRUE(f.SoftwareDrawing);
     TVLCForm& g = form(5);
     g.CustomScreenSize("250,0,0,0,0,4");
-    EXPECT_TRUE(g.ZnDAlphaMode);
+    EXPECT_TRUE(g.Picture().ZnDAlphaMode);
     g.CustomScreenSize("250,0,0,0,0,7");
     EXPECT_TRUE(g.SoftwareDrawing);
     TVLCForm& keyed = form(6);
     keyed.setTransparent(true);
-    EXPECT_TRUE(keyed.TransparentColor);
+    EXPECT_TRUE(keyed.Picture().TransparentColor);
     EXPECT_TRUE(keyed.SoftwareDrawing);
     keyed.setTransparent(false);
-    EXPECT_FALSE(keyed.TransparentColor);
+    EXPECT_FALSE(keyed.Picture().TransparentColor);
     EXPECT_EQ(g.ParentZnD, -1);
     // Relative to screen 2 without any settings file: nothing moves.
     g.setWindowRectPx(QRect(1, 2, 3, 4));
@@ -284,7 +284,7 @@ TEST_F(ScreenWindow, SetScreenExAndVisibilityCommands) {
     f.setWindowRectPx(QRect(10, 20, 300, 200));
     f.SetScreenEx(0, 0, 1, 1, 2);  // only the state changes
     EXPECT_EQ(f.windowRectPx(), QRect(10, 20, 300, 200));
-    EXPECT_EQ(f.ScreenState, 2);
+    EXPECT_EQ(f.Layout().ScreenState, 2);
     f.SetScreenEx(50, 60, 640, 480, 0);
     EXPECT_EQ(f.windowRectPx(), QRect(50, 60, 640, 480));
     EXPECT_EQ(f.VLCPanel()->geometry(), QRect(0, 0, 640, 480));
@@ -300,7 +300,7 @@ TEST_F(ScreenWindow, SetScreenExAndVisibilityCommands) {
     f.hideWindow();
     EXPECT_FALSE(f.isVisible());
     f.SetAspect(4, 3);  // type 26: no effect
-    EXPECT_EQ(f.AspectWide, 16);
+    EXPECT_EQ(f.Layout().AspectWide, 16);
 }
 
 TEST_F(ScreenWindow, PlaylistsAndVolumeState) {
@@ -325,9 +325,9 @@ TEST_F(ScreenWindow, PlaylistsAndVolumeState) {
     f.SetCurrentVolume(80);
     EXPECT_EQ(f.volume, 80);
     EXPECT_EQ(f.DefaultVol, 200);
-    f.volumeMax = 50;
+    f.Layout().volumeMax = 50;
     EXPECT_EQ(f.GetVolumeLevel(80), 40);
-    f.volumeMax = 300;
+    f.Layout().volumeMax = 300;
     EXPECT_EQ(f.GetVolumeLevel(80), 200);
     EXPECT_EQ(f.GetVolumeLevel(0), 1);
     // No player yet: play requests are ignored without harm.
@@ -335,7 +335,7 @@ TEST_F(ScreenWindow, PlaylistsAndVolumeState) {
     f.PlayList("attract", "");
     f.stop();
     f.SetBackgroundFile(false);
-    EXPECT_TRUE(f.backMedia.playfile.isEmpty());
+    EXPECT_TRUE(f.Queue().background().playfile.isEmpty());
 }
 
 TEST_F(ScreenWindow, DraggingFollowsTheMouseSwitch) {
