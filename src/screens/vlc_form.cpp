@@ -9,10 +9,7 @@
 #include "common/clock.h"
 #include "common/paths.h"
 #include "common/rounding.h"
-#include "definitions/line_log.h"
-#include "screens/playback_hooks.h"
-#include "screens/screen_process.h"
-#include "screens/screen_table.h"
+#include "screens/player_status.h"
 #include "screens/screen_volume.h"
 #include "video/debug_trace.h"
 #include "video/opengl_panel.h"
@@ -33,10 +30,11 @@ void MakeBlack(QWidget* w) {
 
 }  // namespace
 
-TVLCForm::TVLCForm(Clock& clock) : TVLCForm(clock, ScreenPlayerFactory{}) {}
+TVLCForm::TVLCForm(ScreenHost& host, Clock& clock) : TVLCForm(host, clock, ScreenPlayerFactory{}) {}
 
-TVLCForm::TVLCForm(Clock& clock, ScreenPlayerFactory factory)
+TVLCForm::TVLCForm(ScreenHost& host, Clock& clock, ScreenPlayerFactory factory)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+      host_(host),
       clock_(clock),
       panel_(new QWidget(this)),
       layout_(*this, *panel_),
@@ -80,13 +78,13 @@ TVLCForm::~TVLCForm() {
     const bool playerLeft = Player() != nullptr;
     playback_.Destroy();
     try {
-        LogLine(QStringLiteral("ZND Form Destroy ") + QString::number(ScreenNumber()));
-        if (playerLeft) LogLine(QStringLiteral("PLAYER STILL NON NIL??"));
-        LogLine(QStringLiteral("Form Destroy Done ") + QString::number(ScreenNumber()));
+        host_.Log(QStringLiteral("ZND Form Destroy ") + QString::number(ScreenNumber()));
+        if (playerLeft) host_.Log(QStringLiteral("PLAYER STILL NON NIL??"));
+        host_.Log(QStringLiteral("Form Destroy Done ") + QString::number(ScreenNumber()));
     } catch (...) {
         // A log that cannot be written must not stop the window from going away.
     }
-    ScreenForms().clearIf(ScreenNumber(), this);
+    host_.Screens().clearIf(ScreenNumber(), this);
 }
 
 void TVLCForm::setScreenNumber(int n) {
@@ -95,7 +93,7 @@ void TVLCForm::setScreenNumber(int n) {
 }
 
 void TVLCForm::setCaptionForNumber() {
-    const QString prefix = ScreenProcess().VantorMode ? QStringLiteral("VNTSCREEN") : QStringLiteral("ZNDSCREEN");
+    const QString prefix = host_.State().VantorMode ? QStringLiteral("VNTSCREEN") : QStringLiteral("ZNDSCREEN");
     setWindowTitle(prefix + QString::number(ScreenNumber()));
 }
 
@@ -103,25 +101,22 @@ QString TVLCForm::tracePrefix() const {
     return QStringLiteral("ZND: ") + QString::number(ScreenNumber()) + QStringLiteral("   ") + windowTitle();
 }
 
-bool TVLCForm::shuttingDown() const { return closing_ || ScreenProcess().ShuttingDown; }
+bool TVLCForm::shuttingDown() const { return closing_ || host_.State().ShuttingDown; }
 
 // ---------------------------------------------------------------- settings
 
 void TVLCForm::InitRoot(const QString& rootDir) {
-    LogLine(QStringLiteral("Screen InitRoot ") + rootDir);
+    host_.Log(QStringLiteral("Screen InitRoot ") + rootDir);
     layout_.SetRoot(rootDir);
-    ScreenProcessState& process = ScreenProcess();
+    ScreenProcessState& process = host_.State();
     process.CurrentGameName = rootDir;
-    if (!process.SoundSystemInitialised) {
-        process.SoundSystemInitialised = true;
-        if (process.InitSoundSystem) process.InitSoundSystem();
-    }
+    host_.InitSoundSystemOnce();
     if (FileExistsCI(ExePath() + QStringLiteral("SendDebugMsgs.txt"))) process.DebugTraceEnabled = true;
 }
 
 void TVLCForm::loadINISettings() {
-    LogLine(QStringLiteral("Display Load Settings ") + QString::number(ScreenNumber()));
-    ScreenProcessState& process = ScreenProcess();
+    host_.Log(QStringLiteral("Display Load Settings ") + QString::number(ScreenNumber()));
+    ScreenProcessState& process = host_.State();
     SettingsProcessKeys keys;
     if (!layout_.Load(process.VantorMode, keys)) {
         process.FirstRun = 1;
@@ -139,12 +134,12 @@ void TVLCForm::loadINISettings() {
 }
 
 bool TVLCForm::saveINISettings() {
-    ScreenProcess().FirstRun = 0;
+    host_.State().FirstRun = 0;
     return layout_.Save(DefaultVol);
 }
 
 void TVLCForm::startFirstRunTimer() {
-    if (ScreenProcess().ConfigMode) return;
+    if (host_.State().ConfigMode) return;
     playback_.startFirstRunTimer();
 }
 
@@ -155,9 +150,7 @@ void TVLCForm::firstRunTimerTimer() {
         showWindow();
     else
         hide();
-    const ScreenProcessState& process = ScreenProcess();
-    if (process.LoadGameSounds && !layout_.MediaDir.isEmpty())
-        process.LoadGameSounds(layout_.MediaDir + QStringLiteral("ZNDSOUNDS/"));
+    if (!layout_.MediaDir.isEmpty()) host_.LoadGameSounds(layout_.MediaDir + QStringLiteral("ZNDSOUNDS/"));
 }
 
 // ---------------------------------------------------------------- geometry
@@ -198,7 +191,7 @@ void TVLCForm::PositionReset() {
         CustomScreenSize(layout_.CustomScreenSizeString);
     else
         layout_.ResetToSetupPosition();
-    LogLine(QStringLiteral("Position Reset "));
+    host_.Log(QStringLiteral("Position Reset "));
 }
 
 void TVLCForm::SetWorkspace(int wWidth, int wHeight) {
@@ -247,7 +240,7 @@ void TVLCForm::hideWindow() { hide(); }
 void TVLCForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     DebugTrace(tracePrefix() + QStringLiteral(" Form Shown / Restored **"));
-    if (ScreenProcess().VantorMode) {
+    if (host_.State().VantorMode) {
         if (OpenGLPanel_) OpenGLPanel_->SetAlpha(255);
         FadeAlpha = 255;
         if (curMedia()) curMedia()->playcount = 1;
@@ -261,7 +254,7 @@ void TVLCForm::hideEvent(QHideEvent* event) {
 
 void TVLCForm::mousePressEvent(QMouseEvent* event) {
     const bool dragButton = event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton;
-    const ScreenProcessState& process = ScreenProcess();
+    const ScreenProcessState& process = host_.State();
     if (dragButton && (!process.MouseDisabled || process.ConfigMode)) {
         dragging_ = true;
         dragOffset_px_ = event->globalPosition().toPoint() - windowRectPx().topLeft();
@@ -330,10 +323,10 @@ bool TVLCForm::event(QEvent* e) {
 
 void TVLCForm::closeOnRequest() {
     DebugTrace(tracePrefix() + QStringLiteral(" *** Recived Kill Msg from shutdown **"));
-    ScreenProcess().ShuttingDown = true;
+    host_.State().ShuttingDown = true;
     destroyPlayer();
     closing_ = true;
-    ScreenForms().clearIf(ScreenNumber(), this);
+    host_.Screens().clearIf(ScreenNumber(), this);
     close();
 }
 
@@ -396,7 +389,7 @@ bool TVLCForm::PlayListEx(const QString& PlayListname, const QString& PlayFileNa
                           int PlayType, int Seconds, const QString& /*special*/) {
     if (PlayType == paCustomFunc) {
         CustomJSONMsg(PlayListname);
-        if (!PlayFileName.isEmpty() && PlaybackHooks().PostToDriver) PlaybackHooks().PostToDriver(PlayFileName);
+        if (!PlayFileName.isEmpty()) host_.PostToDriver(PlayFileName);
         return true;
     }
     if (!Player()) return false;  // a screen without media player ignores play requests
@@ -440,13 +433,13 @@ void TVLCForm::PlayVideoFile(const QString& PlayListName, const QString& VideoNa
     item->LoopVideo = VideoName != QLatin1String("NOLOOP");
     item->Volume = DefaultVol;
     UseCustomImg = true;
-    LogLine(QStringLiteral("PlayVideo ") + QString::number(ScreenNumber()) + u' ' + PlayListName);
+    host_.Log(QStringLiteral("PlayVideo ") + QString::number(ScreenNumber()) + u' ' + PlayListName);
     queue_.DropWaiting();
     AddPlayMedia(std::move(item));
 }
 
 void TVLCForm::playtest() {
-    ScreenProcess().ConfigMode = true;
+    host_.State().ConfigMode = true;
     const QString file = ExePath() + QStringLiteral("ZindoPlayer.mp4");
     if (!FileExistsCI(file)) return;
     auto item = std::make_unique<TCurMedia>(DefaultVol);
@@ -472,7 +465,7 @@ void TVLCForm::requestClose() {
         this,
         [this] {
             closing_ = true;
-            ScreenForms().clearIf(ScreenNumber(), this);  // a closing window takes no more commands
+            host_.Screens().clearIf(ScreenNumber(), this);  // a closing window takes no more commands
             playback_.StopTimers();
             close();
         },

@@ -20,6 +20,7 @@
 #include "screens/playlist.h"
 #include "screens/screen_api.h"
 #include "screens/screen_fader.h"
+#include "screens/screen_host.h"
 #include "screens/screen_layout.h"
 #include "screens/screen_picture.h"
 #include "screens/screen_playback.h"
@@ -35,10 +36,11 @@ class TCustomVideoPanel;
 class TVLCForm : public QWidget, public ScreenWindowApi {
     Q_OBJECT
 public:
-    explicit TVLCForm(Clock& clock);
+    // host is the driver's side of the screens (it must outlive the window).
+    TVLCForm(ScreenHost& host, Clock& clock);
     // factory makes the media player when the settings file allows one (tests pass a
     // scripted player); an empty factory means the FFmpeg player.
-    TVLCForm(Clock& clock, ScreenPlayerFactory factory);
+    TVLCForm(ScreenHost& host, Clock& clock, ScreenPlayerFactory factory);
     ~TVLCForm() override;
 
     // --- ScreenWindowApi ---
@@ -97,6 +99,7 @@ public:
     const PlayQueue& Queue() const { return queue_; }
     ScreenFader& Fader() { return fader_; }
     const ScreenFader& Fader() const { return fader_; }
+    ScreenHost& Host() const { return host_; }
     ScreenPicture& Picture() { return picture_; }
     const ScreenPicture& Picture() const { return picture_; }
 
@@ -239,6 +242,7 @@ private:
     void paintKeyed();
     bool shuttingDown() const;
 
+    ScreenHost& host_;
     Clock& clock_;
     QWidget* panel_;  // the video area (a child widget, freed with the window)
     ScreenLayout layout_;

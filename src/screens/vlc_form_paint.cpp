@@ -6,9 +6,7 @@
 #include <algorithm>
 
 #include "common/clock.h"
-#include "definitions/line_log.h"
 #include "media/video_frame_queue.h"
-#include "screens/screen_process.h"
 #include "screens/vlc_form.h"
 #include "video/debug_trace.h"
 #include "video/opengl_panel.h"
@@ -24,7 +22,7 @@ void TVLCForm::OpenGLPanelInit() {
     if (layout_.useDX11) {
         // No Direct3D here: the second GPU panel is the OpenGL one.
         DebugTrace(tracePrefix() + QStringLiteral(" == DIRECTX CONTROL CREATED  =="));
-        LogLine(QStringLiteral("Screen ") + QString::number(ScreenNumber()) +
+        host_.Log(QStringLiteral("Screen ") + QString::number(ScreenNumber()) +
                 QStringLiteral(" Direct3D 11 panel asked for: using the OpenGL panel"));
     } else {
         DebugTrace(tracePrefix() + QStringLiteral(" == OPENGL CONTROL STARTUP  =="));
@@ -193,7 +191,7 @@ void TVLCForm::assignFramePNG(const QString& fname) {
     picture_.FrameImgFileCur = fname;
     QString error;
     QImage image = LoadFramePicture(fname, size(), &error);
-    if (!error.isEmpty()) LogLine(error);
+    if (!error.isEmpty()) host_.Log(error);
     if (image.isNull()) return;
     picture_.FramePNG = std::move(image);
     picture_.DrawFramePNG = true;

@@ -5,10 +5,7 @@
 
 #include "common/clock.h"
 #include "common/rounding.h"
-#include "definitions/line_log.h"
-#include "screens/playback_hooks.h"
-#include "screens/screen_process.h"
-#include "screens/screen_table.h"
+#include "screens/player_status.h"
 #include "screens/screen_volume.h"
 #include "screens/vlc_form.h"
 #include "video/opengl_panel.h"
@@ -22,7 +19,7 @@ void TVLCForm::AddPlayMedia(std::unique_ptr<TCurMedia> newMedia) {
 // A child screen finds its parent on its first play and draws into it from then on.
 void TVLCForm::linkToParentScreen() {
     if (!isChildScreen() || ParentZnDHandle) return;
-    if (auto* parent = dynamic_cast<TVLCForm*>(ScreenForms().at(ParentZnD)); parent && parent != this) {
+    if (auto* parent = dynamic_cast<TVLCForm*>(host_.Screens().at(ParentZnD)); parent && parent != this) {
         ParentZnDHandle = parent;
         Player()->SetZnDDriver(TZnDDriver::pdSoftware);
         hide();
@@ -34,7 +31,7 @@ void TVLCForm::linkToParentScreen() {
 bool TVLCForm::showItemAsImage(TCurMedia& item, const QString& num, const QString& fileLower) {
     bool shownAsImage = false;
     if (item.isImage) {
-        LogLine(QStringLiteral("PlayCustomImage ") + num + u' ' + fileLower);
+        host_.Log(QStringLiteral("PlayCustomImage ") + num + u' ' + fileLower);
         assignCustomImg(item.playfile);
         if (playback_.Playing()) Player()->Stop(true);  // its stop report ends the image item
         panel_->hide();
@@ -44,7 +41,7 @@ bool TVLCForm::showItemAsImage(TCurMedia& item, const QString& num, const QStrin
         update();
         shownAsImage = true;
     } else if (picture_.DrawCustomImg && layout_.ScreenState != 2 && panel_->isHidden()) {
-        LogLine(QStringLiteral("Restore CustomImage ") + num + u' ' + fileLower);
+        host_.Log(QStringLiteral("Restore CustomImage ") + num + u' ' + fileLower);
         panel_->show();
         picture_.DropCustomImage();
         update();
@@ -63,7 +60,7 @@ void TVLCForm::startItemOnPlayer(TCurMedia& item, const QString& num, const QStr
         // The file could not be opened: free the player for the next file. An item ends
         // (through the event queue, never by recursion); a background that cannot play
         // leaves the screen black and open for requests instead of retrying forever.
-        LogLine(QStringLiteral("PlayMedia failed ") + num + u' ' + fileLower);
+        host_.Log(QStringLiteral("PlayMedia failed ") + num + u' ' + fileLower);
         player->Stop(false);
         if (!item.isBackground) {
             item.LoopVideo = false;
@@ -80,7 +77,7 @@ void TVLCForm::startItemOnPlayer(TCurMedia& item, const QString& num, const QStr
     } else {
         FadeAlpha = 255;
     }
-    LogLine(QStringLiteral("VLC Sent Media ") + num + u' ' + fileLower);
+    host_.Log(QStringLiteral("VLC Sent Media ") + num + u' ' + fileLower);
     if (item.resume && item.curPosition > 0) {
         player->SeekPositionMS(item.curPosition);
         item.resume = false;
@@ -111,7 +108,7 @@ void TVLCForm::PlayMedia() {
     TCurMedia* item = queue_.TakeHead();
     // The log shows the path in lower case; the file itself is opened as found on disk.
     const QString fileLower = item->playfile.toLower();
-    LogLine(QStringLiteral("PlayMedia ") + num + u' ' + fileLower);
+    host_.Log(QStringLiteral("PlayMedia ") + num + u' ' + fileLower);
     item->isImage = IsStillImageFile(fileLower);
 
     const bool shownAsImage = UseCustomImg && showItemAsImage(*item, num, fileLower);
@@ -121,7 +118,7 @@ void TVLCForm::PlayMedia() {
     queue_.curPriority = item->Priority;
 
     const int duck = DuckLevelFromPath(item->playfile, fader_.DuckDefault);
-    if (duck >= 0) DuckAllScreens(duck, ScreenNumber());
+    if (duck >= 0) DuckAllScreens(host_.Screens(), duck, ScreenNumber());
 
     // "@" in the path hides the label overlay for this item (the overlay attaches here).
     HideOverlayDuringPlay = item->playfile.contains(u'@');
@@ -130,7 +127,7 @@ void TVLCForm::PlayMedia() {
 
 void TVLCForm::VlcPlayerMediaPlayerEndReached() {
     if (fader_.CancelDuckFade()) playback_.stopVideoTimer();
-    if (fader_.IsDuckMaster) DuckAllScreens(-1, ScreenNumber());
+    if (fader_.IsDuckMaster) DuckAllScreens(host_.Screens(), -1, ScreenNumber());
     fader_.ResetDuck();
     playback_.stopPlayingTimer();
     if (isPlayListMode)
@@ -195,7 +192,7 @@ void TVLCForm::SetBackgroundFile(bool ClearFile) { queue_.SetBackground(ClearFil
 void TVLCForm::PlayListModeSkip(int skip) {
     if (!curMedia()) return;
     const QString name = curMedia()->playlist;
-    LogLine(name + QStringLiteral(" Skip  ") + QString::number(skip));
+    host_.Log(name + QStringLiteral(" Skip  ") + QString::number(skip));
     TPlayList* list = getPlayList(name);
     if (!list) return;
     list->RestInterval = -1;
@@ -205,14 +202,13 @@ void TVLCForm::PlayListModeSkip(int skip) {
     else if (skip == 2)
         path = list->getNextFile();
     const QString fileName = path.isEmpty() ? QString() : QFileInfo(path).fileName();
-    LogLine(name + QStringLiteral(" Playlist play  ") + fileName);
+    host_.Log(name + QStringLiteral(" Playlist play  ") + fileName);
     PlayListEx(name, fileName, DefaultVol, 1, paPlayListStep, 0, QString());
 }
 
 void TVLCForm::SendPlayerStatusMSG() {
     if (!SendPlayerStatus) return;
-    const ScreenPlaybackHooks& hooks = PlaybackHooks();
-    if (hooks.PostToServer) hooks.PostToServer(PlayerStatusText(ScreenNumber(), VideoPlaying()));
+    host_.PostToServer(PlayerStatusText(ScreenNumber(), VideoPlaying()));
 }
 
 void TVLCForm::JumpForward(int jPercent) {

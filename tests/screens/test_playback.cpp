@@ -17,7 +17,6 @@
 #include "definitions/line_log.h"
 #include "platform/endpoint.h"
 #include "screen_test_support.h"
-#include "screens/playback_hooks.h"
 #include "screens/screen_process.h"
 #include "screens/screen_table.h"
 #include "screens/screen_volume.h"
@@ -44,7 +43,6 @@ protected:
         home_ = TestHome();
         RemovePath(home_ + "ZNDVideos");
         WriteFile(home_ + "ZindoPlayer.ini", "[INFO]\n");
-        ScreenProcess() = ScreenProcessState{};
         for (const char* f : {"a.mp4", "b.mp4", "c.mp4"}) media("clips", f);
         media("bg", "loop.mp4");
         media("other", "x.mp4");
@@ -53,23 +51,20 @@ protected:
         QDir().mkpath(home_ + "ZNDVideos/Game/pics");
         img.save(home_ + "ZNDVideos/Game/pics/still.png");
         statuses_.clear();
-        savedHooks_ = PlaybackHooks();
-        PlaybackHooks().PostToServer = [this](const QString& t) { statuses_ << t; };
+        host_.postToServer = [this](const QString& t) { statuses_ << t; };
     }
     void TearDown() override {
-        for (int n = 0; n < kScreenSlots; ++n) ScreenForms().set(n, nullptr);
         forms_.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         RemovePath(home_ + "ZNDVideos");
         RemovePath(home_ + "ZindoPlayer.ini");
-        PlaybackHooks() = savedHooks_;
     }
     void media(const QString& list, const QString& file) {
         WriteFile(home_ + "ZNDVideos/Game/" + list + "/" + file, "x");
     }
     // A screen with the playlists clips (rest 2 s), bg, other and pics.
     TVLCForm& screen(int n, int state = 0) {
-        auto f = std::make_unique<TVLCForm>(clock_, [this](QObject* owner, const QString&) {
+        auto f = std::make_unique<TVLCForm>(host_, clock_, [this](QObject* owner, const QString&) {
             return std::make_unique<ScriptedPlayer>(owner, &players_);
         });
         f->setScreenNumber(n);
@@ -77,7 +72,7 @@ protected:
         f->loadINISettings();
         f->Layout().ScreenState = state;
         for (const char* l : {"clips", "bg", "other", "pics"}) f->addPlayList(l, 0, 2, 100);
-        ScreenForms().set(n, f.get());
+        host_.Screens().set(n, f.get());
         forms_.push_back(std::move(f));
         return *forms_.back();
     }
@@ -98,10 +93,10 @@ protected:
 
     QString home_;
     ManualClock clock_;
+    ScreenHost host_;  // declared before the windows, which use it
     std::vector<ScriptedPlayer*> players_;
     std::vector<std::unique_ptr<TVLCForm>> forms_;
     QStringList statuses_;
-    ScreenPlaybackHooks savedHooks_;
 };
 
 TEST_F(Playback, PrioritiesDecideWhoPlays) {
@@ -323,7 +318,7 @@ TEST_F(Playback, DirectPlaysAndTheDelayWait) {
     f.PlayVideoFile("300", "DELAY");
     EXPECT_GE(clock_.monotonicMs() - before, 300);
 
-    QTimer::singleShot(0, [] { ScreenProcess().ShuttingDown = true; });
+    QTimer::singleShot(0, [this] { host_.State().ShuttingDown = true; });
     QTimer::singleShot(0, [this] { clock_.advance(40); });  // the wait notices the shutdown
     f.PlayVideoFile("100000", "DELAY");
     EXPECT_LT(clock_.monotonicMs() - before, 100000);
@@ -335,13 +330,13 @@ TEST_F(Playback, StatusTextReachesTheServerWindowAndTheSetupClipLoops) {
         if (m.kind == platform::MessageKind::PipeMsg) received << QString::fromUtf8(m.bytes);
     });
     ASSERT_TRUE(server.listen());
-    PlaybackHooks() = savedHooks_;  // the real transport
+    host_.postToServer = ScreenHost().postToServer;  // the real transport
     TVLCForm& f = screen(9);
     f.SendPlayerStatus = true;
     WriteFile(home_ + "ZindoPlayer.mp4", "x");
     f.playtest();
     Pump();
-    EXPECT_TRUE(ScreenProcess().ConfigMode);
+    EXPECT_TRUE(host_.State().ConfigMode);
     EXPECT_EQ(player(f).fileName(), "ZindoPlayer.mp4");
     EXPECT_TRUE(f.curMedia()->isBackground && f.curMedia()->LoopVideo);
     play(f, "clips", "a.mp4", 2);
@@ -463,7 +458,7 @@ TEST_F(Playback, DuckStepsDownAndBack) {
     EXPECT_FALSE(a.videoTimerActive());
     EXPECT_TRUE(player(idle).volumes.empty());  // a screen that is not playing is not ducked
 
-    DuckAllScreens(50, 2);  // ducks do not nest
+    DuckAllScreens(host_.Screens(), 50, 2);  // ducks do not nest
     EXPECT_EQ(a.Fader().AudioFadeStart, -1);
 
     player(a).volumes.clear();
@@ -582,9 +577,9 @@ TEST_F(Playback, CloseRequestAndBufferedFile) {
     forms_.back().release();  // the window closes and frees itself
     Pump();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(ScreenProcess().ShuttingDown);
+    EXPECT_TRUE(host_.State().ShuttingDown);
     EXPECT_TRUE(alive.isNull());
-    EXPECT_EQ(ScreenForms().at(0), nullptr);
+    EXPECT_EQ(host_.Screens().at(0), nullptr);
 }
 
 }  // namespace

@@ -73,28 +73,27 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(ok_) << "ffmpeg could not make the fixtures";
-        ScreenProcess() = ScreenProcessState{};
         WriteFile(TestHome() + "ZindoPlayer.ini", "[INFO2]\nZnDVideoDriver=0\n[INFO3]\nZnDVideoDriver=1\n");
     }
     void TearDown() override {
-        for (int n = 0; n < kScreenSlots; ++n) ScreenForms().set(n, nullptr);
         forms_.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TVLCForm& screen(int n, QRect where) {
-        forms_.push_back(std::make_unique<TVLCForm>(SystemClock()));
+        forms_.push_back(std::make_unique<TVLCForm>(host_, SystemClock()));
         TVLCForm& f = *forms_.back();
         f.setScreenNumber(n);
         f.InitRoot("Game");
         f.loadINISettings();
         f.SetScreenEx(where.x(), where.y(), where.width(), where.height(), 0);
         for (const char* l : {"clips", "bg"}) f.addPlayList(l, 0, 0, 100);
-        ScreenForms().set(n, &f);
+        host_.Screens().set(n, &f);
         return f;
     }
     static QPoint centre(const TVLCForm& f) { return f.windowRectPx().center(); }
 
     static inline bool ok_ = false;
+    ScreenHost host_;  // declared before the windows, which use it
     std::vector<std::unique_ptr<TVLCForm>> forms_;
 };
 

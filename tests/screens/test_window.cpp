@@ -1,6 +1,6 @@
 // Screen windows on the offscreen platform: built-in defaults, settings loaded into the real
 // window, custom geometry modes, position reset, type 3/4/23 operations, the first-run timer
-// and the factory with the ScreenForms table.
+// and the factory with the screen table.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -33,7 +33,6 @@ protected:
         home_ = TestHome();
         RemovePath(home_ + "ZindoPlayer.ini");
         RemovePath(home_ + "ZNDVideos");
-        ScreenProcess() = ScreenProcessState{};
     }
     void TearDown() override {
         forms_.clear();
@@ -42,7 +41,7 @@ protected:
         RemovePath(home_ + "ZNDVideos");
     }
     TVLCForm& form(int n, const QString& root = QStringLiteral("Game")) {
-        forms_.push_back(std::make_unique<TVLCForm>(clock_));
+        forms_.push_back(std::make_unique<TVLCForm>(host_, clock_));
         TVLCForm& f = *forms_.back();
         f.setScreenNumber(n);
         f.InitRoot(root);
@@ -52,6 +51,7 @@ protected:
 
     QString home_;
     ManualClock clock_;
+    ScreenHost host_;  // declared before the windows, which use it
     std::vector<std::unique_ptr<TVLCForm>> forms_;
 };
 
@@ -78,11 +78,11 @@ TEST_F(ScreenWindow, NewWindowHasTheBuiltInDefaults) {
     EXPECT_TRUE(f.ForceFocus);
     EXPECT_FALSE(f.ForceZBack);
     EXPECT_EQ(f.MediaFolder(), home_ + "ZNDVideos/Game/");
-    EXPECT_EQ(ScreenProcess().CurrentGameName, "Game");
+    EXPECT_EQ(host_.State().CurrentGameName, "Game");
 }
 
 TEST_F(ScreenWindow, FrontEndMenuModeCaptions) {
-    ScreenProcess().VantorMode = true;
+    host_.State().VantorMode = true;
     EXPECT_EQ(form(3).windowTitle(), "VNTSCREEN3");
     ini("[SYSTEM]\n");
     TVLCForm& three = form(3);
@@ -99,7 +99,7 @@ TEST_F(ScreenWindow, WithoutTheMainCopyTheWindowKeepsItsDefaults) {
     TVLCForm& f = form(1);
     f.loadINISettings();
     EXPECT_EQ(f.windowRectPx(), QRect(0, 0, 960, 270));
-    EXPECT_EQ(ScreenProcess().FirstRun, 1);
+    EXPECT_EQ(host_.State().FirstRun, 1);
     EXPECT_FALSE(f.PlayerAllowed);
     EXPECT_TRUE(QFileInfo(home_ + "ZNDVideos").isDir());
 }
@@ -119,8 +119,8 @@ TEST_F(ScreenWindow, SettingsPlaceTheWindowFromTheGameCopy) {
     EXPECT_EQ(f.Layout().vDriver, 1);
     EXPECT_TRUE(f.Layout().useDX11);
     EXPECT_TRUE(f.PlayerAllowed);
-    EXPECT_FALSE(ScreenProcess().MouseDisabled);  // the game copy has no DisableMouse
-    EXPECT_EQ(ScreenProcess().FirstRun, 0);
+    EXPECT_FALSE(host_.State().MouseDisabled);  // the game copy has no DisableMouse
+    EXPECT_EQ(host_.State().FirstRun, 0);
 
     // Saving writes the window's current rectangle and the default volume to the game copy.
     f.SetScreenEx(300, 0, 0, 0, 1);
@@ -134,7 +134,7 @@ TEST_F(ScreenWindow, SettingsPlaceTheWindowFromTheGameCopy) {
 
 TEST_F(ScreenWindow, ConfigurationModeSkipsVolumeAndTimer) {
     ini("[INFO]\nhidestopped=0\n");
-    ScreenProcess().ConfigMode = true;
+    host_.State().ConfigMode = true;
     TVLCForm& f = form(0);
     f.volume = 150;
     f.DefaultVol = 90;
@@ -143,7 +143,7 @@ TEST_F(ScreenWindow, ConfigurationModeSkipsVolumeAndTimer) {
     clock_.advance(2000);
     EXPECT_FALSE(f.isVisible());
 
-    ScreenProcess().ConfigMode = false;
+    host_.State().ConfigMode = false;
     TVLCForm& g = form(1);
     g.volume = 150;
     g.DefaultVol = 90;
@@ -154,7 +154,7 @@ TEST_F(ScreenWindow, ConfigurationModeSkipsVolumeAndTimer) {
 TEST_F(ScreenWindow, FirstRunTimerShowsOrHidesByState) {
     ini("[INFO]\nhidestopped=0\n[INFO1]\nhidestopped=1\n");
     QString soundFolder;
-    ScreenProcess().LoadGameSounds = [&](const QString& folder) { soundFolder = folder; };
+    host_.loadGameSounds = [&](const QString& folder) { soundFolder = folder; };
     TVLCForm& shown = form(0);
     TVLCForm& popup = form(1);
     shown.loadINISettings();
@@ -355,8 +355,8 @@ TEST_F(ScreenWindow, DraggingFollowsTheMouseSwitch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScreenProcess().MouseDisabled = c.mouseDisabled;
-        ScreenProcess().ConfigMode = c.configMode;
+        host_.State().MouseDisabled = c.mouseDisabled;
+        host_.State().ConfigMode = c.configMode;
         TVLCForm& f = form(1);
         f.setWindowRectPx(QRect(100, 100, 400, 300));
         const QPointF local(10, 10), global(110, 110), moved(160, 140);
@@ -392,27 +392,27 @@ TEST_F(ScreenWindow, LogLinesOfSettingsAndReset) {
 }
 
 TEST_F(ScreenWindow, FactoryWindowsInTheScreenTable) {
-    ScreenWindowApi* a = CreateScreenWindow(5, clock_);
+    ScreenWindowApi* a = CreateScreenWindow(5, host_, clock_);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->ScreenNumber(), 5);
     auto* form = dynamic_cast<TVLCForm*>(a);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), "ZNDSCREEN5");
     EXPECT_FALSE(form->isVisible());
-    ScreenForms().set(5, a);
+    host_.Screens().set(5, a);
 
     // Replacement: the old window leaves, the successor keeps its slot.
-    ScreenWindowApi* b = CreateScreenWindow(5, clock_);
-    ScreenForms().set(5, b);
+    ScreenWindowApi* b = CreateScreenWindow(5, host_, clock_);
+    host_.Screens().set(5, b);
     FreeScreenWindow(a);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(ScreenForms().at(5), b);
+    EXPECT_EQ(host_.Screens().at(5), b);
 
     // A window that closes itself empties its slot.
     b->requestClose();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(ScreenForms().at(5), nullptr);
+    EXPECT_EQ(host_.Screens().at(5), nullptr);
 }
 
 }  // namespace
