@@ -165,8 +165,12 @@ public:
     // A child's frame for this (parent) screen; nullptr when the child stopped.
     void ChildFrame(const TVideoFrame* frame);
     void ClearPlayerPanel();
+    // Still pictures are decoded off the window thread; they show once decoded. Pictures above
+    // the size limit (kMaxPictureSide_px, kMaxPicturePixels) are refused with a log line.
     void assignCustomImg(const QString& fname);
     void assignFramePNG(const QString& fname);
+    // A custom image is still being decoded.
+    bool pictureLoading() const;
     // Per-pixel alpha mode: still images become the whole window with their transparency.
     void setFormZnDAlpha();
     // From now on the player draws in software (a child screen, the sixth geometry item 7);

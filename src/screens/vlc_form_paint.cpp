@@ -171,17 +171,32 @@ void TVLCForm::setFormZnDAlpha() {
     }
 }
 
+// The picture is decoded on a worker thread; a later request (or a player item) makes the
+// result of an earlier one stale, and it is dropped when it arrives.
 void TVLCForm::assignCustomImg(const QString& fname) {
     if (fname == picture_.CustomImgCurFile) return;
     picture_.DrawCustomImg = false;
     if (layout_.ScreenState == 3) return;
     picture_.CustomImgCurFile = fname;
-    QImage image = LoadCustomPicture(fname, layout_.curRotation, picture_.isAlphaPNGOnly, size());
-    if (image.isNull()) return;
-    picture_.CustomImg = std::move(image);
-    // In per-pixel alpha mode the picture becomes the whole window with its transparency.
-    if (!picture_.isAlphaPNGOnly) picture_.DrawCustomImg = true;
-    update();
+    if (!IsStillImageFile(fname)) return;
+    if (!picture_.isAlphaPNGOnly) picture_.CustomImg = QImage();  // no longer drawn: free it now
+    const uint64_t ticket = ++picture_.customTicket;
+    picture_.CustomImgPending = true;
+    const int rotation_deg = layout_.curRotation;
+    const bool alphaMode = picture_.isAlphaPNGOnly;
+    const QSize window_px = size();
+    LoadPictureAsync(
+        this, [=] { return LoadCustomPicture(fname, rotation_deg, alphaMode, window_px); },
+        [this, ticket](LoadedPicture loaded) {
+            if (ticket != picture_.customTicket || closing_) return;
+            picture_.CustomImgPending = false;
+            if (!loaded.error.isEmpty()) host_.Log(loaded.error);
+            if (loaded.image.isNull()) return;
+            picture_.CustomImg = std::move(loaded.image);
+            // In per-pixel alpha mode the picture becomes the whole window with its transparency.
+            if (!picture_.isAlphaPNGOnly) picture_.DrawCustomImg = true;
+            update();
+        });
 }
 
 void TVLCForm::assignFramePNG(const QString& fname) {
@@ -189,17 +204,25 @@ void TVLCForm::assignFramePNG(const QString& fname) {
     picture_.DrawFramePNG = false;
     if (layout_.ScreenState == 3) return;
     picture_.FrameImgFileCur = fname;
-    QString error;
-    QImage image = LoadFramePicture(fname, size(), &error);
-    if (!error.isEmpty()) host_.Log(error);
-    if (image.isNull()) return;
-    picture_.FramePNG = std::move(image);
-    picture_.DrawFramePNG = true;
-    if (layout_.ScreenState == 0 && isHidden()) {
-        panel_->hide();
-        show();
-    }
-    update();
+    picture_.FramePNG = QImage();  // no longer drawn: free it now
+    const uint64_t ticket = ++picture_.frameTicket;
+    const QSize window_px = size();
+    LoadPictureAsync(
+        this, [=] { return LoadFramePicture(fname, window_px); },
+        [this, ticket](LoadedPicture loaded) {
+            if (ticket != picture_.frameTicket || closing_) return;
+            if (!loaded.error.isEmpty()) host_.Log(loaded.error);
+            if (loaded.image.isNull()) return;
+            picture_.FramePNG = std::move(loaded.image);
+            picture_.DrawFramePNG = true;
+            if (layout_.ScreenState == 0 && isHidden()) {
+                panel_->hide();
+                show();
+            }
+            update();
+        });
 }
+
+bool TVLCForm::pictureLoading() const { return picture_.CustomImgPending; }
 
 }  // namespace zindo

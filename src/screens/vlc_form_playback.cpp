@@ -40,7 +40,8 @@ bool TVLCForm::showItemAsImage(TCurMedia& item, const QString& num, const QStrin
         queue_.HoldHeadAsImage();
         update();
         shownAsImage = true;
-    } else if (picture_.DrawCustomImg && layout_.ScreenState != 2 && panel_->isHidden()) {
+    } else if ((picture_.DrawCustomImg || picture_.CustomImgPending) && layout_.ScreenState != 2 &&
+               panel_->isHidden()) {
         host_.Log(QStringLiteral("Restore CustomImage ") + num + u' ' + fileLower);
         panel_->show();
         picture_.DropCustomImage();
@@ -93,7 +94,7 @@ void TVLCForm::showForItem() {
             FadeAlpha = 255;
             if (OpenGLPanel_) OpenGLPanel_->SetAlpha(255);
         }
-        if (!picture_.DrawCustomImg) panel_->show();
+        if (!picture_.DrawCustomImg && !picture_.CustomImgPending) panel_->show();
         if (ForceFocus) raise();
     }
     if (ForceZBack) lower();

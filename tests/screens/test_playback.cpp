@@ -79,8 +79,18 @@ protected:
     static ScriptedPlayer& player(TVLCForm& f) { return *static_cast<ScriptedPlayer*>(f.Player()); }
     bool play(TVLCForm& f, const QString& list, const QString& file, int prio, int action = paNormal, int secs = 0) {
         const bool r = f.PlayListEx(list, file, -1, prio, action, secs, QString());
-        Pump();
+        settle(f);
         return r;
+    }
+    // Delivers posted events until a still picture being decoded has arrived (waits for the
+    // decode, not for time).
+    static void settle(TVLCForm& f) {
+        Pump();
+        for (int i = 0; i < 10000 && f.pictureLoading(); ++i) {
+            QThread::msleep(1);
+            Pump();
+        }
+        Pump();
     }
     void finish(TVLCForm& f) {
         player(f).finish();
@@ -427,6 +437,65 @@ TEST_F(Playback, WorkspaceRefitStopsThePlayerAndRestartsTheHeadAfter100ms) {
     play(f, "other", "x.mp4", 2);
     advance(200);
     EXPECT_EQ(player(f).plays, QStringList({"a.mp4", "a.mp4", "x.mp4"}));
+}
+
+TEST(PictureLimit, SidesAndArea) {
+    struct Case {
+        QSize size;
+        bool tooLarge;
+    } cases[] = {{QSize(8192, 8192), false}, {QSize(8193, 10), true}, {QSize(10, 8193), true},
+                 {QSize(16000, 16000), true},       {QSize(1920, 1080), false}, {QSize(), false}};
+    for (const Case& c : cases) EXPECT_EQ(PictureTooLarge(c.size), c.tooLarge) << c.size.width() << "x" << c.size.height();
+}
+
+TEST_F(Playback, APictureAboveTheLimitIsRefusedUndecodedAndLogged) {
+    // 16000 x 16000 at one bit per pixel: 32 MB to write once, 1 GB if it were decoded to 32 bits.
+    {
+        QImage big(16000, 16000, QImage::Format_Mono);
+        big.fill(0);
+        ASSERT_TRUE(big.save(home_ + "ZNDVideos/Game/pics/big.png"));
+    }
+    const QString logPath = home_ + "ZNDVideos/big.log";
+    WriteFile(logPath, "");
+    LineLog().LogFileName = logPath;
+    LineLog().LogEnabled = true;
+    TVLCForm& f = screen(4);
+    play(f, "pics", "big.png", 2);
+    LineLog().LogEnabled = false;
+    EXPECT_FALSE(f.Picture().DrawCustomImg);
+    EXPECT_TRUE(f.Picture().CustomImg.isNull());
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Picture too large (16000x16000 px) "));
+    play(f, "pics", "still.png", 3);  // the screen goes on showing pictures of a sane size
+    EXPECT_TRUE(f.Picture().DrawCustomImg);
+}
+
+TEST_F(Playback, PicturesDecodeOffTheCommandPathAndStaleOnesAreDropped) {
+    TVLCForm& f = screen(5);
+    EXPECT_TRUE(f.PlayListEx("pics", "still.png", -1, 2, paNormal, 0, QString()));
+    EXPECT_TRUE(f.pictureLoading());  // the command returned before the picture was decoded
+    EXPECT_FALSE(f.Picture().DrawCustomImg);
+    settle(f);
+    EXPECT_TRUE(f.Picture().DrawCustomImg);
+    EXPECT_EQ(f.Picture().CustomImg.size(), QSize(32, 16));
+
+    // A second picture asked for, then at once a video: the picture must not come back over
+    // the video when its decode ends, and the picture shown before is freed.
+    QImage other(8, 8, QImage::Format_RGB32);
+    other.fill(Qt::red);
+    other.save(home_ + "ZNDVideos/Game/pics/other.png");
+    f.PlayListEx("pics", "other.png", -1, 3, paNormal, 0, QString());
+    f.PlayListEx("clips", "a.mp4", -1, 4, paNormal, 0, QString());
+    settle(f);
+    for (int i = 0; i < 50; ++i) {  // the stale decode finishes on its own time: let it arrive
+        QThread::msleep(2);
+        Pump();
+    }
+    EXPECT_EQ(player(f).fileName(), "a.mp4");
+    EXPECT_FALSE(f.Picture().DrawCustomImg);
+    EXPECT_TRUE(f.Picture().CustomImg.isNull());
+    EXPECT_FALSE(f.VLCPanel()->isHidden());
 }
 
 // ---------------------------------------------------------------- volume
