@@ -129,7 +129,7 @@ TEST_F(Triggers, TwoConditionRecordFiresFromEitherOfItsSwitchesOnly) {
     EXPECT_EQ(p.file, "r.mp4");
     EXPECT_EQ(p.volume, 90);
     EXPECT_EQ(p.priority, 3);
-    EXPECT_EQ(p.type, ptSplashReset);
+    EXPECT_EQ(p.type, paSplashReset);
     EXPECT_EQ(p.seconds, 4);
     EXPECT_FALSE(p.defaults);
     report('W', 5, 1);  // reported again, unchanged: matching runs on every report
