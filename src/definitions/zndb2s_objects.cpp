@@ -8,7 +8,7 @@
 #include "common/commatext.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 
 namespace zindo {
 

@@ -14,7 +14,7 @@
 
 #include "common/clock.h"
 #include "common/paths.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "platform/endpoint.h"
 #include "platform/process.h"
 #include "screens/screen_process.h"

@@ -4,7 +4,7 @@
 
 #include "common/clock.h"
 #include "common/paths.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 
 namespace zindo {
 

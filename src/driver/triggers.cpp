@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "common/clock.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 
 namespace zindo {
 

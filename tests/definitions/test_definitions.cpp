@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/clock.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "definitions/zndb2s_objects.h"
 
 using namespace zindo;

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "common/clock.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "driver/display_main_form.h"
 #include "platform/endpoint.h"
 #include "recording_screen.h"

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/clock.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "../support/null_screen.h"
 #include "driver/triggers.h"
 #include "driver/triggers_delayed_fire.h"
