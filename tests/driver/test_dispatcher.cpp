@@ -88,6 +88,8 @@ const TypeCase kTypeCases[] = {
     {TMsgType::SoundAdd, R"("SN":0,"ns":boom.wav,"fn":boom.wav,"vol":100,"sX":0.50,"sY":0.50,"sp":"")", {}},
     {TMsgType::SoundPlay, R"("SN":0, "ns":boom.wav)", {}},
     {TMsgType::ZnDSound, R"("SN":0,"ns":boom.wav,"sX":-10,"sY":0,"sZ":-5,"vol":100,"sp":"")", {"Sound boom.wav -10 0 -5 100 "}},
+    // A sound name written without quotes may hold brackets.
+    {TMsgType::ZnDSound, R"("SN":0,"ns":fx[1]boom.wav,"sX":1,"sY":2,"sZ":3,"vol":100,"sp":"")", {"Sound fx[1]boom.wav 1 2 3 100 "}},
     {TMsgType::B2SInit, R"("SN":0, "TN":"Table", "RN":"rom")", {"B2SInit Table|rom"}},
     // Ignored: absent window, screen out of range.
     {TMsgType::setVolume, R"("SN":3, "Vol":1)", {}},
