@@ -132,7 +132,6 @@ void TVLCForm::InitRoot(const QString& rootDir) {
         process.SoundSystemInitialised = true;
         if (process.InitSoundSystem) process.InitSoundSystem();
     }
-    if (FileExistsCI(ExePath() + QStringLiteral("SendDebugMsgs.txt"))) process.DebugTraceEnabled = true;
 }
 
 void TVLCForm::loadINISettings() {
