@@ -64,6 +64,11 @@ protected:
         return r;
     }
     bool running() { return !driver_.waitForFinished(300) && driver_.state() == QProcess::Running; }
+    // True once the driver has ended, whether or not its end was already seen while events
+    // were handled (waitForFinished alone answers false for a process that has ended).
+    bool ended(int limit_ms = 20000) {
+        return driver_.state() == QProcess::NotRunning || driver_.waitForFinished(limit_ms);
+    }
 
     QTemporaryDir home_;
     std::unique_ptr<EndpointServer> server_;
@@ -91,7 +96,7 @@ TEST_F(DriverProcess, GreetsCountsConnectionsAndEndsAfterTheLastDisconnect) {
     EXPECT_TRUE(running());
 
     send("ZNDX");
-    ASSERT_TRUE(driver_.waitForFinished(20000));
+    ASSERT_TRUE(ended());
     EXPECT_EQ(driver_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(driver_.exitCode(), 0);
     EXPECT_FALSE(EndpointExists("ZindoDisplayMain"));
@@ -160,13 +165,13 @@ TEST_F(DriverProcess, BadInputHarmsNothing) {
 TEST_F(DriverProcess, EndsWithoutAnyConnectionOnZndxAndOnTermination) {
     start();
     send("ZNDX");  // -1 connections: close everything and end
-    ASSERT_TRUE(driver_.waitForFinished(20000));
+    ASSERT_TRUE(ended());
     EXPECT_EQ(driver_.exitCode(), 0);
 
     answers_.clear();
     start();
     driver_.terminate();  // the end of the log-on
-    ASSERT_TRUE(driver_.waitForFinished(20000));
+    ASSERT_TRUE(ended());
     EXPECT_EQ(driver_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(driver_.exitCode(), 0);
 }
@@ -177,7 +182,7 @@ TEST_F(DriverProcess, AnUncaughtErrorEndsInTheErrorFile) {
     start();
     ASSERT_TRUE(QFile::remove(home_.path() + "/ZINDODebug.LOG"));
     send("ZNDC");
-    ASSERT_TRUE(driver_.waitForFinished(20000));
+    ASSERT_TRUE(ended());
     EXPECT_EQ(driver_.exitCode(), 0);
     QFile err(home_.path() + "/ZindoDisplayError.log");
     ASSERT_TRUE(err.open(QIODevice::ReadOnly));
