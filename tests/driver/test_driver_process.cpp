@@ -2,6 +2,7 @@
 // counting, orderly end, the log, and bad input that must not harm anything.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -188,6 +189,24 @@ TEST_F(DriverProcess, AnUncaughtErrorEndsInTheErrorFile) {
     const QString line = QString::fromUtf8(err.readAll());
     EXPECT_TRUE(QRegularExpression(R"(^\d{8} \d\d:\d\d:\d\d I/O error.*\r\n$)").match(line).hasMatch()) << line.toStdString();
     EXPECT_FALSE(QFile::exists(home_.path() + "/ZINDODebug.LOG"));  // the log is never re-created
+}
+
+TEST_F(DriverProcess, ZindoMsgTellsAWaitCutShortByTheDriversEndFromOtherFailures) {
+    start();
+    // The driver stops answering, a send waits for it, then the driver dies.
+    ASSERT_EQ(::kill(static_cast<pid_t>(driver_.processId()), SIGSTOP), 0);
+    QProcess msg;
+    msg.setProcessChannelMode(QProcess::ForwardedChannels);
+    msg.start(QStringLiteral(ZINDO_BIN_DIR "/zindo-msg"), {"send", "--timeout", "20000", "ZindoDisplayMain", "HI"});
+    ASSERT_TRUE(msg.waitForStarted(10000));
+    EXPECT_FALSE(msg.waitForFinished(500));  // waiting for the answer
+    driver_.kill();
+    ASSERT_TRUE(driver_.waitForFinished(10000));
+    ASSERT_TRUE(msg.waitForFinished(10000));
+    EXPECT_EQ(msg.exitCode(), 3);
+    // Nobody owns the endpoint now; a wrong command line is a usage error.
+    EXPECT_EQ(QProcess::execute(QStringLiteral(ZINDO_BIN_DIR "/zindo-msg"), {"send", "ZindoDisplayMain", "HI"}), 1);
+    EXPECT_EQ(QProcess::execute(QStringLiteral(ZINDO_BIN_DIR "/zindo-msg"), {"send", "ZindoDisplayMain"}), 64);
 }
 
 int main(int argc, char** argv) {
