@@ -1,6 +1,6 @@
 #include "screens/screen_host.h"
 
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "platform/endpoint.h"
 
 namespace zindo {

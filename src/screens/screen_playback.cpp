@@ -6,7 +6,7 @@
 
 #include "common/clock.h"
 #include "media/player_events.h"
-#include "video/debug_trace.h"
+#include "common/debug_trace.h"
 
 namespace zindo {
 

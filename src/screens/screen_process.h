@@ -18,7 +18,6 @@ struct ScreenProcessState {
     int FirstRun = 0;               // 1 when the settings file is missing or says so
     bool MouseDisabled = false;     // clicking a screen no longer drags it
     QString CurrentGameName;        // the root most recently given to InitRoot
-    bool DebugTraceEnabled = false; // "SendDebugMsgs.txt" found next to the driver
 };
 
 // The generator behind playlist shuffling. Seeded from the clock by the first screen window

@@ -11,7 +11,7 @@
 #include "common/rounding.h"
 #include "screens/player_status.h"
 #include "screens/screen_volume.h"
-#include "video/debug_trace.h"
+#include "common/debug_trace.h"
 #include "video/opengl_panel.h"
 
 namespace zindo {
@@ -111,7 +111,6 @@ void TVLCForm::InitRoot(const QString& rootDir) {
     ScreenProcessState& process = host_.State();
     process.CurrentGameName = rootDir;
     host_.InitSoundSystemOnce();
-    if (FileExistsCI(ExePath() + QStringLiteral("SendDebugMsgs.txt"))) process.DebugTraceEnabled = true;
 }
 
 void TVLCForm::loadINISettings() {

@@ -8,7 +8,7 @@
 #include "common/clock.h"
 #include "media/video_frame_queue.h"
 #include "screens/vlc_form.h"
-#include "video/debug_trace.h"
+#include "common/debug_trace.h"
 #include "video/opengl_panel.h"
 #include "video/picture_routines.h"
 
