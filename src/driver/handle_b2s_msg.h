@@ -29,7 +29,7 @@ public:
 
 class TB2SHandler : private TriggerFiringHost {
 public:
-    TB2SHandler(B2SHost& host, const Clock& clock, ScreenTable& screens = ScreenForms(),
+    TB2SHandler(B2SHost& host, const Clock& clock, ScreenTable& screens,
                 TSwitchTables& tables = SwitchTables());
     ~TB2SHandler() override;
 

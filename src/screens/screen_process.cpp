@@ -11,11 +11,6 @@ namespace {
 bool g_seeded = false;
 }
 
-ScreenProcessState& ScreenProcess() {
-    static ScreenProcessState state;
-    return state;
-}
-
 std::mt19937& ScreenRandom() {
     static std::mt19937 generator;
     return generator;

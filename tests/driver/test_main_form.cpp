@@ -43,14 +43,13 @@ protected:
         QDir().mkpath(g_home);
         LineLog() = LineLogSettings();
         SetLineLogClock(&clock);
-        hooks.newScreen = [this](int) {
+        hooks.newScreen = [this](int, ScreenHost&) {
             screens.push_back(std::make_unique<RecordingScreen>(&calls));
             return screens.back().get();
         };
         hooks.freeScreen = [](ScreenWindowApi*) {};
     }
     void TearDown() override {
-        for (int i = 0; i < kScreenSlots; ++i) ScreenForms().set(i, nullptr);
         SetLineLogClock(nullptr);
         LineLog() = LineLogSettings();
         SetDebugTraceEnabled(false);
@@ -108,7 +107,7 @@ TEST_F(MainForm, ConfigArgumentAndRouting) {
     f->ProcessPipeMSG("");
     f->ProcessPipeMSG(R"({"mt":1, "SN":3, "root": "G"})");
     EXPECT_EQ(calls.value(0), "InitRoot G");
-    ASSERT_NE(ScreenForms().at(3), nullptr);
+    ASSERT_NE(f->Host().Screens().at(3), nullptr);
     f->ProcessPipeMSG("ZNDC");
     f->ProcessPipeMSG("ZNDC");
     f->ProcessPipeMSG("ZNDX");

@@ -29,7 +29,8 @@ TEST(ScreenPixels, RectanglesAreDevicePixelsOnAHighDpiScreen) {
     QApplication app(argc, argv);
 
     ManualClock clock;
-    TVLCForm form(clock);
+    ScreenHost host;
+    TVLCForm form(host, clock);
     form.setWindowRectPx(QRect(1001, 501, 641, 361));
     form.showWindow();
     ASSERT_NE(form.windowHandle(), nullptr);
