@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -299,9 +300,9 @@ void TVLCForm::SetWorkspace(int wWidth, int wHeight) {
 
 void TVLCForm::setStayOnTop(bool on) {
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (wasVisible) show();
+    // A native window only changes its window manager state: no new window, no flicker.
+    overrideWindowFlags(windowFlags().setFlag(Qt::WindowStaysOnTopHint, on));
+    if (windowHandle()) windowHandle()->setFlags(windowFlags());
 }
 
 void TVLCForm::bringToFront() { raise(); }

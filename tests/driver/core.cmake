@@ -13,3 +13,7 @@ add_dependencies(test_driver_sound ZindoDisplay)
 zindo_add_test(test_driver_game_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_driver_game_x11.cpp LIBS zindo_platform Qt6::Widgets)
 add_dependencies(test_driver_game_x11 ZindoDisplay)
 set_tests_properties(test_driver_game_x11 PROPERTIES RUN_SERIAL TRUE)
+# The real driver on desktops the tests start themselves: Weston with XWayland, Xvfb with
+# Openbox, scaled displays. Each run has X servers of its own.
+zindo_add_test(test_driver_desktops SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_driver_desktops.cpp LIBS zindo_platform Qt6::Gui)
+add_dependencies(test_driver_desktops ZindoDisplay)
