@@ -118,12 +118,6 @@ TEST(DriverDesktops, WaylandSessionGetsX11ScreensThroughXWayland) {
 
 // ---------------------------------------------------------------- Openbox
 
-// Who has the keyboard focus on that display (a window number; 0 when unknown).
-qulonglong FocusedWindow(const QString& display) {
-    const auto out = RunOnDisplay(display, QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    return out ? XWindowNumber(*out) : 0;
-}
-
 bool Undecorated(const QString& display, const QString& id) {
     const auto out = RunOnDisplay(display, QStringLiteral("xprop"), {"-id", id, "_NET_FRAME_EXTENTS"});
     return out && out->contains(QStringLiteral("= 0, 0, 0, 0"));

@@ -28,11 +28,6 @@ using namespace zindo::testing;
 QString g_display;
 QString g_skipReason;
 
-qulonglong FocusedWindow() {
-    const auto out = RunOnDisplay(g_display, QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    return out ? XWindowNumber(*out) : 0;
-}
-
 // Position in the window manager's stacking order, bottom first; -1 when not listed.
 int StackIndex(qulonglong id) { return RootWindowList(g_display, "_NET_CLIENT_LIST_STACKING").indexOf(id); }
 
@@ -59,7 +54,7 @@ TEST(ScreensUnderAWindowManager, FrontBackAndAboveWithoutTakingTheFocus) {
     const qulonglong tableId = XWindowNumber(tableWin->id);
     auto activateTable = [&] {
         return RunOnDisplay(g_display, "xdotool", {"windowactivate", "--sync", QString::number(tableId)}).has_value() &&
-               WaitFor([&] { return FocusedWindow() == tableId; });
+               WaitFor([&] { return FocusedWindow(g_display) == tableId; });
     };
 
     ManualClock clock;
@@ -97,7 +92,7 @@ TEST(ScreensUnderAWindowManager, FrontBackAndAboveWithoutTakingTheFocus) {
     EXPECT_TRUE(WaitFor([&] { return StackIndex(idOf(front)) > StackIndex(tableId); })) << "ForceFocus brings to the front";
     EXPECT_TRUE(WaitFor([&] { return StackIndex(idOf(back)) == 0; })) << "ForceZBack sends to the back";
     EXPECT_GT(StackIndex(idOf(onTop)), StackIndex(tableId)) << "a stay-on-top screen stays above";
-    EXPECT_EQ(FocusedWindow(), tableId) << "an item start took the focus";
+    EXPECT_EQ(FocusedWindow(g_display), tableId) << "an item start took the focus";
     for (auto& f : forms) EXPECT_FALSE(f->isActiveWindow()) << f->windowTitle().toStdString();
 
     // The table clicked again: only the stay-on-top screen remains above it.
@@ -109,7 +104,7 @@ TEST(ScreensUnderAWindowManager, FrontBackAndAboveWithoutTakingTheFocus) {
     onTop.setStayOnTop(false);
     ASSERT_TRUE(activateTable());
     EXPECT_TRUE(WaitFor([&] { return StackIndex(idOf(onTop)) < StackIndex(tableId); }));
-    EXPECT_EQ(FocusedWindow(), tableId);
+    EXPECT_EQ(FocusedWindow(g_display), tableId);
 
     for (auto& f : forms) f->retire();
     forms.clear();

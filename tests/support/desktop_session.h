@@ -84,6 +84,12 @@ inline QList<qulonglong> RootWindowList(const QString& display, const char* prop
     return ids;
 }
 
+// Who has the keyboard focus on that display (a window number; 0 when unknown).
+inline qulonglong FocusedWindow(const QString& display) {
+    const auto out = RunOnDisplay(display, QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    return out ? XWindowNumber(*out) : 0;
+}
+
 // A desktop process started by a test ends with the test, even when the test is killed.
 inline void EndWithTest(QProcess& p) {
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
