@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "common/clock.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "driver/display_main_form.h"
 #include "driver_application.h"
 #include "driver_wiring.h"

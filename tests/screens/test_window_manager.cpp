@@ -24,16 +24,27 @@ using testing::TestHome;
 using testing::WriteFile;
 using namespace zindo::testing;
 
-// The desktop this binary runs on, set up by main(); empty display with a reason to skip.
+// The display of this binary's own Xvfb with Openbox, started by the first test (before the
+// QApplication exists, so that it connects there) and ended when the binary exits.
 QString g_display;
-QString g_skipReason;
 
 // Position in the window manager's stacking order, bottom first; -1 when not listed.
 int StackIndex(qulonglong id) { return RootWindowList(g_display, "_NET_CLIENT_LIST_STACKING").indexOf(id); }
 
 TEST(ScreensUnderAWindowManager, FrontBackAndAboveWithoutTakingTheFocus) {
-    if (g_display.isEmpty()) GTEST_SKIP() << g_skipReason.toStdString();
+    const QString missing = MissingPrograms({"Xvfb", "openbox", "xev", "xdotool", "xprop", "xwininfo"});
+    if (!missing.isEmpty()) GTEST_SKIP() << "a window manager desktop needs " << missing.toStdString();
+    static std::unique_ptr<PrivateXServer> desktop;
+    if (!desktop) {
+        desktop = std::make_unique<PrivateXServer>();
+        ASSERT_FALSE(desktop->display().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(desktop->startOpenbox()) << "Openbox did not take the display";
+        g_display = desktop->display();
+        qputenv("DISPLAY", g_display.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     EnsureApp();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     ScreenProcess() = ScreenProcessState{};
     const QString home = TestHome();
     // Three screens over the place where the table's window stands.
@@ -113,24 +124,3 @@ TEST(ScreensUnderAWindowManager, FrontBackAndAboveWithoutTakingTheFocus) {
 
 }  // namespace
 }  // namespace zindo
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    using namespace zindo::testing;
-    std::unique_ptr<PrivateXServer> x;
-    const QString missing = MissingPrograms({"Xvfb", "openbox", "xev", "xdotool", "xprop", "xwininfo"});
-    if (!missing.isEmpty()) {
-        zindo::g_skipReason = QStringLiteral("a window manager desktop needs ") + missing;
-    } else {
-        x = std::make_unique<PrivateXServer>();
-        if (x->display().isEmpty() || !x->startOpenbox()) {
-            std::fprintf(stderr, "Xvfb with Openbox did not come up\n");
-            return 1;
-        }
-        zindo::g_display = x->display();
-        qputenv("DISPLAY", x->display().toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    const int rc = RUN_ALL_TESTS();
-    return rc;
-}
