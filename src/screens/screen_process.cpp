@@ -1,7 +1,6 @@
 #include "screens/screen_process.h"
 
 #include <QDateTime>
-#include <QtGlobal>
 
 #include "common/clock.h"
 
@@ -27,10 +26,6 @@ void SeedScreenRandomOnce(const Clock& clock) {
 void ReseedScreenRandom(uint32_t seed) {
     g_seeded = true;
     ScreenRandom().seed(seed);
-}
-
-void UseDevicePixelsForScreens() {
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 }
 
 }  // namespace zindo

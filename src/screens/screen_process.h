@@ -26,8 +26,4 @@ std::mt19937& ScreenRandom();
 void SeedScreenRandomOnce(const Clock& clock);
 void ReseedScreenRandom(uint32_t seed);
 
-// Call before the QApplication is created: screen rectangles are device pixels of the X11
-// desktop, so Qt's high-DPI scaling must not rescale them.
-void UseDevicePixelsForScreens();
-
 }  // namespace zindo

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QWindow>
 #include <algorithm>
 
 #include "common/clock.h"
@@ -210,9 +211,9 @@ void TVLCForm::restartAfterRefit() {
 
 void TVLCForm::setStayOnTop(bool on) {
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (wasVisible) show();
+    // A native window only changes its window manager state: no new window, no flicker.
+    overrideWindowFlags(windowFlags().setFlag(Qt::WindowStaysOnTopHint, on));
+    if (windowHandle()) windowHandle()->setFlags(windowFlags());
 }
 
 void TVLCForm::bringToFront() { raise(); }
