@@ -32,6 +32,12 @@ QHash<QString, QString>& ResolvedFamilies() {
     return families;
 }
 
+// Per family and style: the cell height of one em.
+QHash<QString, double>& CellPerEm() {
+    static QHash<QString, double> ratios;
+    return ratios;
+}
+
 QString ResolveFamily(const QString& face) {
     auto& cache = ResolvedFamilies();
     const QString key = face.toLower();
@@ -68,6 +74,7 @@ int RegisterGameFonts(const QString& folder) {
     }
     st.registered = true;
     ResolvedFamilies().clear();  // new families may now be found
+    CellPerEm().clear();
     return static_cast<int>(st.ids.size());
 }
 
@@ -75,7 +82,8 @@ void UnregisterGameFonts() {
     GameFontState& st = State();
     for (int id : st.ids) QFontDatabase::removeApplicationFont(id);
     st = GameFontState();
-    ResolvedFamilies().clear();
+    ResolvedFamilies().clear();  // the names fall back again
+    CellPerEm().clear();
 }
 
 QStringList GameFontFamilies() { return State().families; }
@@ -90,10 +98,18 @@ QFont MakeLabelFont(const QString& face, int height_px, int style, bool antialia
     font.setHintingPreference(QFont::PreferNoHinting);
     const int h = std::clamp(height_px, 1, 32768);  // supersampled fonts go above the label limit
     // The height is the cell height; Qt's pixel size is the em size: scale by the face's ratio.
-    font.setPixelSize(h);
-    const QFontMetricsF fm(font);
-    const double cell = fm.ascent() + fm.descent();
-    if (cell > 0.5) font.setPixelSize(std::max(1, static_cast<int>(static_cast<double>(h) * h / cell)));
+    // Cell height per em of this face and style, measured once at 100 px.
+    QHash<QString, double>& cellPerEm = CellPerEm();
+    const QString key = font.family() + QLatin1Char('/') + QString::number(style & (kFontBold | kFontItalic));
+    auto it = cellPerEm.find(key);
+    if (it == cellPerEm.end()) {
+        QFont probe = font;
+        probe.setPixelSize(100);
+        const QFontMetricsF fm(probe);
+        const double ratio = (fm.ascent() + fm.descent()) / 100.0;
+        it = cellPerEm.insert(key, ratio > 0.05 ? ratio : 1.0);
+    }
+    font.setPixelSize(std::max(1, static_cast<int>(h / *it)));
     return font;
 }
 

@@ -39,7 +39,20 @@ bool SizeAllowed(int64_t w, int64_t h) {
            w * h <= kMaxLabelBitmapPixels;
 }
 
-inline uint8_t Mul255(int a, int b) { return static_cast<uint8_t>((a * b + 127) / 255); }
+// Round(a * b / 255) for bytes, without a division.
+inline uint32_t Mul255(uint32_t a, uint32_t b) {
+    const uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// All four bytes of a pixel times a / 255.
+inline uint32_t ByteMul(uint32_t x, uint32_t a) {
+    uint32_t t = (x & 0xFF00FFu) * a;
+    t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+    x = ((x >> 8) & 0xFF00FFu) * a;
+    x = (x + ((x >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+    return x | t;
+}
 
 // The text's coverage mask at 2^n supersampling, block-averaged back to the text's size.
 QImage TextMask(const QString& text, const TTextStyle& style, int level, int align) {
@@ -68,6 +81,16 @@ QImage TextMask(const QString& text, const TTextStyle& style, int level, int ali
     }
     if (scale == 1) return canvas;
     QImage mask(mw, mh, QImage::Format_Alpha8);
+    if (scale == 2) {
+        for (int y = 0; y < mh; ++y) {
+            const uint8_t* r0 = canvas.constScanLine(2 * y);
+            const uint8_t* r1 = canvas.constScanLine(2 * y + 1);
+            uint8_t* out = mask.scanLine(y);
+            for (int x = 0; x < mw; ++x)
+                out[x] = static_cast<uint8_t>((r0[2 * x] + r0[2 * x + 1] + r1[2 * x] + r1[2 * x + 1] + 2) >> 2);
+        }
+        return mask;
+    }
     const int area = scale * scale;
     std::vector<int> sums(mw);
     for (int y = 0; y < mh; ++y) {
@@ -95,34 +118,25 @@ void UnionMask(QImage& acc, const QImage& mask, int ox, int oy) {
         uint8_t* d = acc.scanLine(y);
         const uint8_t* m = mask.constScanLine(y - oy) - ox;
         for (int x = x0; x < x1; ++x) {
-            const int a = d[x], b = m[x];
-            if (b) d[x] = static_cast<uint8_t>(a + b - Mul255(a, b));
+            const uint32_t a = d[x], b = m[x];
+            d[x] = static_cast<uint8_t>(a + b - Mul255(a, b));
         }
     }
 }
 
 // Source-over of the mask in one colour (0xAARRGGBB) onto a premultiplied bitmap at (ox, oy).
 void BlendMask(QImage& dst, const QImage& mask, uint32_t color, int ox, int oy) {
-    const int ca = static_cast<int>(color >> 24), cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF,
-              cb = color & 0xFF;
+    const uint32_t ca = color >> 24;
+    const uint32_t premul = (ca << 24) | (Mul255((color >> 16) & 0xFF, ca) << 16) | (Mul255((color >> 8) & 0xFF, ca) << 8) |
+                            Mul255(color & 0xFF, ca);
     const int x0 = std::max(0, ox), y0 = std::max(0, oy);
     const int x1 = std::min(dst.width(), ox + mask.width()), y1 = std::min(dst.height(), oy + mask.height());
     for (int y = y0; y < y1; ++y) {
         uint32_t* d = reinterpret_cast<uint32_t*>(dst.scanLine(y));
         const uint8_t* m = mask.constScanLine(y - oy) - ox;
         for (int x = x0; x < x1; ++x) {
-            const int a = Mul255(m[x], ca);
-            if (!a) continue;
-            const uint32_t s = (uint32_t(a) << 24) | (uint32_t(Mul255(cr, a)) << 16) | (uint32_t(Mul255(cg, a)) << 8) |
-                               Mul255(cb, a);
-            if (a == 255) {
-                d[x] = s;
-                continue;
-            }
-            const uint32_t p = d[x];
-            const int inv = 255 - a;
-            d[x] = s + ((uint32_t(Mul255((p >> 24) & 0xFF, inv)) << 24) | (uint32_t(Mul255((p >> 16) & 0xFF, inv)) << 16) |
-                        (uint32_t(Mul255((p >> 8) & 0xFF, inv)) << 8) | Mul255(p & 0xFF, inv));
+            const uint32_t src = ByteMul(premul, m[x]);
+            d[x] = src + ByteMul(d[x], 255 - (src >> 24));
         }
     }
 }
@@ -139,17 +153,12 @@ struct Stamp {
     int dx, dy;
 };
 constexpr Stamp kType1[] = {{1, 1}};
-constexpr Stamp kType2[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 constexpr Stamp kType3[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1},
                             {0, 1},   {1, 1},  {-2, 0}, {2, 0},  {0, -2}, {0, 2}};
 
 template <size_t N>
-void StampAll(QImage& acc, const QImage& mask, const Stamp (&stamps)[N], int bx, int by, int x, int y, bool raise) {
-    for (const Stamp& s : stamps) {
-        int px = bx + x * s.dx, py = by + y * s.dy;
-        if (raise) px = std::max(0, px), py = std::max(0, py);
-        UnionMask(acc, mask, px, py);
-    }
+void StampAll(QImage& acc, const QImage& mask, const Stamp (&stamps)[N], int bx, int by, int x, int y) {
+    for (const Stamp& s : stamps) UnionMask(acc, mask, bx + x * s.dx, by + y * s.dy);
 }
 
 void Unpremultiplied(QImage& bitmap, const std::function<void(uint32_t*, int)>& rowFn) {
@@ -228,11 +237,16 @@ QImage zndRenderText(const QString& Text, const TTextStyle& font, uint32_t Color
     QImage shadow(iw, ih, QImage::Format_Alpha8);
     shadow.fill(0);
     if (shadowType == 1) {
-        StampAll(shadow, mask, kType1, ax, ay, x, y, false);
+        StampAll(shadow, mask, kType1, ax, ay, x, y);
     } else if (shadowType == 2 || shadowType < 0) {
-        StampAll(shadow, mask, kType2, ax, ay, x, y, true);
+        // The nine stamps of the outline, as three along the row and those three down the
+        // column (the union of coverages factors that way).
+        QImage row(iw, th, QImage::Format_Alpha8);
+        row.fill(0);
+        for (int dx = -1; dx <= 1; ++dx) UnionMask(row, mask, std::max(0, ax + x * dx), 0);
+        for (int dy = -1; dy <= 1; ++dy) UnionMask(shadow, row, 0, std::max(0, ay + y * dy));
     } else if (shadowType == 3) {
-        StampAll(shadow, mask, kType3, ax, ay, x, y, false);
+        StampAll(shadow, mask, kType3, ax, ay, x, y);
         UnionMask(shadow, mask, ax, ay);
     } else if (shadowType == 4) {
         for (int k = 0; k < 16; ++k) {
@@ -241,15 +255,17 @@ QImage zndRenderText(const QString& Text, const TTextStyle& font, uint32_t Color
         }
         UnionMask(shadow, mask, ax, ay);
     }
-    QImage composite = NewBitmap(iw, ih);
-    BlendMask(composite, shadow, ShadowCol, 0, 0);
-    BlendMask(composite, mask, Color, ax, ay);
-    if (angle) return RotateLabelBitmap(composite, angle);
+    if (angle) {
+        QImage composite = NewBitmap(iw, ih);
+        BlendMask(composite, shadow, ShadowCol, 0, 0);
+        BlendMask(composite, mask, Color, ax, ay);
+        return RotateLabelBitmap(composite, angle);
+    }
     // The composite goes in at (|x|, |y|), the text landing at (2|x|, 2|y|) where the layout
     // expects it; the bitmap grows by the same amount so that no ring is cut off.
     QImage out = NewBitmap(iw + ax, ih + ay);
-    for (int row = 0; row < ih; ++row)
-        std::memcpy(out.scanLine(row + ay) + 4 * ax, composite.constScanLine(row), size_t(iw) * 4);
+    BlendMask(out, shadow, ShadowCol, ax, ay);
+    BlendMask(out, mask, Color, 2 * ax, 2 * ay);
     return out;
 }
 
