@@ -49,8 +49,9 @@ clip "$GAME/Delayed/delayed.mp4" 3 green "SCREEN 1 DELAYED"
 ffmpeg -loglevel error -y -f lavfi -i "color=c=purple:s=640x360" -frames:v 1 \
   -vf "drawtext=fontfile=$FONT:text='SCREEN 1 STILL':fontcolor=white:fontsize=48:x=(w-tw)/2:y=(h-th)/2" \
   "$GAME/Still/still.png"
-# An animated GIF for a picture label: a moving test pattern, ten frames a second.
-ffmpeg -loglevel error -y -f lavfi -i "testsrc=s=96x96:r=10:d=2" "$GAME/spinner.gif"
+# An animated GIF for a picture label: a test pattern turning through the hues, ten frames a
+# second.
+ffmpeg -loglevel error -y -f lavfi -i "testsrc=s=96x96:r=10:d=2,hue=H=PI*t" "$GAME/spinner.gif"
 ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=220:duration=0.4" -ar 48000 -ac 1 -c:a pcm_s16le \
   "$GAME/ZNDSOUNDS/boom.wav"
 
