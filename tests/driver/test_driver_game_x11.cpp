@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "../support/label_messages.h"
 #include "driver_x11_support.h"
 #include "overlay/text_form.h"
 #include "platform/endpoint.h"
@@ -21,6 +22,20 @@ void makeClip(const QString& file, const char* colour) {
                                            QStringLiteral("color=c=%1:s=160x90:r=30:d=4").arg(colour), "-c:v", "libx264",
                                            "-pix_fmt", "yuv420p", "-preset", "ultrafast", file}),
               0);
+}
+
+// The driver's program folder and runtime folder for this test.
+void useHome(const QTemporaryDir& home) {
+    qputenv("ZINDO_HOME", home.path().toLocal8Bit());
+    qputenv("ZINDO_RUNTIME_DIR", home.path().toLocal8Bit() + "/rt");
+}
+
+// Starts the real driver and waits for its endpoint.
+void startDriver(QProcess& driver) {
+    driver.setProcessChannelMode(QProcess::ForwardedChannels);
+    driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
+    ASSERT_TRUE(driver.waitForStarted(10000));
+    ASSERT_TRUE(WaitFor([] { return EndpointExists("ZindoDisplayMain"); }));
 }
 
 SendResult send(const QString& text) { return EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
@@ -42,8 +57,7 @@ bool near(std::optional<QRgb> c, QRgb want) {
 TEST(DriverGameX11, TriggerDataFiresPlaysOnTheRightScreens) {
     if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
     QTemporaryDir home;
-    qputenv("ZINDO_HOME", home.path().toLocal8Bit());
-    qputenv("ZINDO_RUNTIME_DIR", home.path().toLocal8Bit() + "/rt");
+    useHome(home);
     const QString game = home.path() + "/ZNDVideos/E2EGame";
     makeClip(game + "/Loop/loop.mp4", "gray");
     makeClip(game + "/Splash/splash.mp4", "blue");
@@ -59,10 +73,8 @@ TEST(DriverGameX11, TriggerDataFiresPlaysOnTheRightScreens) {
                  "2,1,\"alarm\",\"D3=1,W30\",2,Alarm,,100,5,0,0,0,normal,0\r\n");
 
     QProcess driver;
-    driver.setProcessChannelMode(QProcess::ForwardedChannels);
-    driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
-    ASSERT_TRUE(driver.waitForStarted(10000));
-    ASSERT_TRUE(WaitFor([] { return EndpointExists("ZindoDisplayMain"); }));
+    startDriver(driver);
+    if (::testing::Test::HasFatalFailure()) return;
 
     ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"E2EGame"})"), SendResult::Delivered);
     EXPECT_TRUE(WaitFor([] { return near(middleOf("ZNDSCREEN2"), qRgb(128, 128, 128)); })) << "background on screen 2";
@@ -86,10 +98,6 @@ TEST(DriverGameX11, TriggerDataFiresPlaysOnTheRightScreens) {
 
 // The label a table puts on screen 2, and where the overlay lays it out on a 640 x 360 screen
 // (the same model the driver runs, in this process with the same fonts).
-constexpr const char* kScoreLabel =
-    R"({"mt":201,"SN":2,"l":"score","f":"DejaVu Sans","sz":15,"color":255,"angle":0,"xA":1,"yA":1,)"
-    R"("xM":0,"yM":0,"pN":0,"Vis":1})";
-constexpr const char* kScoreText = R"({"mt":202,"SN":2,"l":"score","c":"SCORE 1000","vis":1,"sp":""})";
 
 QRect scoreRect() {
     zindo::TtextForm form(QDir::tempPath());
@@ -130,8 +138,7 @@ Grabbed grabScreen2(const QRect& label) {
 TEST(DriverGameX11, LabelsShowOverThePlayingVideoAndSwitchPages) {
     if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
     QTemporaryDir home;
-    qputenv("ZINDO_HOME", home.path().toLocal8Bit());
-    qputenv("ZINDO_RUNTIME_DIR", home.path().toLocal8Bit() + "/rt");
+    useHome(home);
     const QString game = home.path() + "/ZNDVideos/LabelGame";
     makeClip(game + "/Loop/loop.mp4", "gray");
     WriteFixture(home.path() + "/ZindoPlayer.ini",
@@ -141,21 +148,18 @@ TEST(DriverGameX11, LabelsShowOverThePlayingVideoAndSwitchPages) {
     WriteFixture(game + "/triggers.znd", "h\r\n");
 
     QProcess driver;
-    driver.setProcessChannelMode(QProcess::ForwardedChannels);
-    driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
-    ASSERT_TRUE(driver.waitForStarted(10000));
-    ASSERT_TRUE(WaitFor([] { return EndpointExists("ZindoDisplayMain"); }));
+    startDriver(driver);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"LabelGame"})"), SendResult::Delivered);
     ASSERT_TRUE(WaitFor([] { return near(middleOf("ZNDSCREEN2"), qRgb(128, 128, 128)); })) << "video on screen 2";
 
     const QRect label = scoreRect();
     ASSERT_TRUE(QRect(0, 0, 640, 360).contains(label));
     send(R"({"mt":200, "SN":2})");
-    send(kScoreLabel);
-    send(kScoreText);
-    send(R"({"mt":201,"SN":2,"l":"ball","f":"DejaVu Sans","sz":15,"color":255,"angle":0,"xA":0,"yA":0,)"
-         R"("xM":0,"yM":0,"pN":1,"Vis":1})");
-    send(R"({"mt":202,"SN":2,"l":"ball","c":"BALL 2","vis":1,"sp":""})");
+    send(kScoreLabelMsg);
+    send(kScoreTextMsg);
+    send(kBallLabelMsg);
+    send(kBallTextMsg);
     Grabbed g;
     EXPECT_TRUE(WaitFor([&] { return (g = grabScreen2(label)).redInside > 300; }))
         << "red text inside the label: " << g.redInside;

@@ -10,6 +10,7 @@
 
 #include "common/clock.h"
 #include "driver/process_messages.h"
+#include "../support/label_messages.h"
 #include "factory_services.h"
 #include "overlay/game_fonts.h"
 #include "overlay/text_form.h"
@@ -19,7 +20,7 @@
 namespace zindo {
 namespace {
 
-using testing::FactoryServices;
+using namespace testing;
 
 bool IsRed(QRgb p) { return qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80; }
 
@@ -67,15 +68,11 @@ protected:
     TVLCForm* screen = nullptr;
 };
 
-constexpr const char* kScoreLabel =
-    R"({"mt":201,"SN":2,"l":"score","f":"DejaVu Sans","sz":15,"color":255,"angle":0,"xA":1,"yA":1,)"
-    R"("xM":0,"yM":0,"pN":0,"Vis":1})";
-constexpr const char* kScoreText = R"({"mt":202,"SN":2,"l":"score","c":"SCORE 1000","vis":1,"sp":""})";
 
 TEST_F(OverlayOnScreen, LabelCommandsPutRedTextInsideTheLabelRectangle) {
     // Before type 200 the screen has no overlay and label commands change nothing.
-    send(kScoreLabel);
-    send(kScoreText);
+    send(kScoreLabelMsg);
+    send(kScoreTextMsg);
     EXPECT_FALSE(screen->HasTextOverlay());
     EXPECT_EQ(CountRed(grab(), screen->rect()).inside, 0);
 
@@ -88,8 +85,8 @@ TEST_F(OverlayOnScreen, LabelCommandsPutRedTextInsideTheLabelRectangle) {
     send(R"({"mt":200, "SN":2})");  // a second type 200 keeps the overlay
     EXPECT_EQ(screen->curTextForm(), form);
 
-    send(kScoreLabel);
-    send(kScoreText);
+    send(kScoreLabelMsg);
+    send(kScoreTextMsg);
     const QRect r = labelRect("SCORE");
     ASSERT_FALSE(r.isEmpty());
     EXPECT_TRUE(screen->rect().contains(r));
@@ -111,11 +108,10 @@ TEST_F(OverlayOnScreen, LabelCommandsPutRedTextInsideTheLabelRectangle) {
 
 TEST_F(OverlayOnScreen, PageSwitchesShowTheLabelsOfThePage) {
     send(R"({"mt":200, "SN":2})");
-    send(kScoreLabel);
-    send(kScoreText);
-    send(R"({"mt":201,"SN":2,"l":"ball","f":"DejaVu Sans","sz":15,"color":255,"angle":0,"xA":0,"yA":0,)"
-         R"("xM":0,"yM":0,"pN":1,"Vis":1})");
-    send(R"({"mt":202,"SN":2,"l":"ball","c":"BALL 2","vis":1,"sp":""})");
+    send(kScoreLabelMsg);
+    send(kScoreTextMsg);
+    send(kBallLabelMsg);
+    send(kBallTextMsg);
     const QRect score = labelRect("SCORE");
     const QRect ball = labelRect("BALL");
     ASSERT_FALSE(ball.isEmpty());
@@ -144,8 +140,8 @@ TEST_F(OverlayOnScreen, PageSwitchesShowTheLabelsOfThePage) {
 
 TEST_F(OverlayOnScreen, ResizeReframesTheOverlay) {
     send(R"({"mt":200, "SN":2})");
-    send(kScoreLabel);
-    send(kScoreText);
+    send(kScoreLabelMsg);
+    send(kScoreTextMsg);
     screen->resize(800, 450);
     EXPECT_EQ(screen->curTextForm()->formwidth, 800);
     EXPECT_EQ(screen->curTextForm()->formheight, 450);
