@@ -377,7 +377,22 @@ bool TVLCForm::VideoPlaying() const {
 
 bool TVLCForm::shuttingDown() const { return closing_ || ScreenProcess().ShuttingDown; }
 
-bool TVLCForm::playerPlaying() const { return player_ && player_->GetState() == TVideoState::vsPlaying; }
+// A file being opened counts as playing: it will play unless stopped.
+bool TVLCForm::playerPlaying() const {
+    return player_ && (player_->GetState() == TVideoState::vsPlaying || player_->GetState() == TVideoState::vsOpening);
+}
+
+// The file could not be opened: free the player for the next file. An item ends (through the
+// event queue, never by recursion); a background that cannot play leaves the screen black
+// and open for requests instead of retrying forever.
+void TVLCForm::playerOpenFailed() {
+    if (!player_ || !curMedia) return;
+    LogLine(QStringLiteral("PlayMedia failed ") + QString::number(FScreenNumber) + u' ' + curMedia->playfile.toLower());
+    player_->Stop(false);
+    if (curMedia->isBackground) return;
+    curMedia->LoopVideo = false;
+    PostPlayerMessage(this, WM_PLAYER_STATE, 0, static_cast<intptr_t>(TVideoState::vsStopped));
+}
 
 void TVLCForm::createPlayer() {
     if (player_) return;
@@ -617,18 +632,7 @@ void TVLCForm::PlayMedia() {
         imageItem_.reset();  // a still image shown before is over now
         hasFrame = false;
         hasAniFrame = false;
-        player_->PlayFile(item->playfile);
-        if (player_->GetState() == TVideoState::vsOpening) {
-            // The file could not be opened: free the player for the next file. An item ends
-            // (through the event queue, never by recursion); a background that cannot play
-            // leaves the screen black and open for requests instead of retrying forever.
-            LogLine(QStringLiteral("PlayMedia failed ") + num + u' ' + fileLower);
-            player_->Stop(false);
-            if (!item->isBackground) {
-                item->LoopVideo = false;
-                PostPlayerMessage(this, WM_PLAYER_STATE, 0, static_cast<intptr_t>(TVideoState::vsStopped));
-            }
-        }
+        player_->PlayFile(item->playfile);  // opens in the background; a failure comes as an event
         ++item->playcount;
         if (item->playcount == 1 && FadeStep < 255 && !TransparentColor) {
             FadeAlpha = FadeStep;
@@ -858,10 +862,12 @@ void TVLCForm::playtest() {
 
 bool TVLCForm::event(QEvent* e) {
     const int type = static_cast<int>(e->type());
-    if (type == WM_PLAYER_STATE || type == WM_VIDEO_FRAME) {
+    if (type == WM_PLAYER_STATE || type == WM_VIDEO_FRAME || type == WM_PLAYER_OPEN_FAILED) {
         auto* msg = static_cast<TPlayerMessageEvent*>(e);
         try {
-            if (type == WM_PLAYER_STATE)
+            if (type == WM_PLAYER_OPEN_FAILED)
+                playerOpenFailed();
+            else if (type == WM_PLAYER_STATE)
                 playerStateMessage(static_cast<int>(msg->lParam()));
             else
                 videoFrameMessage(msg->wParam());

@@ -232,6 +232,7 @@ private:
     void setCaptionForNumber();
     void createPlayer();
     void playerStateMessage(int state);
+    void playerOpenFailed();
     void videoFrameMessage(uintptr_t frameId);
     void playingTimerTimer();
     void videoTimerTimer();
