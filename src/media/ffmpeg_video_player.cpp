@@ -147,30 +147,71 @@ void TFFmpegVideoPlayer::SetState(TVideoState state) {
     const int next = static_cast<int>(state);
     const int old = FState.exchange(next);
     if (old == next) return;
-    QObject* form = FzndForm.load();
-    PostPlayerMessage(form, WM_PLAYER_STATE, 0, next);
+    PostStateMessages(next);
     Trace(QStringLiteral("FF: %1  SET STATE %2 old state: %3").arg(FzndName).arg(next).arg(old));
-    if (state == TVideoState::vsPlaying && !BufferedPlayFile().isEmpty())
+}
+
+void TFFmpegVideoPlayer::PostStateMessages(int state) {
+    QObject* form = FzndForm.load();
+    PostPlayerMessage(form, WM_PLAYER_STATE, 0, state);
+    if (state == static_cast<int>(TVideoState::vsPlaying) && !BufferedPlayFile().isEmpty())
         PostPlayerMessage(form, WM_PLAYER_STATE, 0, kPlayerPlayBuffered);
+}
+
+void TFFmpegVideoPlayer::ReportState(TVideoState state) {
+    const int next = static_cast<int>(state);
+    const int old = FState.exchange(next);
+    if (old == next) return;
+    SendMail({Mail::Kind::PostState, next, FGeneration.load()});
+    Trace(QStringLiteral("FF: %1  SET STATE %2 old state: %3").arg(FzndName).arg(next).arg(old));
 }
 
 void TFFmpegVideoPlayer::QueueStateChange(TVideoState state) {
     // Tagged with the file it belongs to: a change queued for a file that has been unloaded
     // since must not reach the next file.
-    const int generation = FGeneration.load();
-    QMetaObject::invokeMethod(
-        this,
-        [this, state, generation] {
-            if (generation == FGeneration.load()) SetState(state);
-        },
-        Qt::QueuedConnection);
+    SendMail({Mail::Kind::ChangeState, static_cast<int>(state), FGeneration.load()});
 }
 
 void TFFmpegVideoPlayer::PostFrame(const FramePostInfo& info, PVideoFrame frame) {
-    QObject* form = FzndForm.load();
-    if (!form || FShared.stopping.load()) return;
+    if (!FzndForm.load() || FShared.stopping.load()) return;
     if (FPostObserver) FPostObserver(info);
-    PostPlayerMessage(form, WM_VIDEO_FRAME, reinterpret_cast<uintptr_t>(frame), 0);
+    SendMail({Mail::Kind::Frame, reinterpret_cast<intptr_t>(frame), FGeneration.load()});
+}
+
+void TFFmpegVideoPlayer::SendMail(Mail mail) {
+    bool wake = false;
+    {
+        std::lock_guard lock(FMailLock);
+        FMail.push_back(mail);
+        wake = !FMailWakePending;
+        FMailWakePending = true;
+    }
+    if (wake) QMetaObject::invokeMethod(this, "DeliverMail", Qt::QueuedConnection);
+}
+
+void TFFmpegVideoPlayer::DeliverMail() {
+    std::vector<Mail> mail;
+    {
+        std::lock_guard lock(FMailLock);
+        mail.swap(FMail);
+        FMailWakePending = false;
+    }
+    for (const Mail& m : mail) {
+        if (m.kind == Mail::Kind::OpenDone) {
+            OpenFinished(static_cast<int>(m.value));
+            continue;
+        }
+        if (m.generation != FGeneration.load()) continue;  // belongs to a file unloaded since
+        switch (m.kind) {
+            case Mail::Kind::PostState: PostStateMessages(static_cast<int>(m.value)); break;
+            case Mail::Kind::ChangeState: SetState(static_cast<TVideoState>(m.value)); break;
+            case Mail::Kind::Frame:
+                if (!FShared.stopping.load())
+                    PostPlayerMessage(FzndForm.load(), WM_VIDEO_FRAME, static_cast<uintptr_t>(m.value), 0);
+                break;
+            case Mail::Kind::OpenDone: break;
+        }
+    }
 }
 
 void TFFmpegVideoPlayer::AudioEndSync() {
@@ -238,14 +279,11 @@ void TFFmpegVideoPlayer::StartOpen() {
     // the open until some other program writes to it.
     if (!QFileInfo(path).isFile()) {
         Trace(QStringLiteral("FF: %1 Not a regular file %2").arg(FzndName, FFileName));
-        QMetaObject::invokeMethod(this, [this, token] { OpenFinished(token); }, Qt::QueuedConnection);
+        SendMail({Mail::Kind::OpenDone, token, 0});  // ends as an unreadable file, through the event loop
         return;
     }
     FOpenJob = InputOpenJob::Start(path.toLocal8Bit(), FOptions.Copy(), *FTime, FTime->NowSeconds() + FEnv.open_deadline_s,
-                                   [this, token] {
-                                       QMetaObject::invokeMethod(this, [this, token] { OpenFinished(token); },
-                                                                 Qt::QueuedConnection);
-                                   });
+                                   [this, token] { SendMail({Mail::Kind::OpenDone, token, 0}); });
 }
 
 void TFFmpegVideoPlayer::OpenFinished(int token) {
@@ -287,7 +325,7 @@ void TFFmpegVideoPlayer::AdoptInput(std::unique_ptr<OpenedInput> input) {
         FHeight = FInput->video->height;
         FShared.decoded_frames.store(0);
     }
-    FDurationSecs = FInput->DurationSeconds();
+    FDuration_s = FInput->DurationSeconds();
     FMediaLoaded = true;
     SetState(TVideoState::vsPlaying);  // the screen hears vsPlaying as soon as the file is open
     Trace(QStringLiteral("FF: %1 Open Input %2").arg(FzndName, FFileName));
@@ -341,7 +379,7 @@ void TFFmpegVideoPlayer::Play() {
     if (FInput->audio && !PrepareAudio()) return;
     if (FInput->video) {
         Ffps = StreamFps(FInput->video_stream->avg_frame_rate, FInput->video_stream->r_frame_rate);
-        FFrameDuration = 1.0 / Ffps;
+        FFrameDuration_s = 1.0 / Ffps;
     }
     FShared.paused.store(false);
     FShared.clock.Start();
@@ -349,12 +387,12 @@ void TFFmpegVideoPlayer::Play() {
     FShared.dropped_frames.store(0);
     FreePool();
     AllocPool();
-    const VideoTiming timing{FInput->video_stream ? FInput->video_stream->time_base : AVRational{0, 1}, FDurationSecs,
-                             FFrameDuration};
+    const VideoTiming timing{FInput->video_stream ? FInput->video_stream->time_base : AVRational{0, 1}, FDuration_s,
+                             FFrameDuration_s};
     PlaybackHost& host = *this;  // what the threads may call back
     FDecodeThread = std::make_unique<TDecodeThread>(FShared, host, *FInput, timing);
     if (FInput->video)
-        FRenderThread = std::make_unique<TVideoRenderThread>(FShared, host, FInput->audio != nullptr, FFrameDuration);
+        FRenderThread = std::make_unique<TVideoRenderThread>(FShared, host, FInput->audio != nullptr, FFrameDuration_s);
     FDecodeThread->Start();
     if (FRenderThread) FRenderThread->Start();
 }
@@ -480,7 +518,7 @@ void TFFmpegVideoPlayer::SeekPositionMS(int64_t mPos) {
     if (HasVideo()) {
         const int count = static_cast<int>(std::llround(mPos / 1000.0 * Ffps));
         FShared.decoded_frames.store(count);
-        FShared.clock.SetPosition(count * FFrameDuration);
+        FShared.clock.SetPosition(count * FFrameDuration_s);
     }
 }
 

@@ -118,11 +118,24 @@ private:
     void ApplyRequestsMadeWhileOpening();
     bool PrepareAudio();
 
+    void SetState(TVideoState state);  // GUI thread
+    void PostStateMessages(int state);  // GUI thread
+
     // PlaybackHost: what the worker threads report
-    void SetState(TVideoState state) override;            // GUI or render thread
+    void ReportState(TVideoState state) override;          // render thread
     void QueueStateChange(TVideoState state) override;    // any thread: runs on the player's thread
     void PostFrame(const FramePostInfo& info, PVideoFrame frame) override;  // render thread
     void DebuggerOutput(const QString& text) const override;
+
+    // Worker threads hand their news to the GUI thread through this mailbox: the data
+    // crosses under FMailLock, and the wake-up (a queued call by name) carries none.
+    struct Mail {
+        enum class Kind { PostState, ChangeState, Frame, OpenDone } kind;
+        intptr_t value;  // state, frame record or open token
+        int generation;  // FGeneration when sent; older mail is dropped
+    };
+    void SendMail(Mail mail);  // any thread
+    Q_INVOKABLE void DeliverMail();  // GUI thread
 
     void AudioEndSync();  // the audio engine's service thread
     void Trace(const QString& text) const;
@@ -143,8 +156,8 @@ private:
     int FWidth = 0;
     int FHeight = 0;
     double Ffps = 0.0;
-    double FFrameDuration = 0.0;  // seconds
-    double FDurationSecs = 0.0;
+    double FFrameDuration_s = 0.0;
+    double FDuration_s = 0.0;
     std::atomic<int> FState{static_cast<int>(TVideoState::vsReady)};
     bool FMediaLoaded = false;
     bool FLoop = false;
@@ -163,7 +176,10 @@ private:
     float FPendingVolume = -1.0f;
     bool FPauseAfterOpen = false;
 
-    std::atomic<int> FGeneration{0};  // raised at every unload; stale queued changes are dropped
+    std::mutex FMailLock;
+    std::vector<Mail> FMail;
+    bool FMailWakePending = false;
+    std::atomic<int> FGeneration{0};  // raised at every unload; stale mail is dropped
     std::function<void(const FramePostInfo&)> FPostObserver;
 };
 

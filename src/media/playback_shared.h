@@ -64,11 +64,13 @@ struct PlaybackShared {
 
 class PlaybackHost {
 public:
-    // Render thread: a state change made at once (first frame, end of the video).
-    virtual void SetState(TVideoState state) = 0;
+    // Render thread: a state change made at once (first frame, end of the video); the
+    // owner hears of it on the player's thread.
+    virtual void ReportState(TVideoState state) = 0;
     // Decode thread: a state change carried out on the player's thread.
     virtual void QueueStateChange(TVideoState state) = 0;
-    // Render thread: the frame at the head of the queue is due.
+    // Render thread: the frame at the head of the queue is due; the owner is told on the
+    // player's thread.
     virtual void PostFrame(const FramePostInfo& info, PVideoFrame frame) = 0;
     // Any thread: a line for the debugger output.
     virtual void DebuggerOutput(const QString& text) const = 0;

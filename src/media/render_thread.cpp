@@ -27,7 +27,7 @@ void TVideoRenderThread::Run() {
         }
         if (FShared.decode_eof.load() && FShared.queue.Count() == 0) {
             if (!LastFrameDone()) continue;
-            FHost.SetState(TVideoState::vsEnded);
+            FHost.ReportState(TVideoState::vsEnded);
             return;
         }
         TVideoFrameQueue::HeadInfo head;
@@ -37,7 +37,7 @@ void TVideoRenderThread::Run() {
         }
         lastCounter = head.FrameCounter;
         if (first) {
-            FHost.SetState(TVideoState::vsPlaying);
+            FHost.ReportState(TVideoState::vsPlaying);
             first = false;
         }
         Show(head);
