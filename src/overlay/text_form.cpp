@@ -9,7 +9,7 @@
 #include "common/rounding.h"
 #include "overlay/game_fonts.h"
 #include "overlay/label_render.h"
-#include "video/debug_trace.h"
+#include "common/debug_trace.h"
 
 namespace zindo {
 

@@ -230,6 +230,7 @@ private:
     void createPlayer();
     void playerStateMessage(int state);
     void closeOnRequest();
+    void playerOpenFailed();
     void videoFrameMessage(uintptr_t frameId);
     void playingTimerTimer();
     void videoTimerTimer();

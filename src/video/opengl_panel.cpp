@@ -48,7 +48,7 @@ bool TOpenGLPanelSurface::event(QEvent* event) {
 
 TOpenGLVideoControl::TOpenGLVideoControl(QWidget* parent, Clock* clock) : TCustomVideoPanel(parent, clock) {
     FEffectIntensity = 0.5f;
-    FEffectTime = 0.0f;
+    FEffectTime_s = 0.0f;
     FDC = new TOpenGLPanelSurface(this);
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
@@ -520,7 +520,7 @@ void TOpenGLVideoControl::ResetBuffers() {
 void TOpenGLVideoControl::StartEffectType(TEffectType AEffect, float Intensity, float DurationSeconds) {
     FEffectType = AEffect;
     FEffectIntensity = Intensity;
-    FEffectDuration = DurationSeconds;
+    FEffectDuration_s = DurationSeconds;
     FEffectStartTime = TickCountMs();
     FEffectRunning = DurationSeconds > 0;
     FEffectProgress = DurationSeconds > 0 ? 0.0f : -1.0f;
@@ -532,13 +532,13 @@ void TOpenGLVideoControl::SetEffectIntensity(float Intensity) {
 
 void TOpenGLVideoControl::DisableEffects() {
     FEffectType = TEffectType::etNone;
-    FEffectTime = 0.0f;
+    FEffectTime_s = 0.0f;
 }
 
 void TOpenGLVideoControl::TriggerExplosion(float DurationSeconds, float Intensity) {
     if (!FInitialized) return;
     FEffectType = TEffectType::etExplosion;
-    FEffectDuration = DurationSeconds;
+    FEffectDuration_s = DurationSeconds;
     FEffectIntensity = Intensity;
     FEffectStartTime = TickCountMs();
     FEffectProgress = 0.0f;
@@ -548,7 +548,7 @@ void TOpenGLVideoControl::TriggerExplosion(float DurationSeconds, float Intensit
 void TOpenGLVideoControl::TriggerFireBurst(float DurationSeconds, float Intensity) {
     if (!FInitialized) return;
     FEffectType = TEffectType::etFire;
-    FEffectDuration = DurationSeconds;
+    FEffectDuration_s = DurationSeconds;
     FEffectIntensity = Intensity;
     FEffectStartTime = TickCountMs();
     FEffectProgress = 0.0f;

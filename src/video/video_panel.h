@@ -114,13 +114,13 @@ protected:
     unsigned FEffectVBO = 0;
     TEffectType FEffectType = TEffectType::etNone;
     float FEffectIntensity = 0.5f;
-    float FEffectTime = 0.0f;
+    float FEffectTime_s = 0.0f;
     int64_t FEffectStartTime = 0;  // tick count (ms)
     int FLocEffectTex = -1;
     int FLocEffectTime = -1;
     int FLocEffectIntensity = -1;
     int FLocEffectResolution = -1;
-    float FEffectDuration = 0.0f;
+    float FEffectDuration_s = 0.0f;
     float FEffectProgress = -1.0f;
     bool FEffectRunning = false;
 
