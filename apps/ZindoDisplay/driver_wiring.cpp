@@ -2,9 +2,7 @@
 
 #include <QObject>
 
-#include "screens/playback_hooks.h"
 #include "screens/screen_factory.h"
-#include "screens/screen_process.h"
 #include "screens/screen_table.h"
 #include "sound/sound_system.h"
 
@@ -12,7 +10,7 @@ namespace zindo {
 
 DriverHooks DriverWiring::hooks() {
     DriverHooks h;
-    h.newScreen = [](int n) { return CreateScreenWindow(n); };
+    h.newScreen = [](int n, ScreenHost& host) { return CreateScreenWindow(n, host); };
     h.freeScreen = FreeScreenWindow;
     h.playPositionalSound = [](const QString& ns, int x, int y, int z, int vol, const QString& sp) {
         ProcessSound().PlayPositionalSound(ns, x, y, z, vol, sp);
@@ -21,26 +19,30 @@ DriverHooks DriverWiring::hooks() {
         ProcessSound().PlaySoundTrigger(name, position, volume);
     };
     h.closeGame = [] { ProcessSound().FreeGameSounds(); };
-    // The first screen of a game opens the sound device and loads the game's effect sounds.
-    ScreenProcess().InitSoundSystem = [] { ProcessSound().InitSoundSystem(); };
-    ScreenProcess().LoadGameSounds = [](const QString& folder) { ProcessSound().LoadGameSounds(folder); };
     return h;
 }
 
 void DriverWiring::attach(TMainDisplayForm& form) {
     form_ = &form;
+    ScreenHost& host = form.Host();
     // A screen's "CustomFunc" play hands its text to the driver like a received command.
-    PlaybackHooks().PostToDriver = [this](const QString& text) {
+    host.postToDriver = [this](const QString& text) {
         if (form_) form_->SendSelfZnDMSG(text);
     };
+    // The first screen of a game opens the sound device and loads the game's effect sounds.
+    host.initSoundSystem = [] { ProcessSound().InitSoundSystem(); };
+    host.loadGameSounds = [](const QString& folder) { ProcessSound().LoadGameSounds(folder); };
 }
 
 void DriverWiring::shutdown() {
-    PlaybackHooks().PostToDriver = nullptr;
-    for (int i = 0; i < kScreenSlots; ++i) {
-        ScreenWindowApi* w = ScreenForms().at(i);
-        ScreenForms().set(i, nullptr);
-        if (w) delete w;
+    if (form_) {
+        ScreenHost& host = form_->Host();
+        host.postToDriver = nullptr;
+        for (int i = 0; i < kScreenSlots; ++i) {
+            ScreenWindowApi* w = host.Screens().at(i);
+            host.Screens().set(i, nullptr);
+            if (w) delete w;
+        }
     }
     ProcessSound().ShutdownSound();
 }

@@ -1,15 +1,17 @@
 // ZindoDisplay: the display driver. Starts hidden, takes commands on the endpoint
 // "ZindoDisplayMain" (or the caption given as argument 2 in front-end menu mode) and drives
 // the screen windows.
+#include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
 
 #include "common/clock.h"
+#include "common/line_log.h"
 #include "driver/display_main_form.h"
 #include "driver_application.h"
 #include "driver_wiring.h"
+#include "platform/desktop_platform.h"
 #include "platform/process.h"
-#include "screens/screen_process.h"
 #include "screens/screen_table.h"
 
 using namespace zindo;
@@ -36,7 +38,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    UseDevicePixelsForScreens();
+    platform::PrepareDesktopPlatform();
     DriverApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ZindoDisplay: %s\n", qPrintable(error));
         return 1;
     }
+    LogLine(QStringLiteral("Display Platform ") + QGuiApplication::platformName());
     if (form.ConfigMode()) {
         form.show();
         form.FormShow();

@@ -72,6 +72,9 @@ void Print(const QByteArray& name, double value, const char* unit) {
     std::fflush(stdout);
 }
 
+// The driver side of the measured screens.
+ScreenHost g_screenHost;
+
 class NoServices : public DriverServices {
 public:
     ScreenWindowApi* CreateScreenWindow(int) override { return nullptr; }
@@ -84,13 +87,13 @@ public:
 };
 
 std::unique_ptr<TVLCForm> MakeScreen(int n, QRect where, const QStringList& lists) {
-    auto f = std::make_unique<TVLCForm>(SystemClock());
+    auto f = std::make_unique<TVLCForm>(g_screenHost, SystemClock());
     f->setScreenNumber(n);
     f->InitRoot(QStringLiteral("Game"));
     f->loadINISettings();
     f->SetScreenEx(where.x(), where.y(), where.width(), where.height(), 0);
     for (const QString& l : lists) f->addPlayList(l, 0, 0, 100);
-    ScreenForms().set(n, f.get());
+    g_screenHost.Screens().set(n, f.get());
     return f;
 }
 
@@ -140,7 +143,7 @@ void ThreeScreens(const QString& game) {
     Print("screens3.cpu_vs_ffmpeg_bgra", ffmpegBgraCpu > 0 ? playCpu / ffmpegBgraCpu : 0, "ratio");
     Print("screens3.rss_mb", PeakRssMb(), "MB");
     for (auto& s : screens) s->destroyPlayer();
-    for (int n = 0; n < 3; ++n) ScreenForms().set(n, nullptr);
+    for (int n = 0; n < 3; ++n) g_screenHost.Screens().set(n, nullptr);
 }
 
 bool MakeLatencyClips(const QString& game) {
@@ -159,7 +162,7 @@ bool MakeLatencyClips(const QString& game) {
 void Latency(int n, const char* prefix) {
     auto screen = MakeScreen(n, QRect(0, 400, 640, 360), {QStringLiteral("lat0"), QStringLiteral("lat1")});
     NoServices services;
-    TCommandDispatcher dispatcher(ScreenForms(), services);
+    TCommandDispatcher dispatcher(g_screenHost.Screens(), services);
     std::vector<double> ms;
     for (int i = 0; i < 51; ++i) {
         const QString text =
@@ -174,7 +177,7 @@ void Latency(int n, const char* prefix) {
         RunEventsFor(150);
     }
     screen->destroyPlayer();
-    ScreenForms().set(n, nullptr);
+    g_screenHost.Screens().set(n, nullptr);
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
     std::fprintf(stderr, "%s slowest:", prefix);

@@ -13,8 +13,9 @@
 #include <QVBoxLayout>
 
 #include "common/clock.h"
+#include "common/debug_trace.h"
 #include "common/paths.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "platform/endpoint.h"
 #include "platform/process.h"
 #include "screens/screen_process.h"
@@ -36,8 +37,8 @@ TMainDisplayForm::TMainDisplayForm(QStringList args, DriverHooks hooks, Clock& c
       args_(std::move(args)),
       hooks_(std::move(hooks)),
       clock_(clock),
-      dispatcher_(ScreenForms(), *this),
-      b2s_(*this, clock),
+      dispatcher_(host_.Screens(), *this),
+      b2s_(*this, clock, host_.Screens()),
       msgQTimer_(clock.createTimer([this] { msgQTimerTimer(); })),
       statsTimer_(clock.createTimer([this] { StatsTimerTimer(); })),
       srvClient_(std::make_unique<EndpointClient>(srv_title)),
@@ -113,17 +114,15 @@ bool TMainDisplayForm::FormCreate(QString* error) {
     playerCount_ = 0;
     if (arg1.toLower() == u"/config") configMode_ = true;
     if (QFileInfo::exists(QStringLiteral("ZNDDEBUG.TXT")) || FileExistsCI(exe + QStringLiteral("ZNDDEBUG.TXT"))) debugMemo_ = true;
+    if (FileExistsCI(exe + QStringLiteral("SendDebugMsgs.txt"))) SetDebugTraceEnabled(true);
     Label1->setText(QStringLiteral("Zindo Display Driver ") + GetVersionText());
-    ScreenProcess().VantorMode = vantorMode_;
-    ScreenProcess().ConfigMode = configMode_;
+    host_.State().VantorMode = vantorMode_;
+    host_.State().ConfigMode = configMode_;
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         PopupMenu1 = new QMenu(this);
-        PopupMenu1->addAction(QStringLiteral("Open"), this, [this] { TrayIcon1DblClick(); });
-        PopupMenu1->addAction(QStringLiteral("Configure Screens"), this, [this] {
-            TrayIcon1DblClick();
-            ConfigButClick();
-        });
+        PopupMenu1->addAction(QStringLiteral("Open"), this, [this] { Open1Click(); });
+        PopupMenu1->addAction(QStringLiteral("Configure Screens"), this, [this] { ConfigureScreens1Click(); });
         PopupMenu1->addAction(QStringLiteral("Close App"), this, [this] { Terminate(); });
         TrayIcon1 = new QSystemTrayIcon(this);
         TrayIcon1->setToolTip(QStringLiteral("Zindo Display"));
@@ -147,12 +146,28 @@ void TMainDisplayForm::FormShow() {
 }
 
 void TMainDisplayForm::ConfigButClick() {
-    if (hooks_.openSetupDialog) hooks_.openSetupDialog();
+    if (!hooks_.openSetupDialog) {
+        // Without a setup dialog there is nothing to wait for: the driver keeps running.
+        LogLine(QStringLiteral("Screen setup is not available"));
+        AppendMemo(QStringLiteral("Screen setup is not available"));
+        return;
+    }
+    hooks_.openSetupDialog();
     Terminate();
+}
+
+void TMainDisplayForm::ConfigureScreens1Click() {
+    TrayIcon1DblClick();
+    ConfigButClick();
 }
 
 void TMainDisplayForm::TrayIcon1DblClick() {
     if (TrayIcon1) TrayIcon1->hide();
+    // Becoming visible runs the window's show handler, as at start in configuration mode.
+    if (!isVisible()) {
+        show();
+        FormShow();
+    }
     showNormal();
     raise();
     activateWindow();
@@ -201,7 +216,7 @@ void TMainDisplayForm::ProcessPipeMSG(const QString& text) {
         AppendMemo(QStringLiteral("ZND Disonnect!"));
         if (playerCount_ <= 0) {
             LogLine(QStringLiteral("No Connections... closing Display"));
-            ScreenProcess().ShuttingDown = true;  // the driver ends: nothing may start playing
+            host_.State().ShuttingDown = true;  // the driver ends: nothing may start playing
             CloseAllDisplays();
             Terminate();
             playerCount_ = 0;
@@ -228,7 +243,7 @@ void TMainDisplayForm::SendSelfZnDMSG(const QString& text) {
 void TMainDisplayForm::CloseAllDisplays() {
     LogLine(QStringLiteral("Close All Display Handler"));
     for (int i = 0; i < kScreenSlots; ++i) {
-        ScreenWindowApi* w = ScreenForms().at(i);
+        ScreenWindowApi* w = host_.Screens().at(i);
         if (!w) continue;
         w->hideWindow();
         w->destroyPlayer();
@@ -237,7 +252,7 @@ void TMainDisplayForm::CloseAllDisplays() {
     if (hooks_.closeGame) hooks_.closeGame();
     b2s_.CloseGame();
     initBatchRan_ = false;
-    ScreenProcess().CurrentGameName.clear();
+    host_.State().CurrentGameName.clear();
 }
 
 void TMainDisplayForm::msgQTimerTimer() {
@@ -280,14 +295,14 @@ void TMainDisplayForm::EndSession(bool ending) {
 
 ScreenWindowApi* TMainDisplayForm::CreateScreenWindow(int n) {
     if (!ScreenTable::valid(n) || !hooks_.newScreen) return nullptr;
-    if (ScreenWindowApi* old = ScreenForms().at(n)) {
-        ScreenForms().set(n, nullptr);
+    if (ScreenWindowApi* old = host_.Screens().at(n)) {
+        host_.Screens().set(n, nullptr);
         if (hooks_.freeScreen) hooks_.freeScreen(old);
     }
-    ScreenWindowApi* w = hooks_.newScreen(n);
+    ScreenWindowApi* w = hooks_.newScreen(n, host_);
     if (!w) return nullptr;
     w->setScreenNumber(n);
-    ScreenForms().set(n, w);
+    host_.Screens().set(n, w);
     return w;
 }
 

@@ -1,8 +1,9 @@
 // The driver's hidden main window: command intake over the named endpoint (copy-data and
 // posted texts, the close request), greeting and connection counting, routing to trigger
 // intake or the dispatcher, the delay-queue and statistics timers, the debug view, the tray
-// icon and the orderly end. Owns the dispatcher and the endpoint; the screen windows in
-// ScreenForms are created through hooks. Window (GUI) thread only.
+// icon and the orderly end. Owns the dispatcher, the endpoint and the ScreenHost the screen
+// windows share (their table, modes and hooks); the windows are created through hooks.
+// Window (GUI) thread only.
 #pragma once
 
 #include <QString>
@@ -15,6 +16,7 @@
 #include "driver/driver_services.h"
 #include "driver/handle_b2s_msg.h"
 #include "driver/process_messages.h"
+#include "screens/screen_host.h"
 
 class QLabel;
 class QMenu;
@@ -35,7 +37,7 @@ struct ReceivedMessage;
 
 // Connections from the driver core to subsystems built elsewhere. Unset hooks do nothing.
 struct DriverHooks {
-    std::function<ScreenWindowApi*(int)> newScreen;              // a new screen window numbered n
+    std::function<ScreenWindowApi*(int, ScreenHost&)> newScreen;  // a new screen window numbered n
     std::function<void(ScreenWindowApi*)> freeScreen;            // frees a replaced window
     std::function<void(const QString&, int, int, int, int, const QString&)> playPositionalSound;
     std::function<void(const QString&, const QString&, int)> playSoundTrigger;
@@ -58,7 +60,16 @@ public:
     // Start-up in order: log switches, greeting, endpoint. Returns false when the endpoint
     // cannot be owned (another driver runs under this caption).
     bool FormCreate(QString* error = nullptr);
+    // Runs when the window becomes visible: the debug view, or minimised (and the setup in
+    // configuration mode).
     void FormShow();
+
+    // The window's buttons and the tray menu. The setup dialog ends the driver when it
+    // closes; while there is none, asking for it is logged and the driver carries on.
+    void ConfigButClick();
+    void TrayIcon1DblClick();  // also the tray menu's "Open"
+    void Open1Click() { TrayIcon1DblClick(); }
+    void ConfigureScreens1Click();
 
     // Intake and routing.
     void WMCopyData(const QByteArray& utf8);
@@ -78,6 +89,7 @@ public:
     void EndSession(bool ending);
 
     TCommandDispatcher& Dispatcher() { return dispatcher_; }
+    ScreenHost& Host() { return host_; }
     TB2SHandler& B2S() { return b2s_; }
     int PlayerCount() const { return playerCount_; }
     bool VantorMode() const override { return vantorMode_; }
@@ -112,12 +124,11 @@ protected:
 private:
     void onEndpointMessage(const platform::ReceivedMessage& m);
     void Terminate();
-    void ConfigButClick();
-    void TrayIcon1DblClick();
 
     QStringList args_;
     DriverHooks hooks_;
     Clock& clock_;
+    ScreenHost host_;
     TCommandDispatcher dispatcher_;
     TB2SHandler b2s_;
     std::unique_ptr<Timer> msgQTimer_;

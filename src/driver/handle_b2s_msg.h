@@ -29,7 +29,7 @@ public:
 
 class TB2SHandler : private TriggerFiringHost {
 public:
-    TB2SHandler(B2SHost& host, const Clock& clock, ScreenTable& screens = ScreenForms(),
+    TB2SHandler(B2SHost& host, const Clock& clock, ScreenTable& screens,
                 TSwitchTables& tables = SwitchTables());
     ~TB2SHandler() override;
 
@@ -57,6 +57,10 @@ private:
     bool DebugMemo() const override;
 
     void freeDefinitions();
+    // Initialisation steps: create the switched-on screens, hand them every playlist and apply
+    // their modes; then look for the game's script in its folder.
+    void setUpScreens(const QString& game);
+    void findGameScript(const QString& folder);
     void applyScreenMode(const TZndScreen& s, ScreenWindowApi& w);
 
     B2SHost& host_;

@@ -2,7 +2,7 @@
 // game that names the switch is tested against SwitchTables, and a record whose conditions all
 // hold fires a playlist play on its screen, a positional sound, or a delayed firing.
 // Driver window thread only; TTriggerEngine owns nothing (records belong to TZndInterface,
-// windows to ScreenForms, the delayed list and the memo view to the driver core).
+// windows to the screen table, the delayed list and the memo view to the driver core).
 #pragma once
 
 #include <QChar>
@@ -34,8 +34,7 @@ public:
 
 class TTriggerEngine {
 public:
-    TTriggerEngine(TriggerFiringHost& host, const Clock& clock, TSwitchTables& tables = SwitchTables(),
-                   ScreenTable& screens = ScreenForms());
+    TTriggerEngine(TriggerFiringHost& host, const Clock& clock, TSwitchTables& tables, ScreenTable& screens);
 
     // Called after a value for (letter, number) was stored (or for a letter without a table).
     // Tests and fires every record of defs whose condition text contains letter + number + ","

@@ -7,10 +7,10 @@
 
 namespace zindo {
 
-ScreenWindowApi* CreateScreenWindow(int n) { return CreateScreenWindow(n, SystemClock()); }
+ScreenWindowApi* CreateScreenWindow(int n, ScreenHost& host) { return CreateScreenWindow(n, host, SystemClock()); }
 
-ScreenWindowApi* CreateScreenWindow(int n, Clock& clock) {
-    auto* form = new TVLCForm(clock);
+ScreenWindowApi* CreateScreenWindow(int n, ScreenHost& host, Clock& clock) {
+    auto* form = new TVLCForm(host, clock);
     form->setScreenNumber(n);
     return form;
 }

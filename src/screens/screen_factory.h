@@ -1,6 +1,6 @@
 // Creating and freeing screen windows for the dispatcher (message type 1). Window thread only.
 // The created window is owned by Qt (freed with FreeScreenWindow or when it closes itself);
-// ScreenForms holds it without owning it.
+// the host's screen table holds it without owning it.
 #pragma once
 
 #include "screens/screen_api.h"
@@ -8,11 +8,12 @@
 namespace zindo {
 
 class Clock;
+class ScreenHost;
 
-// A new screen window (TVLCForm) with ScreenNumber n, built-in defaults, hidden. The caller
-// puts it into ScreenForms and then calls InitRoot and loadINISettings.
-ScreenWindowApi* CreateScreenWindow(int n);
-ScreenWindowApi* CreateScreenWindow(int n, Clock& clock);
+// A new screen window (TVLCForm) of host with ScreenNumber n, built-in defaults, hidden. The
+// caller puts it into the host's screen table and then calls InitRoot and loadINISettings.
+ScreenWindowApi* CreateScreenWindow(int n, ScreenHost& host);
+ScreenWindowApi* CreateScreenWindow(int n, ScreenHost& host, Clock& clock);
 
 // Frees a window taken out of its slot: hides it and stops its timers now, deletes it on the
 // event loop (deleteLater). A window created elsewhere is only handed to deleteLater.

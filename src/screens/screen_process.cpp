@@ -1,7 +1,6 @@
 #include "screens/screen_process.h"
 
 #include <QDateTime>
-#include <QtGlobal>
 
 #include "common/clock.h"
 
@@ -9,11 +8,6 @@ namespace zindo {
 
 namespace {
 bool g_seeded = false;
-}
-
-ScreenProcessState& ScreenProcess() {
-    static ScreenProcessState state;
-    return state;
 }
 
 std::mt19937& ScreenRandom() {
@@ -32,10 +26,6 @@ void SeedScreenRandomOnce(const Clock& clock) {
 void ReseedScreenRandom(uint32_t seed) {
     g_seeded = true;
     ScreenRandom().seed(seed);
-}
-
-void UseDevicePixelsForScreens() {
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 }
 
 }  // namespace zindo

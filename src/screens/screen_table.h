@@ -1,5 +1,5 @@
-// ScreenForms: the driver's table of 20 screen windows, indexed by screen number. One table
-// per process (the driver owns it); window thread only. A slot holds a non-owning pointer; the
+// ScreenForms: the driver's table of 20 screen windows, indexed by screen number. The driver
+// owns one (in its ScreenHost); window thread only. A slot holds a non-owning pointer; the
 // window is a Qt object freed with deleteLater, and a window that frees itself clears its slot.
 #pragma once
 
@@ -26,8 +26,5 @@ public:
 private:
     std::array<ScreenWindowApi*, kScreenSlots> slots_{};
 };
-
-// The process-wide ScreenForms table.
-ScreenTable& ScreenForms();
 
 }  // namespace zindo

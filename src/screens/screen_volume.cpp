@@ -28,29 +28,29 @@ DuckFadeStep StepDuckFade(int current, int target, int step) {
 namespace {
 
 template <typename F>
-void ForEachScreen(F&& f) {
+void ForEachScreen(ScreenTable& screens, F&& f) {
     for (int n = 0; n < kScreenSlots; ++n)
-        if (auto* form = dynamic_cast<TVLCForm*>(ScreenForms().at(n))) f(n, *form);
+        if (auto* form = dynamic_cast<TVLCForm*>(screens.at(n))) f(n, *form);
 }
 
 }  // namespace
 
-void DuckAllScreens(int dVol, int screen) {
+void DuckAllScreens(ScreenTable& screens, int dVol, int screen) {
     if (dVol != -1) {
         bool masterExists = false;
-        ForEachScreen([&](int, TVLCForm& form) { masterExists = masterExists || form.IsDuckMaster; });
+        ForEachScreen(screens, [&](int, TVLCForm& form) { masterExists = masterExists || form.Fader().IsDuckMaster; });
         if (masterExists) return;
     }
-    ForEachScreen([&](int n, TVLCForm& form) {
+    ForEachScreen(screens, [&](int n, TVLCForm& form) {
         if (n == screen)
-            form.IsDuckMaster = true;
+            form.Fader().IsDuckMaster = true;
         else
             form.SetVolumeDuck(dVol);
     });
 }
 
-void SetVolumeAllScreens(int Vol) {
-    ForEachScreen([&](int, TVLCForm& form) { form.SetVolume(Vol); });
+void SetVolumeAllScreens(ScreenTable& screens, int Vol) {
+    ForEachScreen(screens, [&](int, TVLCForm& form) { form.SetVolume(Vol); });
 }
 
 }  // namespace zindo

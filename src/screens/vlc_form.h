@@ -1,50 +1,55 @@
-// TVLCForm: the borderless top-level window of one cabinet screen. Owns its video area
-// (VLCPanel), its media player, its GPU panel or frame bitmaps, its playlists, its media
-// queue and its three timers (first run, playing, video); holds the screen's settings,
-// applies the geometry commands, runs the play queue, volume, ducking and fades, and paints.
+// TVLCForm: the borderless top-level window of one cabinet screen and the face the command
+// dispatcher and the label overlay call. It owns its video area, its GPU panel or frame
+// bitmaps and its playlists, and hands its jobs to parts: ScreenLayout (settings and
+// geometry), PlayQueue (the media queue and its rules), ScreenFader (duck and fade-out),
+// ScreenPicture (custom and frame pictures, key colour) and ScreenPlayback (the player, its
+// reports and the timers). The window carries out what the parts decide, and paints.
 // Window (GUI) thread only; the player's threads reach it through posted events.
 #pragma once
 
-#include <QImage>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
-#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "screens/frame_path.h"
+#include "screens/play_queue.h"
 #include "screens/playlist.h"
 #include "screens/screen_api.h"
+#include "screens/screen_fader.h"
+#include "screens/screen_host.h"
+#include "screens/screen_layout.h"
+#include "screens/screen_picture.h"
+#include "screens/screen_playback.h"
 #include "screens/screen_player.h"
-#include "screens/screen_settings.h"
 
 class QPainter;
 
 namespace zindo {
 
 class Clock;
-class Timer;
 class TCustomVideoPanel;
 
-class TVLCForm : public QWidget, public ScreenWindowApi, public ScreenSettings {
+class TVLCForm : public QWidget, public ScreenWindowApi {
     Q_OBJECT
 public:
-    explicit TVLCForm(Clock& clock);
+    // host is the driver's side of the screens (it must outlive the window).
+    TVLCForm(ScreenHost& host, Clock& clock);
     // factory makes the media player when the settings file allows one (tests pass a
     // scripted player); an empty factory means the FFmpeg player.
-    TVLCForm(Clock& clock, ScreenPlayerFactory factory);
+    TVLCForm(ScreenHost& host, Clock& clock, ScreenPlayerFactory factory);
     ~TVLCForm() override;
 
     // --- ScreenWindowApi ---
-    int ScreenNumber() const override { return FScreenNumber; }
+    int ScreenNumber() const override { return layout_.screenNumber(); }
     void setScreenNumber(int n) override;
 
     void InitRoot(const QString& rootDir) override;
     void loadINISettings() override;
-    QString MediaFolder() const override { return MediaDir; }
+    QString MediaFolder() const override { return layout_.MediaDir; }
 
     void SetScreenEx(int x, int y, int width, int height, int popup) override;
     void HideWindow() override;
@@ -77,40 +82,51 @@ public:
     void requestClose() override;
 
     void CustomScreenSize(const QString& ScrST) override;
-    int screenState() const override { return ScreenState; }
-    void setScreenState(int state) override { ScreenState = state; }
+    int screenState() const override { return layout_.ScreenState; }
+    void setScreenState(int state) override { layout_.ScreenState = state; }
     void setForceFocus(bool on) override { ForceFocus = on; }
-    void setVolumeMax(int percent) override { volumeMax = percent; }
+    void setVolumeMax(int percent) override { layout_.volumeMax = percent; }
     void setStayOnTop(bool on) override;
     void bringToFront() override;
     void setCaption(const QString& caption) override { setWindowTitle(caption); }
     // The transparent key colour on or off; on also sends the player to software drawing.
     void setTransparent(bool on) override;
 
+    // --- The parts ---
+    ScreenLayout& Layout() { return layout_; }
+    const ScreenLayout& Layout() const { return layout_; }
+    PlayQueue& Queue() { return queue_; }
+    const PlayQueue& Queue() const { return queue_; }
+    ScreenFader& Fader() { return fader_; }
+    const ScreenFader& Fader() const { return fader_; }
+    ScreenHost& Host() const { return host_; }
+    ScreenPicture& Picture() { return picture_; }
+    const ScreenPicture& Picture() const { return picture_; }
+
     // --- Settings ---
     // Writes this screen's section (current window rectangle, DefaultVol under "volume").
     // False when the settings file cannot be written.
     bool saveINISettings();
-    ScreenRect GetScreenPositions(int scrNum) const;
+    ScreenRect GetScreenPositions(int scrNum) const { return layout_.GetScreenPositions(scrNum); }
 
     // --- Geometry ---
     void PositionReset();
-    void PunchaHole(int px, int py, int pwidth, int pheight);
+    void PunchaHole(int px, int py, int pwidth, int pheight) { layout_.PunchaHole(px, py, pwidth, pheight); }
+    // Re-fits the window to a workspace ratio; when it changed, the player stops, and 100 ms
+    // later the head of the queue starts again from its start.
     void SetWorkspace(int wWidth, int wHeight);
     void SetAspect(int /*Wide*/, int /*High*/) {}
     void rotateScreen() {}
     void RecreatePlayer() {}
-    // Places the window in desktop device pixels (kept inside the X11 range) and re-fits
-    // the video area when it fills the window.
-    void setWindowRectPx(const QRect& r);
+    void setWindowRectPx(const QRect& r) { layout_.setWindowRectPx(r); }
     QRect windowRectPx() const { return geometry(); }
     QWidget* VLCPanel() const { return panel_; }
-    bool videoAreaFillsWindow() const { return videoFills_; }
+    bool videoAreaFillsWindow() const { return layout_.videoAreaFillsWindow(); }
 
     // --- Playlists and volume ---
     TPlayList* getPlayList(const QString& PlayListName) const { return PlayLists.getPlayList(PlayListName); }
     int GetVolumeLevel(int Vol) const;
-    bool VideoPlaying() const;
+    bool VideoPlaying() const { return queue_.VideoPlaying(); }
 
     // --- Playback ---
     void AddPlayMedia(std::unique_ptr<TCurMedia> newMedia);
@@ -118,16 +134,18 @@ public:
     void PlayMediaNext();
     void VlcPlayerMediaPlayerEndReached();
     void forceStop();
-    void StopMediaFile(const QString& fname);
+    void StopMediaFile(const QString& fname) { queue_.StopFile(fname); }
     void vlcplayerstop();
     void PlayListModeSkip(int skip);
     void SendPlayerStatusMSG();
     void JumpForward(int jPercent);
     void JumpBackward(int jPercent);
     void playtest();
-    ScreenPlayer* Player() const { return player_.get(); }
+    ScreenPlayer* Player() const { return playback_.player(); }
     bool isChildScreen() const { return ParentZnD >= 0; }
-    int queueSize() const { return static_cast<int>(MediaList.size()); }
+    TCurMedia* curMedia() const { return queue_.current(); }
+    int curPriority() const { return queue_.curPriority; }
+    int queueSize() const { return queue_.size(); }
     // Called when the media on this screen stopped (the label overlay hooks in here).
     std::function<void()> FMediaStopped;
 
@@ -137,9 +155,9 @@ public:
     // Starts the timed fade-out (custom command FN 29): FT what happens at its end, FI the
     // tick interval in ms when above 30.
     void StartFadeOut(int FT, int FI);
-    int fadeOutLevel() const { return fadeLevel_; }
-    bool videoTimerActive() const;
-    int videoTimerInterval_ms() const;
+    int fadeOutLevel() const { return fader_.fadeOutLevel(); }
+    bool videoTimerActive() const { return playback_.videoTimerActive(); }
+    int videoTimerInterval_ms() const { return fader_.interval_ms(); }
 
     // --- Frame path and painting ---
     void OpenGLPanelInit();
@@ -147,10 +165,17 @@ public:
     // A child's frame for this (parent) screen; nullptr when the child stopped.
     void ChildFrame(const TVideoFrame* frame);
     void ClearPlayerPanel();
+    // Still pictures are decoded off the window thread; they show once decoded. Pictures above
+    // the size limit (kMaxPictureSide_px, kMaxPicturePixels) are refused with a log line.
     void assignCustomImg(const QString& fname);
     void assignFramePNG(const QString& fname);
+    // A custom image is still being decoded.
+    bool pictureLoading() const;
     // Per-pixel alpha mode: still images become the whole window with their transparency.
     void setFormZnDAlpha();
+    // From now on the player draws in software (a child screen, the sixth geometry item 7);
+    // a GPU panel made earlier is given up.
+    void switchToSoftwareDrawing();
     const TFastBitmap* currentFrame() const { return frames_.curFrame.get(); }
     const TFastBitmap* childFrame() const { return aniFrame_.get(); }
     bool newFrameWaiting() const { return frames_.NewFrameBuffer; }
@@ -162,21 +187,8 @@ public:
     void retire();
 
     // --- Fields ---
-    QRect SetupPositionVLC;         // video area inside the window
-    QString CustomScreenSizeString; // last custom geometry applied
-    QString MediaDir;               // game media folder with trailing "/"
-    QString EXEPath;                // program folder with trailing "/"
     int volume = 100;
     int DefaultVol = 100;
-    int DUckVol = 100;
-    int DuckVolOrig = 100;
-    int DuckDefault = 60;
-    bool IsDuckMaster = false;
-    int AudioFadeStart = -1;
-    int AudioFadeEnd = 0;
-    int AudioFadeStep = 0;
-    int fadeType = 0;
-    int fadeTimeIN = 0;
     int ParentZnD = -1;             // parent screen of a child screen
     bool UseCustomImg = true;
     bool ForceFocus = true;
@@ -187,12 +199,8 @@ public:
     bool SendPlayerStatus = false;
     bool HideOverlayDuringPlay = false;
     bool wasStoppedVol = false;
-    int curPriority = 0;
-    bool ZnDAlphaMode = false;      // per-pixel alpha image mode was requested
-    bool SoftwareDrawing = false;   // the player must draw in software (child screen, extra 7)
+    bool SoftwareDrawing = false;   // the player must draw in software (child screen, extra 6 or 7)
     bool PlayerAllowed = false;     // the settings file existed: the screen may get a player
-    bool TransparentColor = false;  // pixels of the key colour are see-through (painting applies it)
-    int TransparentColorValue = 0;  // the key colour, COLORREF 0x00BBGGRR (black)
 
     // Frame path and painting.
     bool hasFrame = false;
@@ -201,18 +209,8 @@ public:
     bool ClearBackgroundFlag = false;
     int FadeAlpha = 255;
     QPointer<TVLCForm> ParentZnDHandle;
-    QImage CustomImg;
-    QString CustomImgCurFile;
-    bool DrawCustomImg = false;
-    QImage FramePNG;
-    QString FrameImgFileCur;
-    bool DrawFramePNG = false;
-    bool isAlphaPNGOnly = false;
 
     PlayListCollection PlayLists;
-    std::vector<std::unique_ptr<TCurMedia>> MediaList;
-    TCurMedia* curMedia = nullptr;
-    TCurMedia backMedia{100};
 
 protected:
     bool event(QEvent* event) override;
@@ -227,39 +225,39 @@ protected:
 private:
     void firstRunTimerTimer();
     void startFirstRunTimer();
-    void fitVideoArea();
-    void storeVideoArea();
     void setCaptionForNumber();
+    QString tracePrefix() const;
     void createPlayer();
     void playerStateMessage(int state);
+    void closeOnRequest();
     void videoFrameMessage(uintptr_t frameId);
     void playingTimerTimer();
     void videoTimerTimer();
+    void endFadeOut(int fadeType);
+    void restartAfterRefit();
     void applyItemVolume();
+    bool showItemAsImage(TCurMedia& item, const QString& num, const QString& fileLower);
+    void startItemOnPlayer(TCurMedia& item, const QString& num, const QString& fileLower);
+    void linkToParentScreen();
+    void showForItem();
+    void goIdle();
     void renderPanel();
     void paintContent(QPainter& painter);
-    void removeQueued(size_t index);
-    void stopOrPausePlayer();
-    bool playerPlaying() const;
+    void paintKeyed();
     bool shuttingDown() const;
 
+    ScreenHost& host_;
     Clock& clock_;
-    ScreenPlayerFactory playerFactory_;
-    std::unique_ptr<ScreenPlayer> player_;
-    std::unique_ptr<TCurMedia> imageItem_;  // a still image shown as custom image, out of the queue
+    QWidget* panel_;  // the video area (a child widget, freed with the window)
+    ScreenLayout layout_;
+    PlayQueue queue_;
+    ScreenFader fader_;
+    ScreenPicture picture_;
+    ScreenPlayback playback_;
     TCustomVideoPanel* OpenGLPanel_ = nullptr;
     SoftwareFrames frames_;
     std::unique_ptr<TFastBitmap> aniFrame_;
-    std::unique_ptr<Timer> playingTimer_;
-    std::unique_ptr<Timer> videoTimer_;
-    int videoInterval_ms_ = 100;
-    int fadeLevel_ = -1;
     uint64_t framesPainted_ = 0;
-    QRegion keyedShape_;  // the shape a keyed window was last given  // the fade-out level of this screen, 255 down to 0; -1 when none runs
-    int FScreenNumber = 0;
-    QWidget* panel_ = nullptr;
-    std::unique_ptr<Timer> firstRunTimer_;
-    bool videoFills_ = true;
     bool closing_ = false;
     bool dragging_ = false;
     QPoint dragOffset_px_;

@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/rounding.h"
+#include "video/ffmpeg_handles.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -387,19 +388,6 @@ void ScaleBitmapWIC(QImage& bitmap, int width_px, int height_px, int interpolati
 // Loading: Qt's readers first, then the first picture FFmpeg decodes from the file.
 
 namespace {
-
-struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 
 QImage FrameToImage(const AVFrame* frame) {
     if (frame->width <= 0 || frame->height <= 0) return {};

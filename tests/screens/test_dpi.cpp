@@ -9,7 +9,7 @@
 
 #include "common/clock.h"
 #include "screen_test_support.h"
-#include "screens/screen_process.h"
+#include "platform/desktop_platform.h"
 #include "screens/vlc_form.h"
 
 namespace zindo {
@@ -22,14 +22,15 @@ TEST(ScreenPixels, RectanglesAreDevicePixelsOnAHighDpiScreen) {
                                R"("logicalDpi":192,"logicalBaseDpi":96,"dpr":2}]})");
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     testing::TestHome();
-    UseDevicePixelsForScreens();
+    platform::PrepareDesktopPlatform();
     int argc = 1;
     char name[] = "test_screens_dpi";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
 
     ManualClock clock;
-    TVLCForm form(clock);
+    ScreenHost host;
+    TVLCForm form(host, clock);
     form.setWindowRectPx(QRect(1001, 501, 641, 361));
     form.showWindow();
     ASSERT_NE(form.windowHandle(), nullptr);

@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "platform/endpoint.h"
 #include "screen_test_support.h"
-#include "screens/playback_hooks.h"
 #include "screens/screen_process.h"
 #include "screens/screen_table.h"
 #include "screens/screen_volume.h"
@@ -44,7 +43,6 @@ protected:
         home_ = TestHome();
         RemovePath(home_ + "ZNDVideos");
         WriteFile(home_ + "ZindoPlayer.ini", "[INFO]\n");
-        ScreenProcess() = ScreenProcessState{};
         for (const char* f : {"a.mp4", "b.mp4", "c.mp4"}) media("clips", f);
         media("bg", "loop.mp4");
         media("other", "x.mp4");
@@ -53,39 +51,46 @@ protected:
         QDir().mkpath(home_ + "ZNDVideos/Game/pics");
         img.save(home_ + "ZNDVideos/Game/pics/still.png");
         statuses_.clear();
-        savedHooks_ = PlaybackHooks();
-        PlaybackHooks().PostToServer = [this](const QString& t) { statuses_ << t; };
+        host_.postToServer = [this](const QString& t) { statuses_ << t; };
     }
     void TearDown() override {
-        for (int n = 0; n < kScreenSlots; ++n) ScreenForms().set(n, nullptr);
         forms_.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         RemovePath(home_ + "ZNDVideos");
         RemovePath(home_ + "ZindoPlayer.ini");
-        PlaybackHooks() = savedHooks_;
     }
     void media(const QString& list, const QString& file) {
         WriteFile(home_ + "ZNDVideos/Game/" + list + "/" + file, "x");
     }
     // A screen with the playlists clips (rest 2 s), bg, other and pics.
     TVLCForm& screen(int n, int state = 0) {
-        auto f = std::make_unique<TVLCForm>(clock_, [this](QObject* owner, const QString&) {
+        auto f = std::make_unique<TVLCForm>(host_, clock_, [this](QObject* owner, const QString&) {
             return std::make_unique<ScriptedPlayer>(owner, &players_);
         });
         f->setScreenNumber(n);
         f->InitRoot("Game");
         f->loadINISettings();
-        f->ScreenState = state;
+        f->Layout().ScreenState = state;
         for (const char* l : {"clips", "bg", "other", "pics"}) f->addPlayList(l, 0, 2, 100);
-        ScreenForms().set(n, f.get());
+        host_.Screens().set(n, f.get());
         forms_.push_back(std::move(f));
         return *forms_.back();
     }
     static ScriptedPlayer& player(TVLCForm& f) { return *static_cast<ScriptedPlayer*>(f.Player()); }
     bool play(TVLCForm& f, const QString& list, const QString& file, int prio, int action = paNormal, int secs = 0) {
         const bool r = f.PlayListEx(list, file, -1, prio, action, secs, QString());
-        Pump();
+        settle(f);
         return r;
+    }
+    // Delivers posted events until a still picture being decoded has arrived (waits for the
+    // decode, not for time).
+    static void settle(TVLCForm& f) {
+        Pump();
+        for (int i = 0; i < 10000 && f.pictureLoading(); ++i) {
+            QThread::msleep(1);
+            Pump();
+        }
+        Pump();
     }
     void finish(TVLCForm& f) {
         player(f).finish();
@@ -98,10 +103,10 @@ protected:
 
     QString home_;
     ManualClock clock_;
+    ScreenHost host_;  // declared before the windows, which use it
     std::vector<ScriptedPlayer*> players_;
     std::vector<std::unique_ptr<TVLCForm>> forms_;
     QStringList statuses_;
-    ScreenPlaybackHooks savedHooks_;
 };
 
 TEST_F(Playback, PrioritiesDecideWhoPlays) {
@@ -113,10 +118,10 @@ TEST_F(Playback, PrioritiesDecideWhoPlays) {
     EXPECT_EQ(player(f).fileName(), "a.mp4");
     EXPECT_TRUE(play(f, "other", "x.mp4", 5));
     EXPECT_EQ(player(f).fileName(), "x.mp4");
-    EXPECT_EQ(f.curPriority, 5);
+    EXPECT_EQ(f.curPriority(), 5);
     finish(f);
     EXPECT_EQ(player(f).fileName(), "loop.mp4");  // only the background plays again
-    EXPECT_EQ(f.curPriority, 0);
+    EXPECT_EQ(f.curPriority(), 0);
     EXPECT_FALSE(f.VideoPlaying());
     EXPECT_TRUE(play(f, "clips", "b.mp4", 1));  // any priority once only the background plays
     EXPECT_EQ(player(f).fileName(), "b.mp4");
@@ -145,7 +150,7 @@ TEST_F(Playback, PlayingFileIsNotRestartedEvenWithHigherPriority) {
     play(f, "clips", "a.mp4", 3);
     play(f, "clips", "A.MP4", 6);
     EXPECT_EQ(player(f).plays, QStringList({"a.mp4"}));
-    EXPECT_EQ(f.curPriority, 3);
+    EXPECT_EQ(f.curPriority(), 3);
     EXPECT_EQ(f.queueSize(), 1);
 }
 
@@ -178,14 +183,14 @@ TEST_F(Playback, QueuedItemWaitsAndExpiresWithItsLengthCountedFromTheRequest) {
     advance(1950);
     EXPECT_EQ(player(f).fileName(), "x.mp4");
     advance(150);  // ... and ends 5 s after it was asked for, 2 s after it started
-    EXPECT_EQ(f.curMedia, nullptr);
+    EXPECT_EQ(f.curMedia(), nullptr);
 
     play(f, "clips", "b.mp4", 3);
     play(f, "other", "x.mp4", 3, paQueueSameP, 5);
     advance(6000);
     finish(f);  // the queued item ran out while waiting: dropped without playing
     EXPECT_EQ(player(f).plays.count("x.mp4"), 1);
-    EXPECT_EQ(f.curMedia, nullptr);
+    EXPECT_EQ(f.curMedia(), nullptr);
 }
 
 TEST_F(Playback, StopPlayerRequestsByPriority) {
@@ -235,7 +240,7 @@ TEST_F(Playback, SetBgReturnsAfterAnyItemAndAStopFileEndsAtTheNextTick) {
     play(f, "clips", "a.mp4", 2, paStopFile);
     advance(50);
     EXPECT_EQ(player(f).fileName(), "loop.mp4");
-    EXPECT_TRUE(f.curMedia->isBackground);
+    EXPECT_TRUE(f.curMedia()->isBackground);
 }
 
 TEST_F(Playback, PlaylistModeStepsOnAStop) {
@@ -268,7 +273,7 @@ TEST_F(Playback, StillImageInterruptingAVideo) {
         play(f, "pics", "still.png", 2);  // the player's stop report ends the image at once
         EXPECT_EQ(player(f).stops, 1);
         EXPECT_EQ(f.isVisible(), c.windowVisible);
-        EXPECT_EQ(f.DrawCustomImg, c.imageShown);
+        EXPECT_EQ(f.Picture().DrawCustomImg, c.imageShown);
         if (c.background) {
             EXPECT_EQ(player(f).fileName(), "loop.mp4");
         }
@@ -276,11 +281,11 @@ TEST_F(Playback, StillImageInterruptingAVideo) {
     }
     TVLCForm& idle = screen(5);  // nothing playing: the image stays until the next item
     play(idle, "pics", "still.png", 2);
-    EXPECT_TRUE(idle.DrawCustomImg);
+    EXPECT_TRUE(idle.Picture().DrawCustomImg);
     EXPECT_TRUE(idle.VLCPanel()->isHidden());
     EXPECT_EQ(player(idle).stops, 0);
     play(idle, "clips", "a.mp4", 2);
-    EXPECT_FALSE(idle.DrawCustomImg);
+    EXPECT_FALSE(idle.Picture().DrawCustomImg);
     EXPECT_FALSE(idle.VLCPanel()->isHidden());
     EXPECT_EQ(player(idle).fileName(), "a.mp4");
 }
@@ -292,7 +297,7 @@ TEST_F(Playback, EndReportOfTheFileBeforeDoesNotEndTheNewItem) {
     f.PlayListEx("clips", "a.mp4", -1, 5, paNormal, 0, QString());                           // ... then a clip started
     Pump();
     EXPECT_EQ(player(f).fileName(), "a.mp4");
-    EXPECT_EQ(f.curPriority, 5);
+    EXPECT_EQ(f.curPriority(), 5);
 }
 
 TEST_F(Playback, BadRequestsChangeNothing) {
@@ -304,7 +309,7 @@ TEST_F(Playback, BadRequestsChangeNothing) {
     f.PlayVideoFile(QString(), QString());
     f.JumpForward(50);
     EXPECT_EQ(player(f).plays, QStringList({"a.mp4"}));
-    f.ScreenState = 3;  // a screen in state 3 queues nothing
+    f.Layout().ScreenState = 3;  // a screen in state 3 queues nothing
     EXPECT_TRUE(play(f, "other", "x.mp4", 9));
     EXPECT_EQ(player(f).fileName(), "a.mp4");
 }
@@ -314,16 +319,16 @@ TEST_F(Playback, DirectPlaysAndTheDelayWait) {
     f.PlayVideoFile(home_ + "ZNDVideos/Game/other/x.mp4", "NOLOOP");
     Pump();
     EXPECT_EQ(player(f).fileName(), "x.mp4");
-    EXPECT_EQ(f.curPriority, 5);
-    EXPECT_FALSE(f.curMedia->LoopVideo);
-    EXPECT_EQ(f.curMedia->playlist, "Direct");
+    EXPECT_EQ(f.curPriority(), 5);
+    EXPECT_FALSE(f.curMedia()->LoopVideo);
+    EXPECT_EQ(f.curMedia()->playlist, "Direct");
 
     QTimer::singleShot(0, [this] { clock_.advance(300); });
     const int64_t before = clock_.monotonicMs();
     f.PlayVideoFile("300", "DELAY");
     EXPECT_GE(clock_.monotonicMs() - before, 300);
 
-    QTimer::singleShot(0, [] { ScreenProcess().ShuttingDown = true; });
+    QTimer::singleShot(0, [this] { host_.State().ShuttingDown = true; });
     QTimer::singleShot(0, [this] { clock_.advance(40); });  // the wait notices the shutdown
     f.PlayVideoFile("100000", "DELAY");
     EXPECT_LT(clock_.monotonicMs() - before, 100000);
@@ -335,15 +340,15 @@ TEST_F(Playback, StatusTextReachesTheServerWindowAndTheSetupClipLoops) {
         if (m.kind == platform::MessageKind::PipeMsg) received << QString::fromUtf8(m.bytes);
     });
     ASSERT_TRUE(server.listen());
-    PlaybackHooks() = savedHooks_;  // the real transport
+    host_.postToServer = ScreenHost().postToServer;  // the real transport
     TVLCForm& f = screen(9);
     f.SendPlayerStatus = true;
     WriteFile(home_ + "ZindoPlayer.mp4", "x");
     f.playtest();
     Pump();
-    EXPECT_TRUE(ScreenProcess().ConfigMode);
+    EXPECT_TRUE(host_.State().ConfigMode);
     EXPECT_EQ(player(f).fileName(), "ZindoPlayer.mp4");
-    EXPECT_TRUE(f.curMedia->isBackground && f.curMedia->LoopVideo);
+    EXPECT_TRUE(f.curMedia()->isBackground && f.curMedia()->LoopVideo);
     play(f, "clips", "a.mp4", 2);
     for (int i = 0; i < 400 && received.size() < 2; ++i) {  // waits for the socket, not for time
         QCoreApplication::processEvents();
@@ -389,6 +394,110 @@ TEST_F(Playback, LogLinesOfStartsImagesAndSkips) {
     EXPECT_EQ(QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts), want);
 }
 
+TEST_F(Playback, GeometryExtrasSixAndSevenSwitchThePlayerToSoftwareAtOnce) {
+    struct Case {
+        const char* geometry;
+        int parent;
+    } cases[] = {{"100,0,0,320,240,7", -1}, {"0,0,0,100,100,6", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.geometry);
+        TVLCForm& f = screen(1);
+        player(f).driver = TZnDDriver::pdOpenGL;  // as a GPU screen's player would be
+        play(f, "clips", "a.mp4", 1);
+        f.CustomScreenSize(c.geometry);
+        EXPECT_EQ(player(f).driver, TZnDDriver::pdSoftware);
+        EXPECT_EQ(f.ParentZnD, c.parent);
+        forms_.clear();
+    }
+}
+
+TEST_F(Playback, WorkspaceRefitStopsThePlayerAndRestartsTheHeadAfter100ms) {
+    TVLCForm& f = screen(0);
+    f.setWindowRectPx(QRect(0, 0, 1000, 1000));
+    play(f, "clips", "a.mp4", 1);
+    player(f).position_ms = 4000;
+    f.SetWorkspace(1920, 1080);
+    Pump();
+    EXPECT_EQ(f.windowRectPx(), QRect(0, 0, 1000, 562));
+    EXPECT_EQ(player(f).stops, 1);
+    EXPECT_EQ(player(f).state, TVideoState::vsStopped);
+    advance(99);
+    EXPECT_EQ(player(f).plays, QStringList({"a.mp4"}));
+    advance(1);
+    EXPECT_EQ(player(f).plays, QStringList({"a.mp4", "a.mp4"}));  // from its start
+    EXPECT_EQ(player(f).position_ms, 0);
+    EXPECT_EQ(player(f).state, TVideoState::vsPlaying);
+    EXPECT_EQ(f.curPriority(), 1);
+
+    f.SetWorkspace(1000, 562);  // the ratio matches now: nothing happens
+    advance(200);
+    EXPECT_EQ(player(f).stops, 1);
+
+    f.SetWorkspace(4, 3);  // an item started meanwhile is not restarted again
+    play(f, "other", "x.mp4", 2);
+    advance(200);
+    EXPECT_EQ(player(f).plays, QStringList({"a.mp4", "a.mp4", "x.mp4"}));
+}
+
+TEST(PictureLimit, SidesAndArea) {
+    struct Case {
+        QSize size;
+        bool tooLarge;
+    } cases[] = {{QSize(8192, 8192), false}, {QSize(8193, 10), true}, {QSize(10, 8193), true},
+                 {QSize(16000, 16000), true},       {QSize(1920, 1080), false}, {QSize(), false}};
+    for (const Case& c : cases) EXPECT_EQ(PictureTooLarge(c.size), c.tooLarge) << c.size.width() << "x" << c.size.height();
+}
+
+TEST_F(Playback, APictureAboveTheLimitIsRefusedUndecodedAndLogged) {
+    // 16000 x 16000 at one bit per pixel: 32 MB to write once, 1 GB if it were decoded to 32 bits.
+    {
+        QImage big(16000, 16000, QImage::Format_Mono);
+        big.fill(0);
+        ASSERT_TRUE(big.save(home_ + "ZNDVideos/Game/pics/big.png"));
+    }
+    const QString logPath = home_ + "ZNDVideos/big.log";
+    WriteFile(logPath, "");
+    LineLog().LogFileName = logPath;
+    LineLog().LogEnabled = true;
+    TVLCForm& f = screen(4);
+    play(f, "pics", "big.png", 2);
+    LineLog().LogEnabled = false;
+    EXPECT_FALSE(f.Picture().DrawCustomImg);
+    EXPECT_TRUE(f.Picture().CustomImg.isNull());
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Picture too large (16000x16000 px) "));
+    play(f, "pics", "still.png", 3);  // the screen goes on showing pictures of a sane size
+    EXPECT_TRUE(f.Picture().DrawCustomImg);
+}
+
+TEST_F(Playback, PicturesDecodeOffTheCommandPathAndStaleOnesAreDropped) {
+    TVLCForm& f = screen(5);
+    EXPECT_TRUE(f.PlayListEx("pics", "still.png", -1, 2, paNormal, 0, QString()));
+    EXPECT_TRUE(f.pictureLoading());  // the command returned before the picture was decoded
+    EXPECT_FALSE(f.Picture().DrawCustomImg);
+    settle(f);
+    EXPECT_TRUE(f.Picture().DrawCustomImg);
+    EXPECT_EQ(f.Picture().CustomImg.size(), QSize(32, 16));
+
+    // A second picture asked for, then at once a video: the picture must not come back over
+    // the video when its decode ends, and the picture shown before is freed.
+    QImage other(8, 8, QImage::Format_RGB32);
+    other.fill(Qt::red);
+    other.save(home_ + "ZNDVideos/Game/pics/other.png");
+    f.PlayListEx("pics", "other.png", -1, 3, paNormal, 0, QString());
+    f.PlayListEx("clips", "a.mp4", -1, 4, paNormal, 0, QString());
+    settle(f);
+    for (int i = 0; i < 50; ++i) {  // the stale decode finishes on its own time: let it arrive
+        QThread::msleep(2);
+        Pump();
+    }
+    EXPECT_EQ(player(f).fileName(), "a.mp4");
+    EXPECT_FALSE(f.Picture().DrawCustomImg);
+    EXPECT_TRUE(f.Picture().CustomImg.isNull());
+    EXPECT_FALSE(f.VLCPanel()->isHidden());
+}
+
 // ---------------------------------------------------------------- volume
 
 TEST_F(Playback, VolumeLevelScale) {
@@ -397,7 +506,7 @@ TEST_F(Playback, VolumeLevelScale) {
         int max, vol, level;
     } cases[] = {{50, 80, 40}, {300, 80, 200}, {100, 0, 1}, {100, 250, 200}, {50, 3, 2}, {50, 5, 2}};
     for (const Case& c : cases) {
-        f.volumeMax = c.max;
+        f.Layout().volumeMax = c.max;
         EXPECT_EQ(f.GetVolumeLevel(c.vol), c.level) << c.max << " " << c.vol;
     }
 }
@@ -412,18 +521,18 @@ TEST_F(Playback, DuckStepsDownAndBack) {
     player(a).volumes.clear();
     EXPECT_TRUE(b.PlayListEx("clips", "-30duck.mp4", -1, 1, paNormal, 0, QString()));
     Pump();
-    EXPECT_TRUE(b.IsDuckMaster);
+    EXPECT_TRUE(b.Fader().IsDuckMaster);
     for (int i = 0; i < 12; ++i) advance(100);
     EXPECT_EQ(player(a).volumes, std::vector<int>({75, 70, 65, 60, 55, 50, 45, 40, 35, 30, 25, 24}));
     EXPECT_FALSE(a.videoTimerActive());
     EXPECT_TRUE(player(idle).volumes.empty());  // a screen that is not playing is not ducked
 
-    DuckAllScreens(50, 2);  // ducks do not nest
-    EXPECT_EQ(a.AudioFadeStart, -1);
+    DuckAllScreens(host_.Screens(), 50, 2);  // ducks do not nest
+    EXPECT_EQ(a.Fader().AudioFadeStart, -1);
 
     player(a).volumes.clear();
     finish(b);  // the master's item ends: every other screen comes back
-    EXPECT_FALSE(b.IsDuckMaster);
+    EXPECT_FALSE(b.Fader().IsDuckMaster);
     for (int i = 0; i < 10; ++i) advance(100);
     EXPECT_EQ(player(a).volumes, std::vector<int>({30, 36, 42, 48, 54, 60, 66, 72, 78, 80}));
 }
@@ -448,7 +557,7 @@ TEST_F(Playback, FadeOutStopsAndHidesThenTheWindowIsOpaqueAgain) {
     EXPECT_EQ(player(f).volumes.back(), 2);  // 100 x 5 / 255, rounded
     advance(100);
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(f.curMedia, nullptr);
+    EXPECT_EQ(f.curMedia(), nullptr);
     EXPECT_DOUBLE_EQ(f.windowOpacity(), 1.0);
     EXPECT_FALSE(f.videoTimerActive());
 
@@ -479,7 +588,7 @@ TEST_F(Playback, SoftwareFramesTakeANewSizeAtTheNextPaintAndRotate) {
     // Rotation 90: a 1920 x 1080 frame, left half red and right half blue, is shown from a
     // 1080 x 1920 bitmap turned a quarter clockwise: red on top, blue below.
     TVLCForm& r = screen(1);
-    r.curRotation = 90;
+    r.Layout().curRotation = 90;
     play(r, "clips", "b.mp4", 1);
     std::vector<uint32_t> halves(1920 * 1080);
     for (size_t i = 0; i < halves.size(); ++i) halves[i] = (i % 1920) < 960 ? 0xFFFF0000 : 0xFF0000FF;
@@ -513,7 +622,7 @@ TEST_F(Playback, ChildScreenDrawsIntoItsParentUntilItStops) {
 
 TEST_F(Playback, FadeInRisesByTheStepEveryTick) {
     TVLCForm& f = screen(0);
-    f.FadeStep = 50;
+    f.Layout().FadeStep = 50;
     f.show();  // a hidden window would skip the fade-in
     play(f, "clips", "a.mp4", 1);
     std::vector<int> seen{f.FadeAlpha};
@@ -537,9 +646,9 @@ TEST_F(Playback, CloseRequestAndBufferedFile) {
     forms_.back().release();  // the window closes and frees itself
     Pump();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(ScreenProcess().ShuttingDown);
+    EXPECT_TRUE(host_.State().ShuttingDown);
     EXPECT_TRUE(alive.isNull());
-    EXPECT_EQ(ScreenForms().at(0), nullptr);
+    EXPECT_EQ(host_.Screens().at(0), nullptr);
 }
 
 }  // namespace

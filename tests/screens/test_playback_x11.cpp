@@ -73,28 +73,27 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(ok_) << "ffmpeg could not make the fixtures";
-        ScreenProcess() = ScreenProcessState{};
         WriteFile(TestHome() + "ZindoPlayer.ini", "[INFO2]\nZnDVideoDriver=0\n[INFO3]\nZnDVideoDriver=1\n");
     }
     void TearDown() override {
-        for (int n = 0; n < kScreenSlots; ++n) ScreenForms().set(n, nullptr);
         forms_.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TVLCForm& screen(int n, QRect where) {
-        forms_.push_back(std::make_unique<TVLCForm>(SystemClock()));
+        forms_.push_back(std::make_unique<TVLCForm>(host_, SystemClock()));
         TVLCForm& f = *forms_.back();
         f.setScreenNumber(n);
         f.InitRoot("Game");
         f.loadINISettings();
         f.SetScreenEx(where.x(), where.y(), where.width(), where.height(), 0);
         for (const char* l : {"clips", "bg"}) f.addPlayList(l, 0, 0, 100);
-        ScreenForms().set(n, &f);
+        host_.Screens().set(n, &f);
         return f;
     }
     static QPoint centre(const TVLCForm& f) { return f.windowRectPx().center(); }
 
     static inline bool ok_ = false;
+    ScreenHost host_;  // declared before the windows, which use it
     std::vector<std::unique_ptr<TVLCForm>> forms_;
 };
 
@@ -133,15 +132,15 @@ TEST_F(PlaybackX11, BackgroundInterruptedByAHigherPriorityClipComesBackInSoftwar
     EXPECT_EQ(f.OpenGLPanel(), nullptr);  // driver 0 draws in software
     ASSERT_TRUE(f.PlayListEx("clips", "green.mp4", 100, 5, paNormal, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::green); }));
-    EXPECT_EQ(f.curPriority, 5);
+    EXPECT_EQ(f.curPriority(), 5);
     EXPECT_FALSE(f.PlayListEx("clips", "red.mp4", 100, 3, paNormal, 0, QString()));  // lower: refused
     // The clip ends by itself and the background loops again.
-    EXPECT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->isBackground; }));
+    EXPECT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->isBackground; }));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
-    EXPECT_EQ(f.curPriority, 0);
+    EXPECT_EQ(f.curPriority(), 0);
     // The background loops past its own end.
-    const int plays = f.curMedia->playcount;
-    EXPECT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->playcount > plays; }));
+    const int plays = f.curMedia()->playcount;
+    EXPECT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->playcount > plays; }));
 }
 
 TEST_F(PlaybackX11, SplashResumeSeeksTheRealPlayerBackAndSplashResetStartsOver) {
@@ -149,11 +148,11 @@ TEST_F(PlaybackX11, SplashResumeSeeksTheRealPlayerBackAndSplashResetStartsOver) 
         SCOPED_TRACE(action);
         TVLCForm& f = screen(2, QRect(10, 250, 320, 180));
         ASSERT_TRUE(f.PlayListEx("clips", "red.mp4", 100, 1, paNormal, 0, QString()));
-        ASSERT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->curPosition >= 1200; }));
+        ASSERT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->curPosition >= 1200; }));
         ASSERT_TRUE(f.PlayListEx("clips", "green.mp4", 100, 2, action, 0, QString()));
-        const int64_t left_ms = f.MediaList.back()->curPosition;
+        const int64_t left_ms = f.Queue().at(f.Queue().size() - 1)->curPosition;
         EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::green); }));
-        ASSERT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->playfile.endsWith("red.mp4"); }));
+        ASSERT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->playfile.endsWith("red.mp4"); }));
         const int64_t at_ms = f.Player()->PositionMS();
         if (action == paSplashResume) {
             EXPECT_GE(at_ms, left_ms - 100);
@@ -172,7 +171,7 @@ TEST_F(PlaybackX11, FileThatCannotBeOpenedEndsAtOnceAndLeavesTheScreenUsable) {
     ASSERT_TRUE(f.PlayListEx("bg", "blue.mp4", 100, 0, paSetBG, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
     ASSERT_TRUE(f.PlayListEx("clips", "broken.mp4", 100, 5, paNormal, 0, QString()));
-    EXPECT_TRUE(WaitUntil([&] { return f.curMedia && f.curMedia->isBackground; }));  // the background is back
+    EXPECT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->isBackground; }));  // the background is back
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
     // A broken background does not spin: the screen stays open for the next request.
     ASSERT_TRUE(f.PlayListEx("bg", "broken.mp4", 100, 0, paSetBG, 0, QString()));

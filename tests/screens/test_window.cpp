@@ -1,6 +1,6 @@
 // Screen windows on the offscreen platform: built-in defaults, settings loaded into the real
 // window, custom geometry modes, position reset, type 3/4/23 operations, the first-run timer
-// and the factory with the ScreenForms table.
+// and the factory with the screen table.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 
 #include "common/clock.h"
 #include "common/ini.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "screen_test_support.h"
 #include "screens/screen_factory.h"
 #include "screens/screen_process.h"
@@ -33,7 +33,6 @@ protected:
         home_ = TestHome();
         RemovePath(home_ + "ZindoPlayer.ini");
         RemovePath(home_ + "ZNDVideos");
-        ScreenProcess() = ScreenProcessState{};
     }
     void TearDown() override {
         forms_.clear();
@@ -42,7 +41,7 @@ protected:
         RemovePath(home_ + "ZNDVideos");
     }
     TVLCForm& form(int n, const QString& root = QStringLiteral("Game")) {
-        forms_.push_back(std::make_unique<TVLCForm>(clock_));
+        forms_.push_back(std::make_unique<TVLCForm>(host_, clock_));
         TVLCForm& f = *forms_.back();
         f.setScreenNumber(n);
         f.InitRoot(root);
@@ -52,6 +51,7 @@ protected:
 
     QString home_;
     ManualClock clock_;
+    ScreenHost host_;  // declared before the windows, which use it
     std::vector<std::unique_ptr<TVLCForm>> forms_;
 };
 
@@ -59,7 +59,7 @@ TEST_F(ScreenWindow, NewWindowHasTheBuiltInDefaults) {
     TVLCForm& f = form(4);
     EXPECT_EQ(f.windowRectPx(), QRect(0, 0, 960, 270));
     EXPECT_EQ(f.VLCPanel()->geometry(), QRect(0, 0, 960, 270));
-    EXPECT_EQ(f.SetupPositionVLC, QRect(0, 0, 960, 270));
+    EXPECT_EQ(f.Layout().SetupPositionVLC, QRect(0, 0, 960, 270));
     EXPECT_EQ(f.windowTitle(), "ZNDSCREEN4");
     EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(f.windowFlags() & Qt::WindowDoesNotAcceptFocus);
@@ -68,27 +68,27 @@ TEST_F(ScreenWindow, NewWindowHasTheBuiltInDefaults) {
     EXPECT_EQ(f.cursor().shape(), Qt::BlankCursor);
     EXPECT_EQ(f.palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_EQ(f.volume, 100);
-    EXPECT_EQ(f.volumeMax, 100);
+    EXPECT_EQ(f.Layout().volumeMax, 100);
     EXPECT_EQ(f.DefaultVol, 100);
-    EXPECT_EQ(f.DUckVol, 100);
-    EXPECT_EQ(f.DuckDefault, 60);
-    EXPECT_EQ(f.FadeStep, 255);
+    EXPECT_EQ(f.Fader().DUckVol, 100);
+    EXPECT_EQ(f.Fader().DuckDefault, 60);
+    EXPECT_EQ(f.Layout().FadeStep, 255);
     EXPECT_EQ(f.ParentZnD, -1);
     EXPECT_TRUE(f.UseCustomImg);
     EXPECT_TRUE(f.ForceFocus);
     EXPECT_FALSE(f.ForceZBack);
     EXPECT_EQ(f.MediaFolder(), home_ + "ZNDVideos/Game/");
-    EXPECT_EQ(ScreenProcess().CurrentGameName, "Game");
+    EXPECT_EQ(host_.State().CurrentGameName, "Game");
 }
 
 TEST_F(ScreenWindow, FrontEndMenuModeCaptions) {
-    ScreenProcess().VantorMode = true;
+    host_.State().VantorMode = true;
     EXPECT_EQ(form(3).windowTitle(), "VNTSCREEN3");
     ini("[SYSTEM]\n");
     TVLCForm& three = form(3);
     three.loadINISettings();
     EXPECT_EQ(three.windowTitle(), "ZNDSCREEN3");
-    EXPECT_EQ(three.FadeStep, 50);
+    EXPECT_EQ(three.Layout().FadeStep, 50);
     TVLCForm& six = form(6);
     six.loadINISettings();
     EXPECT_EQ(six.windowTitle(), "VNTSCREEN6");  // screen 6 keeps its caption
@@ -99,7 +99,7 @@ TEST_F(ScreenWindow, WithoutTheMainCopyTheWindowKeepsItsDefaults) {
     TVLCForm& f = form(1);
     f.loadINISettings();
     EXPECT_EQ(f.windowRectPx(), QRect(0, 0, 960, 270));
-    EXPECT_EQ(ScreenProcess().FirstRun, 1);
+    EXPECT_EQ(host_.State().FirstRun, 1);
     EXPECT_FALSE(f.PlayerAllowed);
     EXPECT_TRUE(QFileInfo(home_ + "ZNDVideos").isDir());
 }
@@ -112,15 +112,15 @@ TEST_F(ScreenWindow, SettingsPlaceTheWindowFromTheGameCopy) {
     TVLCForm& f = form(2);
     f.loadINISettings();
     EXPECT_EQ(f.windowRectPx(), QRect(100, 200, 800, 600));
-    EXPECT_EQ(f.SetupPosition, ScreenRect::FromXYWH(100, 200, 800, 600));
-    EXPECT_EQ(f.SetupPositionVLC, QRect(0, 0, 800, 600));
-    EXPECT_EQ(f.volumeMax, 50);
-    EXPECT_EQ(f.ScreenState, 1);
-    EXPECT_EQ(f.vDriver, 1);
-    EXPECT_TRUE(f.useDX11);
+    EXPECT_EQ(f.Layout().SetupPosition, ScreenRect::FromXYWH(100, 200, 800, 600));
+    EXPECT_EQ(f.Layout().SetupPositionVLC, QRect(0, 0, 800, 600));
+    EXPECT_EQ(f.Layout().volumeMax, 50);
+    EXPECT_EQ(f.Layout().ScreenState, 1);
+    EXPECT_EQ(f.Layout().vDriver, 1);
+    EXPECT_TRUE(f.Layout().useDX11);
     EXPECT_TRUE(f.PlayerAllowed);
-    EXPECT_FALSE(ScreenProcess().MouseDisabled);  // the game copy has no DisableMouse
-    EXPECT_EQ(ScreenProcess().FirstRun, 0);
+    EXPECT_FALSE(host_.State().MouseDisabled);  // the game copy has no DisableMouse
+    EXPECT_EQ(host_.State().FirstRun, 0);
 
     // Saving writes the window's current rectangle and the default volume to the game copy.
     f.SetScreenEx(300, 0, 0, 0, 1);
@@ -134,7 +134,7 @@ TEST_F(ScreenWindow, SettingsPlaceTheWindowFromTheGameCopy) {
 
 TEST_F(ScreenWindow, ConfigurationModeSkipsVolumeAndTimer) {
     ini("[INFO]\nhidestopped=0\n");
-    ScreenProcess().ConfigMode = true;
+    host_.State().ConfigMode = true;
     TVLCForm& f = form(0);
     f.volume = 150;
     f.DefaultVol = 90;
@@ -143,7 +143,7 @@ TEST_F(ScreenWindow, ConfigurationModeSkipsVolumeAndTimer) {
     clock_.advance(2000);
     EXPECT_FALSE(f.isVisible());
 
-    ScreenProcess().ConfigMode = false;
+    host_.State().ConfigMode = false;
     TVLCForm& g = form(1);
     g.volume = 150;
     g.DefaultVol = 90;
@@ -154,7 +154,7 @@ TEST_F(ScreenWindow, ConfigurationModeSkipsVolumeAndTimer) {
 TEST_F(ScreenWindow, FirstRunTimerShowsOrHidesByState) {
     ini("[INFO]\nhidestopped=0\n[INFO1]\nhidestopped=1\n");
     QString soundFolder;
-    ScreenProcess().LoadGameSounds = [&](const QString& folder) { soundFolder = folder; };
+    host_.loadGameSounds = [&](const QString& folder) { soundFolder = folder; };
     TVLCForm& shown = form(0);
     TVLCForm& popup = form(1);
     shown.loadINISettings();
@@ -209,36 +209,36 @@ TEST_F(ScreenWindow, CustomGeometryModes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TVLCForm& f = form(5);
-        f.curRotation = 90;  // kept unless a sixth item changes it
+        f.Layout().curRotation = 90;  // kept unless a sixth item changes it
         f.setWindowRectPx(start);
         f.CustomScreenSize(c.text);
         EXPECT_EQ(f.windowRectPx(), c.window);
         EXPECT_EQ(f.mask(), c.mask);
         EXPECT_EQ(f.VLCPanel()->geometry(), c.videoArea);
-        EXPECT_EQ(f.SetupPositionVLC, c.videoArea);
-        EXPECT_EQ(f.curRotation, c.rotation);
-        EXPECT_EQ(f.CustomScreenSizeString, c.text);
+        EXPECT_EQ(f.Layout().SetupPositionVLC, c.videoArea);
+        EXPECT_EQ(f.Layout().curRotation, c.rotation);
+        EXPECT_EQ(f.Layout().CustomScreenSizeString, c.text);
     }
 }
 
 TEST_F(ScreenWindow, CustomGeometryExtrasAndEmptyText) {
     TVLCForm& f = form(4);
     f.CustomScreenSize("");
-    EXPECT_EQ(f.CustomScreenSizeString, "");
+    EXPECT_EQ(f.Layout().CustomScreenSizeString, "");
     f.CustomScreenSize("3,0,0,100,100,6");
     EXPECT_EQ(f.ParentZnD, 3);
     EXPECT_TRUE(f.SoftwareDrawing);
     TVLCForm& g = form(5);
     g.CustomScreenSize("250,0,0,0,0,4");
-    EXPECT_TRUE(g.ZnDAlphaMode);
+    EXPECT_TRUE(g.Picture().ZnDAlphaMode);
     g.CustomScreenSize("250,0,0,0,0,7");
     EXPECT_TRUE(g.SoftwareDrawing);
     TVLCForm& keyed = form(6);
     keyed.setTransparent(true);
-    EXPECT_TRUE(keyed.TransparentColor);
+    EXPECT_TRUE(keyed.Picture().TransparentColor);
     EXPECT_TRUE(keyed.SoftwareDrawing);
     keyed.setTransparent(false);
-    EXPECT_FALSE(keyed.TransparentColor);
+    EXPECT_FALSE(keyed.Picture().TransparentColor);
     EXPECT_EQ(g.ParentZnD, -1);
     // Relative to screen 2 without any settings file: nothing moves.
     g.setWindowRectPx(QRect(1, 2, 3, 4));
@@ -284,7 +284,7 @@ TEST_F(ScreenWindow, SetScreenExAndVisibilityCommands) {
     f.setWindowRectPx(QRect(10, 20, 300, 200));
     f.SetScreenEx(0, 0, 1, 1, 2);  // only the state changes
     EXPECT_EQ(f.windowRectPx(), QRect(10, 20, 300, 200));
-    EXPECT_EQ(f.ScreenState, 2);
+    EXPECT_EQ(f.Layout().ScreenState, 2);
     f.SetScreenEx(50, 60, 640, 480, 0);
     EXPECT_EQ(f.windowRectPx(), QRect(50, 60, 640, 480));
     EXPECT_EQ(f.VLCPanel()->geometry(), QRect(0, 0, 640, 480));
@@ -300,7 +300,7 @@ TEST_F(ScreenWindow, SetScreenExAndVisibilityCommands) {
     f.hideWindow();
     EXPECT_FALSE(f.isVisible());
     f.SetAspect(4, 3);  // type 26: no effect
-    EXPECT_EQ(f.AspectWide, 16);
+    EXPECT_EQ(f.Layout().AspectWide, 16);
 }
 
 TEST_F(ScreenWindow, PlaylistsAndVolumeState) {
@@ -325,9 +325,9 @@ TEST_F(ScreenWindow, PlaylistsAndVolumeState) {
     f.SetCurrentVolume(80);
     EXPECT_EQ(f.volume, 80);
     EXPECT_EQ(f.DefaultVol, 200);
-    f.volumeMax = 50;
+    f.Layout().volumeMax = 50;
     EXPECT_EQ(f.GetVolumeLevel(80), 40);
-    f.volumeMax = 300;
+    f.Layout().volumeMax = 300;
     EXPECT_EQ(f.GetVolumeLevel(80), 200);
     EXPECT_EQ(f.GetVolumeLevel(0), 1);
     // No player yet: play requests are ignored without harm.
@@ -335,7 +335,7 @@ TEST_F(ScreenWindow, PlaylistsAndVolumeState) {
     f.PlayList("attract", "");
     f.stop();
     f.SetBackgroundFile(false);
-    EXPECT_TRUE(f.backMedia.playfile.isEmpty());
+    EXPECT_TRUE(f.Queue().background().playfile.isEmpty());
 }
 
 TEST_F(ScreenWindow, DraggingFollowsTheMouseSwitch) {
@@ -355,8 +355,8 @@ TEST_F(ScreenWindow, DraggingFollowsTheMouseSwitch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScreenProcess().MouseDisabled = c.mouseDisabled;
-        ScreenProcess().ConfigMode = c.configMode;
+        host_.State().MouseDisabled = c.mouseDisabled;
+        host_.State().ConfigMode = c.configMode;
         TVLCForm& f = form(1);
         f.setWindowRectPx(QRect(100, 100, 400, 300));
         const QPointF local(10, 10), global(110, 110), moved(160, 140);
@@ -392,27 +392,27 @@ TEST_F(ScreenWindow, LogLinesOfSettingsAndReset) {
 }
 
 TEST_F(ScreenWindow, FactoryWindowsInTheScreenTable) {
-    ScreenWindowApi* a = CreateScreenWindow(5, clock_);
+    ScreenWindowApi* a = CreateScreenWindow(5, host_, clock_);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->ScreenNumber(), 5);
     auto* form = dynamic_cast<TVLCForm*>(a);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), "ZNDSCREEN5");
     EXPECT_FALSE(form->isVisible());
-    ScreenForms().set(5, a);
+    host_.Screens().set(5, a);
 
     // Replacement: the old window leaves, the successor keeps its slot.
-    ScreenWindowApi* b = CreateScreenWindow(5, clock_);
-    ScreenForms().set(5, b);
+    ScreenWindowApi* b = CreateScreenWindow(5, host_, clock_);
+    host_.Screens().set(5, b);
     FreeScreenWindow(a);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(ScreenForms().at(5), b);
+    EXPECT_EQ(host_.Screens().at(5), b);
 
     // A window that closes itself empties its slot.
     b->requestClose();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(ScreenForms().at(5), nullptr);
+    EXPECT_EQ(host_.Screens().at(5), nullptr);
 }
 
 }  // namespace

@@ -22,15 +22,15 @@ using testing::WaitFor;
 
 class FactoryServices : public DriverServices {
 public:
-    explicit FactoryServices(Clock& clock) : clock_(clock) {}
+    FactoryServices(ScreenHost& host, Clock& clock) : host_(host), clock_(clock) {}
     ScreenWindowApi* CreateScreenWindow(int n) override {
         if (!ScreenTable::valid(n)) return nullptr;
-        if (ScreenWindowApi* old = ScreenForms().at(n)) {
-            ScreenForms().set(n, nullptr);
+        if (ScreenWindowApi* old = host_.Screens().at(n)) {
+            host_.Screens().set(n, nullptr);
             FreeScreenWindow(old);
         }
-        ScreenWindowApi* w = zindo::CreateScreenWindow(n, clock_);
-        ScreenForms().set(n, w);
+        ScreenWindowApi* w = zindo::CreateScreenWindow(n, host_, clock_);
+        host_.Screens().set(n, w);
         return w;
     }
     void RunInitBatch(const QString& mediaFolder) override { batchFolders.append(mediaFolder); }
@@ -43,78 +43,79 @@ public:
     QStringList batchFolders;
 
 private:
+    ScreenHost& host_;
     Clock& clock_;
 };
 
-WId IdOf(int n) { return dynamic_cast<TVLCForm*>(ScreenForms().at(n))->winId(); }
+WId IdOf(ScreenTable& screens, int n) { return dynamic_cast<TVLCForm*>(screens.at(n))->winId(); }
 
-bool Shows(int n, const QString& title, const QRect& rect) {
+bool Shows(ScreenTable& screens, int n, const QString& title, const QRect& rect) {
     return WaitFor([&] {
-        const auto l = ListWindow(IdOf(n));
+        const auto l = ListWindow(IdOf(screens, n));
         return l && l->title == title && l->rect == rect;
     });
 }
 
-bool Hidden(int n) {
-    return WaitFor([&] { return !ListWindow(IdOf(n)).has_value(); });
+bool Hidden(ScreenTable& screens, int n) {
+    return WaitFor([&] { return !ListWindow(IdOf(screens, n)).has_value(); });
 }
 
 TEST(ScreenCommandsOnX11, TypeOneCreatesAndOtherTypesAct) {
     testing::EnsureApp();
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the xcb platform (Xvfb)";
-    ScreenProcess() = ScreenProcessState{};
     testing::WriteFile(testing::TestHome() + "ZindoPlayer.ini",
                        "[INFO]\nScreenXPos=10\nScreenYPos=20\nScreenWidth=320\nScreenHeight=200\n"
                        "[INFO2]\nScreenXPos=400\nScreenYPos=100\nScreenWidth=640\nScreenHeight=360\n"
                        "[INFO5]\nScreenXPos=1100\nScreenYPos=500\nScreenWidth=500\nScreenHeight=300\nhidestopped=1\n");
     ManualClock clock;
-    FactoryServices services(clock);
-    TCommandDispatcher dispatcher(ScreenForms(), services);
+    ScreenHost host;
+    FactoryServices services(host, clock);
+    TCommandDispatcher dispatcher(host.Screens(), services);
     auto send = [&](const char* text) { dispatcher.ProcessJSONMsg(QString::fromUtf8(text), false); };
 
     send(R"({"mt":1, "SN":0, "root": "Game"})");
     send(R"({"mt":1, "SN":2, "root": "Game"})");
     send(R"({"mt":1, "SN":5, "root": "Game"})");
-    ASSERT_NE(ScreenForms().at(0), nullptr);
-    ASSERT_NE(ScreenForms().at(2), nullptr);
-    ASSERT_NE(ScreenForms().at(5), nullptr);
-    EXPECT_EQ(ScreenForms().at(5)->MediaFolder(), testing::TestHome() + "ZNDVideos/Game/");
+    ASSERT_NE(host.Screens().at(0), nullptr);
+    ASSERT_NE(host.Screens().at(2), nullptr);
+    ASSERT_NE(host.Screens().at(5), nullptr);
+    EXPECT_EQ(host.Screens().at(5)->MediaFolder(), testing::TestHome() + "ZNDVideos/Game/");
     EXPECT_EQ(services.batchFolders.size(), 3);
 
     clock.advance(1000);  // first-run timers: state 0 shows, state 1 (screen 5) stays hidden
-    EXPECT_TRUE(Shows(0, "ZNDSCREEN0", QRect(10, 20, 320, 200)));
-    EXPECT_TRUE(Shows(2, "ZNDSCREEN2", QRect(400, 100, 640, 360)));
-    EXPECT_TRUE(Hidden(5));
+    EXPECT_TRUE(Shows(host.Screens(), 0, "ZNDSCREEN0", QRect(10, 20, 320, 200)));
+    EXPECT_TRUE(Shows(host.Screens(), 2, "ZNDSCREEN2", QRect(400, 100, 640, 360)));
+    EXPECT_TRUE(Hidden(host.Screens(), 5));
 
     send(R"({"mt":23, "SN":5, "Func":"show"})");
-    EXPECT_TRUE(Shows(5, "ZNDSCREEN5", QRect(1100, 500, 500, 300)));
+    EXPECT_TRUE(Shows(host.Screens(), 5, "ZNDSCREEN5", QRect(1100, 500, 500, 300)));
     send(R"({"mt":3,"SN":2,"x":700,"y":150,"width":800,"height":1,"popup":1})");
-    EXPECT_TRUE(Shows(2, "ZNDSCREEN2", QRect(700, 150, 800, 360)));
-    EXPECT_EQ(ScreenForms().at(2)->screenState(), 1);
+    EXPECT_TRUE(Shows(host.Screens(), 2, "ZNDSCREEN2", QRect(700, 150, 800, 360)));
+    EXPECT_EQ(host.Screens().at(2)->screenState(), 1);
     send(R"({"mt":26, "SN":2, "AWide":4, "AHeight":3})");
-    EXPECT_TRUE(Shows(2, "ZNDSCREEN2", QRect(700, 150, 800, 360)));
+    EXPECT_TRUE(Shows(host.Screens(), 2, "ZNDSCREEN2", QRect(700, 150, 800, 360)));
     send(R"({"mt":4, "SN":2})");
-    EXPECT_TRUE(Hidden(2));
+    EXPECT_TRUE(Hidden(host.Screens(), 2));
     send(R"({"mt":23, "SN":5, "Func":"hide"})");
-    EXPECT_TRUE(Hidden(5));
+    EXPECT_TRUE(Hidden(host.Screens(), 5));
     send(R"({"mt":23, "SN":0, "Func":"HIDE"})");  // texts are exact: nothing happens
-    EXPECT_TRUE(Shows(0, "ZNDSCREEN0", QRect(10, 20, 320, 200)));
+    EXPECT_TRUE(Shows(host.Screens(), 0, "ZNDSCREEN0", QRect(10, 20, 320, 200)));
 
     // A second type 1 replaces the window of the slot; the old one goes away.
-    const WId oldId = IdOf(0);
-    ScreenWindowApi* old = ScreenForms().at(0);
+    const WId oldId = IdOf(host.Screens(), 0);
+    ScreenWindowApi* old = host.Screens().at(0);
     send(R"({"mt":1, "SN":0, "root": "Game"})");
-    EXPECT_NE(ScreenForms().at(0), old);
+    EXPECT_NE(host.Screens().at(0), old);
     EXPECT_TRUE(WaitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return !ListWindow(oldId).has_value();
     }));
     clock.advance(1000);
-    EXPECT_TRUE(Shows(0, "ZNDSCREEN0", QRect(10, 20, 320, 200)));
+    EXPECT_TRUE(Shows(host.Screens(), 0, "ZNDSCREEN0", QRect(10, 20, 320, 200)));
 
     for (int n = 0; n < kScreenSlots; ++n) {
-        if (ScreenWindowApi* w = ScreenForms().at(n)) {
-            ScreenForms().set(n, nullptr);
+        if (ScreenWindowApi* w = host.Screens().at(n)) {
+            host.Screens().set(n, nullptr);
             FreeScreenWindow(w);
         }
     }

@@ -1,0 +1,63 @@
+#include "overlay/font_object.h"
+
+#include "overlay/text_form.h"
+
+namespace zindo {
+
+TLabelDefaults& LabelDefaults() {
+    static TLabelDefaults defaults;
+    return defaults;
+}
+
+TFontObject::TFontObject(TtextForm* parent) : cParent(parent) {
+    const TLabelDefaults& d = LabelDefaults();
+    ShadowType = d.shadowOn ? 1 : 0;
+    shadowcolor = d.shadowColor;
+    curAA = d.quality;
+    if (parent) {
+        lformwidth = parent->formwidth;
+        lformheight = parent->formheight;
+    }
+}
+
+TFontObject::~TFontObject() {
+    if (curImage) {
+        curImage->FNewFrame = nullptr;
+        curImage->FAniEnd = nullptr;
+        if (imageFree && curImage->Animating) curImage->StopAnimation();
+    }
+}
+
+void TFontObject::SetVisible(bool vis) {
+    fVisible = vis;
+    if (!vis && isImage && curImage && curImage->Animating) curImage->StopAnimation();
+}
+
+void TFontObject::DropImage() {
+    if (curImage) {
+        curImage->FNewFrame = nullptr;
+        curImage->FAniEnd = nullptr;
+        if (curImage->Animating) curImage->StopAnimation();
+        // The picture may be in the middle of one of its own notifications: let the overlay
+        // free it after this call has returned.
+        if (cParent) cParent->RetireImage(std::move(curImage));
+        curImage.reset();
+    }
+    isImage = false;
+    fVisible = false;
+    imgFileName.clear();
+    fCacheImg = QImage();
+}
+
+void TFontObject::AniGifEnd() {
+    if (HideGifOnStop) fVisible = false;
+    if (curImage && curImage->disposeAni) {
+        DropImage();
+        cText.clear();
+        lastText.clear();
+        lastSpecial.clear();
+    }
+    if (cParent) cParent->MarkFrameDirty();
+}
+
+}  // namespace zindo

@@ -1,0 +1,38 @@
+// Decoding of label pictures into 32-bit frames under fixed memory limits: every frame of an
+// animated GIF or PNG with its delay (FFmpeg), or one still picture (Qt's image readers, FFmpeg
+// when Qt cannot read the file). Pure functions; any thread.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace zindo {
+
+// Limits that keep a hostile or careless picture from exhausting memory. A picture whose side
+// or area is above them is refused as a whole (before its pixels are decoded); an animation is
+// cut after kMaxPictureFrames frames or when its frames would pass kMaxPictureBytes.
+constexpr int kMaxPictureSide_px = 8192;
+constexpr int64_t kMaxPicturePixels = 64LL * 1000 * 1000;
+constexpr int kMaxPictureFrames = 1000;
+constexpr int64_t kMaxPictureBytes = 256LL * 1024 * 1024;
+
+struct DecodedPicture {
+    std::vector<QImage> frames;        // Format_ARGB32_Premultiplied, all of one size
+    std::vector<uint32_t> delays_ms;   // one per frame: how long the file shows it
+    bool truncated = false;            // a limit cut the animation short
+};
+
+// True when a picture of this size is within the side and area limits.
+bool PictureSizeAllowed(int width_px, int height_px);
+
+// Every frame of a (possibly animated) picture file through FFmpeg; an empty result when the
+// file cannot be decoded or is too large. Refusals and cuts are logged.
+DecodedPicture DecodeAllFrames(const QString& path, int max_frames = kMaxPictureFrames);
+
+// One still picture (JPEG, BMP, ...): Qt's readers, else FFmpeg's first frame. Null when the
+// file cannot be read or is too large (logged).
+QImage DecodeStill(const QString& path);
+
+}  // namespace zindo

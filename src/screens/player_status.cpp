@@ -1,0 +1,10 @@
+#include "screens/player_status.h"
+
+namespace zindo {
+
+QString PlayerStatusText(int screenNumber, bool playing) {
+    return QStringLiteral("{\"MT\":2, \"SN\":") + QString::number(screenNumber) + QStringLiteral(" , \"ST\":") +
+           (playing ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(" }");
+}
+
+}  // namespace zindo

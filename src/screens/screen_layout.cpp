@@ -1,0 +1,119 @@
+#include "screens/screen_layout.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegion>
+#include <QWidget>
+#include <cmath>
+
+#include "common/ini.h"
+#include "common/paths.h"
+#include "common/rounding.h"
+
+namespace zindo {
+
+ScreenLayout::ScreenLayout(QWidget& window, QWidget& videoArea) : window_(window), videoArea_(videoArea) {
+    EXEPath = ExePath();
+}
+
+void ScreenLayout::SetRoot(const QString& rootDir) { MediaDir = ExePath() + QStringLiteral("ZNDVideos/") + rootDir + u'/'; }
+
+bool ScreenLayout::Load(bool frontEndMenu, SettingsProcessKeys& keys) {
+    EXEPath = ExePath();
+    if (!DirExistsCI(EXEPath + QStringLiteral("ZNDVideos"))) QDir().mkpath(EXEPath + QStringLiteral("ZNDVideos"));
+    if (!QFileInfo(MainSettingsPath(EXEPath)).isFile()) return false;
+    if (frontEndMenu) FadeStep = 50;
+    const IniFile ini(ChooseSettingsPath(EXEPath, MediaDir));
+    ReadScreenSettings(ini, screenNumber_, *this, keys);
+    setWindowRectPx(SetupPosition.toQRect());
+    if (vDriver == 2) {
+        vDriver = 1;
+        useDX11 = true;
+    }
+    return true;
+}
+
+bool ScreenLayout::Save(int defaultVol) {
+    EXEPath = ExePath();
+    IniFile ini(ChooseSettingsPath(EXEPath, MediaDir));
+    return WriteScreenSettings(ini, screenNumber_, windowRectPx(), defaultVol, *this);
+}
+
+ScreenRect ScreenLayout::GetScreenPositions(int scrNum) const {
+    return zindo::GetScreenPositions(EXEPath.isEmpty() ? ExePath() : EXEPath, MediaDir, scrNum);
+}
+
+void ScreenLayout::setWindowRectPx(const QRect& r) {
+    window_.setGeometry(ScreenRect::FromQRect(r).toQRect());
+    fitVideoArea();
+}
+
+QRect ScreenLayout::windowRectPx() const { return window_.geometry(); }
+
+void ScreenLayout::fitVideoArea() {
+    if (videoFills_) videoArea_.setGeometry(0, 0, window_.width(), window_.height());
+    storeVideoArea();
+}
+
+void ScreenLayout::storeVideoArea() {
+    SetupPositionVLC = videoArea_.geometry();
+    if (gpuPanel_) gpuPanel_->setGeometry(0, 0, videoArea_.width(), videoArea_.height());
+}
+
+void ScreenLayout::SetScreenEx(int x, int y, int width_px, int height_px) {
+    QRect r = windowRectPx();
+    if (x > 0) r.moveLeft(x);
+    if (y > 0) r.moveTop(y);
+    if (width_px > 1) r.setWidth(width_px);
+    if (height_px > 1) r.setHeight(height_px);
+    setWindowRectPx(r);
+}
+
+GeometryPlan ScreenLayout::ApplyCustomGeometry(const QString& ScrST) {
+    CustomScreenSizeString = ScrST;
+    const GeometryPlan plan =
+        PlanCustomGeometry(ScrST, window_.size(), [this](int n) { return GetScreenPositions(n); });
+    switch (plan.change) {
+        case GeometryChange::Hole:
+            PunchaHole(plan.rect.x(), plan.rect.y(), plan.rect.width(), plan.rect.height());
+            break;
+        case GeometryChange::Window: setWindowRectPx(plan.rect); break;
+        case GeometryChange::VideoArea:
+            videoFills_ = false;
+            videoArea_.setGeometry(plan.rect);
+            break;
+        case GeometryChange::None: break;
+    }
+    if (plan.extra == GeometryExtra::Rotate) curRotation = plan.rotation_deg;
+    return plan;
+}
+
+void ScreenLayout::ResetToSetupPosition() {
+    window_.clearMask();  // putting the window back also gives up a hole cut earlier
+    videoFills_ = true;
+    setWindowRectPx(SetupPosition.toQRect());
+}
+
+void ScreenLayout::PunchaHole(int px, int py, int pwidth, int pheight) {
+    QRegion region(0, 0, window_.width(), window_.height());
+    if (pwidth > 0 && pheight > 0) region -= QRegion(px, py, pwidth, pheight);
+    window_.setMask(region);
+}
+
+bool ScreenLayout::FitToWorkspace(int wWidth, int wHeight) {
+    const int height_px = window_.height();
+    if (wWidth <= 0 || wHeight <= 0 || height_px <= 0) return false;
+    const double windowRatio = static_cast<double>(window_.width()) / height_px;
+    const double workspaceRatio = static_cast<double>(wWidth) / wHeight;
+    if (std::fabs(windowRatio - workspaceRatio) <= 0.01) return false;
+    // width / (wWidth / wHeight), computed so that exact halves stay exact.
+    const int64_t newHeight = RoundHalfEven(static_cast<double>(window_.width()) * wHeight / wWidth);
+    QRect r = windowRectPx();
+    r.setHeight(ClampSizePx(newHeight));
+    setWindowRectPx(r);
+    videoFills_ = true;
+    fitVideoArea();
+    return true;
+}
+
+}  // namespace zindo

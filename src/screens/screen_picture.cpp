@@ -1,0 +1,122 @@
+#include "screens/screen_picture.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QPromise>
+#include <QThreadPool>
+#include <memory>
+
+#include "common/paths.h"
+#include "video/picture_routines.h"
+
+namespace zindo {
+
+namespace {
+
+// The size a picture file declares, read from its header only; invalid when unknown.
+QSize DeclaredSize(const QString& path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.size();
+}
+
+QString TooLargeText(const QString& fname, QSize size_px) {
+    return QStringLiteral("Picture too large (") + QString::number(size_px.width()) + u'x' +
+           QString::number(size_px.height()) + QStringLiteral(" px) ") + fname;
+}
+
+}  // namespace
+
+void ScreenPicture::DropCustomImage() {
+    DrawCustomImg = false;
+    CustomImg = QImage();
+    CustomImgCurFile.clear();
+    FrameImgFileCur.clear();
+    CustomImgPending = false;
+    ++customTicket;
+}
+
+QColor ScreenPicture::keyColour() const {
+    return QColor(TransparentColorValue & 0xFF, (TransparentColorValue >> 8) & 0xFF,
+                  (TransparentColorValue >> 16) & 0xFF);
+}
+
+bool IsStillImageFile(const QString& fname) {
+    const QString suffix = QFileInfo(fname).suffix().toLower();
+    return !suffix.isEmpty() && QStringLiteral(".jpg,.jpeg,.png").contains(u'.' + suffix);
+}
+
+bool PictureTooLarge(QSize size_px) {
+    if (!size_px.isValid()) return false;
+    return size_px.width() > kMaxPictureSide_px || size_px.height() > kMaxPictureSide_px ||
+           int64_t{size_px.width()} * size_px.height() > kMaxPicturePixels;
+}
+
+LoadedPicture LoadCustomPicture(const QString& fname, int rotation_deg, bool alphaMode, QSize window_px) {
+    LoadedPicture out;
+    if (!IsStillImageFile(fname) || !FileExistsCI(fname)) return out;
+    const QString path = ResolvePath(fname);
+    if (const QSize declared = DeclaredSize(path); PictureTooLarge(declared)) {
+        out.error = TooLargeText(fname, declared);
+        return out;
+    }
+    QImage image;
+    if (!LoadImageWIC(path, image)) return out;
+    if (PictureTooLarge(image.size())) {  // a file whose header did not tell its size
+        out.error = TooLargeText(fname, image.size());
+        return out;
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    if (rotation_deg != 0) RotateBitmap(image, rotation_deg, true, 0);
+    if (alphaMode && image.size() != window_px)
+        ScaleBitmapWIC(image, window_px.width(), window_px.height(), WICBitmapInterpolationModeFant);
+    out.image = std::move(image);
+    return out;
+}
+
+LoadedPicture LoadFramePicture(const QString& fname, QSize window_px) {
+    LoadedPicture out;
+    if (QFileInfo(fname).suffix() != QLatin1String("png") || !FileExistsCI(fname)) return out;
+    const QString path = ResolvePath(fname);
+    if (const QSize declared = DeclaredSize(path); PictureTooLarge(declared)) {
+        out.error = TooLargeText(fname, declared);
+        return out;
+    }
+    TPngImage png;
+    if (!TPngImage::LoadFromFile(path, png)) return out;
+    try {
+        if (png.Image.size() != window_px) ResizePng(png, window_px.width(), window_px.height());
+    } catch (const EPictureError& e) {
+        out.error = QString::fromUtf8(e.what());
+        return out;
+    }
+    out.image = std::move(png.Image);
+    return out;
+}
+
+void LoadPictureAsync(QObject* owner, std::function<LoadedPicture()> load, std::function<void(LoadedPicture)> done) {
+    auto promise = std::make_shared<QPromise<LoadedPicture>>();
+    // The watcher lives on the owner's thread and goes with it; its signal brings the result.
+    auto* watcher = new QFutureWatcher<LoadedPicture>(owner);
+    QObject::connect(watcher, &QFutureWatcher<LoadedPicture>::finished, owner, [watcher, done = std::move(done)] {
+        const QFuture<LoadedPicture> future = watcher->future();
+        LoadedPicture result = future.resultCount() > 0 ? future.result() : LoadedPicture{};
+        watcher->deleteLater();
+        done(std::move(result));
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, load = std::move(load)] {
+        LoadedPicture result;
+        try {
+            result = load();
+        } catch (...) {
+            // A picture that cannot be decoded is simply not shown.
+        }
+        promise->addResult(std::move(result));
+        promise->finish();
+    });
+}
+
+}  // namespace zindo

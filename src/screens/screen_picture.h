@@ -1,0 +1,73 @@
+// ScreenPicture: the still pictures of one screen window - the custom image (a still image
+// item), the frame picture drawn under it, the per-pixel alpha mode and the transparent key
+// colour with the window shape it last gave - and the loading of those pictures from files,
+// which refuses pictures above a size limit before decoding them and runs on a worker thread
+// (LoadPictureAsync). The data is window-thread only; the load functions are safe on any
+// thread. Owns its images.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QObject;
+
+namespace zindo {
+
+// The largest picture a screen decodes: at most 8192 pixels on a side and at most 64 Mpx
+// (8192 x 8192), about 256 MB once decoded to 32 bits. Larger pictures are refused unread.
+constexpr int kMaxPictureSide_px = 8192;
+constexpr int64_t kMaxPicturePixels = int64_t{8192} * 8192;
+
+struct ScreenPicture {
+    QImage CustomImg;
+    QString CustomImgCurFile;
+    bool DrawCustomImg = false;
+    QImage FramePNG;
+    QString FrameImgFileCur;
+    bool DrawFramePNG = false;
+    bool isAlphaPNGOnly = false;    // the custom image is the whole window, transparency and all
+    bool ZnDAlphaMode = false;      // per-pixel alpha image mode was requested
+    bool TransparentColor = false;  // pixels of the key colour are see-through
+    int TransparentColorValue = 0;  // the key colour, COLORREF 0x00BBGGRR (black)
+    QRegion keyedShape;             // the shape a keyed window was last given
+    uint64_t customTicket = 0;      // the custom image load now wanted; older results are dropped
+    bool CustomImgPending = false;  // a custom image is being decoded
+    uint64_t frameTicket = 0;       // likewise for the frame picture
+
+    // A player item replaces the custom image: it is no longer drawn, its memory is freed, a
+    // load still running is dropped and the custom and frame image files are forgotten (the
+    // same files load again when asked).
+    void DropCustomImage();
+    QColor keyColour() const;
+};
+
+// True for the still-image extensions a screen shows as custom image (.jpg, .jpeg, .png).
+bool IsStillImageFile(const QString& fname);
+
+// The result of loading a picture: the image (null when it cannot be used) and, when it was
+// refused or failed in a way worth a log line, why.
+struct LoadedPicture {
+    QImage image;
+    QString error;
+};
+
+// True when a picture of this size is above the limit.
+bool PictureTooLarge(QSize size_px);
+
+// Loads a still image for the custom image: turned by rotation_deg and, in per-pixel alpha
+// mode, scaled to window_px. A null image when the file is missing, unreadable or too large.
+LoadedPicture LoadCustomPicture(const QString& fname, int rotation_deg, bool alphaMode, QSize window_px);
+
+// Loads a PNG frame picture scaled to window_px; a null image when it cannot be used.
+LoadedPicture LoadFramePicture(const QString& fname, QSize window_px);
+
+// Runs load on the process thread pool and hands its result to done on owner's thread (the
+// window thread). Nothing is delivered once owner is gone.
+void LoadPictureAsync(QObject* owner, std::function<LoadedPicture()> load, std::function<void(LoadedPicture)> done);
+
+}  // namespace zindo

@@ -1,0 +1,143 @@
+#include "screens/screen_playback.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <algorithm>
+
+#include "common/clock.h"
+#include "media/player_events.h"
+#include "common/debug_trace.h"
+
+namespace zindo {
+
+namespace {
+constexpr int kDelayPoll_ms = 20;
+}
+
+ScreenPlayback::ScreenPlayback(Clock& clock, ScreenPlayerFactory factory, Ticks ticks)
+    : clock_(clock), factory_(std::move(factory)) {
+    if (!factory_) factory_ = MakeFFmpegScreenPlayer;
+    firstRunTimer_ = clock_.createTimer(std::move(ticks.firstRun));
+    playingTimer_ = clock_.createTimer(std::move(ticks.playing));
+    videoTimer_ = clock_.createTimer(std::move(ticks.video));
+    restartTimer_ = clock_.createTimer([this, restart = std::move(ticks.restart)] {
+        restartTimer_->stop();
+        if (restart) restart();
+    });
+}
+
+ScreenPlayback::~ScreenPlayback() {
+    firstRunTimer_.reset();
+    playingTimer_.reset();
+    videoTimer_.reset();
+    restartTimer_.reset();
+    if (player_) player_->Stop(false);
+    player_.reset();
+}
+
+void ScreenPlayback::Create(QObject* owner, const QString& name, TZnDDriver wanted, bool transparent,
+                            const QString& tracePrefix) {
+    if (player_) return;
+    player_ = factory_(owner, name);
+    if (!player_) return;
+    player_->setTransparent(transparent);
+    TZnDDriver driver = transparent ? TZnDDriver::pdSoftware : wanted;
+    // Platforms without OpenGL windows (the headless one) get the software path.
+    const QString platform = QGuiApplication::platformName();
+    if (driver == TZnDDriver::pdOpenGL && (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))) {
+        DebugTrace(tracePrefix + QStringLiteral(" no OpenGL on ") + platform + QStringLiteral(": software drawing"));
+        driver = TZnDDriver::pdSoftware;
+    }
+    player_->SetZnDDriver(driver);
+}
+
+void ScreenPlayback::Destroy() {
+    stopPlayingTimer();
+    stopVideoTimer();
+    if (player_) {
+        player_->Stop(false);
+        player_.reset();
+    }
+}
+
+void ScreenPlayback::StopTimers() {
+    cancelRestart();
+    stopFirstRunTimer();
+    stopPlayingTimer();
+    stopVideoTimer();
+}
+
+bool ScreenPlayback::Playing() const { return player_ && player_->GetState() == TVideoState::vsPlaying; }
+
+void ScreenPlayback::StopOrPause(int stopMode) {
+    if (!player_) return;
+    if (stopMode == 1)
+        player_->Stop(false);
+    else
+        player_->Pause();
+}
+
+PlayerReport ScreenPlayback::OnState(int state) {
+    if (state == kScreenCloseRequest) return PlayerReport::CloseScreen;
+    if (state == kPlayerPlayBuffered) {
+        if (!player_) return PlayerReport::None;
+        const QString file = player_->BufferedPlayFile();
+        DebugTrace(QStringLiteral("BUFFERED PLAY!! ") + file);
+        if (!file.isEmpty()) player_->PlayFile(file);
+        player_->setBufferedPlayFile(QString());
+        return PlayerReport::None;
+    }
+    switch (static_cast<TVideoState>(state)) {
+        case TVideoState::vsStopped:
+        case TVideoState::vsEnded:
+            // A report that crossed a newer start (the player is on its next file already)
+            // belongs to the file before: it must not end the item now playing.
+            if (player_ && (player_->GetState() == TVideoState::vsPlaying || player_->GetState() == TVideoState::vsOpening))
+                return PlayerReport::None;
+            return PlayerReport::ItemEnded;
+        case TVideoState::vsPlaying: return PlayerReport::Playing;
+        default: return PlayerReport::None;
+    }
+}
+
+void ScreenPlayback::startFirstRunTimer() {
+    if (firstRunTimer_) firstRunTimer_->start(kFirstRunDelay_ms);
+}
+void ScreenPlayback::stopFirstRunTimer() {
+    if (firstRunTimer_) firstRunTimer_->stop();
+}
+void ScreenPlayback::startPlayingTimer() {
+    if (playingTimer_) playingTimer_->start(kPlayingTick_ms);
+}
+void ScreenPlayback::stopPlayingTimer() {
+    if (playingTimer_) playingTimer_->stop();
+}
+void ScreenPlayback::startVideoTimer(int interval_ms) {
+    if (videoTimer_) videoTimer_->start(interval_ms);
+}
+void ScreenPlayback::stopVideoTimer() {
+    if (videoTimer_) videoTimer_->stop();
+}
+bool ScreenPlayback::videoTimerActive() const { return videoTimer_ && videoTimer_->isActive(); }
+
+void ScreenPlayback::scheduleRestart(int delay_ms) {
+    if (restartTimer_) restartTimer_->start(delay_ms);
+}
+void ScreenPlayback::cancelRestart() {
+    if (restartTimer_) restartTimer_->stop();
+}
+bool ScreenPlayback::restartPending() const { return restartTimer_ && restartTimer_->isActive(); }
+
+void ScreenPlayback::Delay(int wait_ms, const std::function<bool()>& cancelled) {
+    const int64_t until_ms = clock_.monotonicMs() + std::max(0, wait_ms);
+    QEventLoop loop;
+    auto done = clock_.createTimer([&loop] { loop.quit(); });
+    auto check = clock_.createTimer([&] {
+        if (cancelled() || clock_.monotonicMs() >= until_ms) loop.quit();
+    });
+    done->start(std::max(1, wait_ms));
+    check->start(kDelayPoll_ms);
+    if (clock_.monotonicMs() < until_ms && !cancelled()) loop.exec();
+}
+
+}  // namespace zindo

@@ -1,0 +1,228 @@
+// TVLCForm: the frame path (a due frame to the GPU panel, the parent screen or the software
+// bitmap), painting, and the custom and frame pictures it draws.
+#include <QBitmap>
+#include <QGuiApplication>
+#include <QPainter>
+#include <algorithm>
+
+#include "common/clock.h"
+#include "media/video_frame_queue.h"
+#include "screens/vlc_form.h"
+#include "common/debug_trace.h"
+#include "video/opengl_panel.h"
+#include "video/picture_routines.h"
+
+namespace zindo {
+
+void TVLCForm::OpenGLPanelInit() {
+    ScreenPlayer* player = Player();
+    if (!player) return;
+    if (picture_.TransparentColor) player->SetZnDDriver(TZnDDriver::pdSoftware);
+    if (player->ZnDDriver() != TZnDDriver::pdOpenGL || OpenGLPanel_) return;
+    if (layout_.useDX11) {
+        // No Direct3D here: the second GPU panel is the OpenGL one.
+        DebugTrace(tracePrefix() + QStringLiteral(" == DIRECTX CONTROL CREATED  =="));
+        host_.Log(QStringLiteral("Screen ") + QString::number(ScreenNumber()) +
+                QStringLiteral(" Direct3D 11 panel asked for: using the OpenGL panel"));
+    } else {
+        DebugTrace(tracePrefix() + QStringLiteral(" == OPENGL CONTROL STARTUP  =="));
+    }
+    auto* panel = new TOpenGLVideoControl(panel_, &clock_);
+    panel->sdl_drivers = layout_.sdlDriver.toUtf8();
+    panel->SetZnDName(QStringLiteral("ZND") + QString::number(ScreenNumber()));
+    panel->setGeometry(0, 0, panel_->width(), panel_->height());
+    panel->SetRotation(static_cast<float>(layout_.curRotation));
+    panel->SetQuality(static_cast<TVideoQuality>(std::clamp(layout_.ZndQuality, 0, 3)));
+    panel->show();
+    OpenGLPanel_ = panel;
+    layout_.setGpuPanel(panel);
+}
+
+void TVLCForm::videoFrameMessage(uintptr_t frameId) {
+    ScreenPlayer* player = Player();
+    if (!player || player->IsStopping() || closing_) return;
+    TVideoFrameQueue* queue = player->VideoQueue();
+    if (!queue) return;
+    const PVideoFrame frame = queue->Peek();
+    // Only the frame this message announced: a later head may still be judged (and dropped)
+    // by the render thread.
+    if (!frame || reinterpret_cast<uintptr_t>(frame) != frameId) return;
+    if (player->ZnDDriver() == TZnDDriver::pdOpenGL) {
+        OpenGLPanelInit();
+        if (OpenGLPanel_) OpenGLPanel_->UpdateFrame(frame->Frame);
+        hasFrame = true;
+    } else if (ParentZnDHandle) {
+        ParentZnDHandle->ChildFrame(frame);
+    } else if (frames_.CopyFrame(*frame, layout_.curRotation)) {
+        hasFrame = true;
+    }
+    queue->Pop();
+    if (OpenGLPanel_ && player->ZnDDriver() == TZnDDriver::pdOpenGL)
+        renderPanel();  // the panel shows on its own native surface
+    else
+        update();
+}
+
+void TVLCForm::ChildFrame(const TVideoFrame* frame) {
+    if (frame) {
+        if (OpenGLPanel_) {
+            if (frame->Data && frame->Format == kPixelFormatBgra)
+                OpenGLPanel_->SetAniOverlayImage(frame->Width, frame->Height, frame->Data);
+            hasFrame = true;
+        } else if (Player() && Player()->ZnDDriver() != TZnDDriver::pdOpenGL) {
+            CopyChildFrame(*frame, layout_.curRotation, aniFrame_);
+            hasAniFrame = true;
+        }
+        update();
+        return;
+    }
+    if (OpenGLPanel_) OpenGLPanel_->SetHasAniOverlay(false);
+    hasFrame = true;
+    update();
+    hasAniFrame = false;
+}
+
+void TVLCForm::ClearPlayerPanel() {
+    ClearBackgroundFlag = true;
+    repaint();
+}
+
+void TVLCForm::renderPanel() {
+    if (!OpenGLPanel_ || !drawVideoFrame || !hasFrame) return;
+    OpenGLPanel_->SetAlpha(std::min(FadeAlpha, 255));
+    OpenGLPanel_->Render();
+    ++framesPainted_;
+}
+
+void TVLCForm::paintEvent(QPaintEvent* /*event*/) {
+    if (shuttingDown()) return;
+    if (picture_.TransparentColor && !OpenGLPanel_) {
+        paintKeyed();
+        return;
+    }
+    QPainter painter(this);
+    paintContent(painter);
+}
+
+// Keyed window: compose the picture off screen, show it, and cut the key colour away from the
+// window's shape (set after this paint, so the paint is not re-entered).
+void TVLCForm::paintKeyed() {
+    QImage composed(size(), QImage::Format_RGB32);
+    composed.fill(Qt::black);
+    {
+        QPainter offscreen(&composed);
+        paintContent(offscreen);
+    }
+    QPainter(this).drawImage(0, 0, composed);
+    const QRegion shown(
+        QBitmap::fromImage(composed.createMaskFromColor(picture_.keyColour().rgb(), Qt::MaskInColor)));
+    const QString platform = QGuiApplication::platformName();
+    const bool masks = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    if (masks && shown != picture_.keyedShape) {
+        picture_.keyedShape = shown;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (picture_.TransparentColor)
+                    setMask(picture_.keyedShape.isEmpty() ? QRegion(0, 0, 1, 1) : picture_.keyedShape);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TVLCForm::paintContent(QPainter& painter) {
+    if (ClearBackgroundFlag) {
+        painter.fillRect(rect(), Qt::black);
+        ClearBackgroundFlag = false;
+    }
+    const ScreenPicture& pic = picture_;
+    if (pic.isAlphaPNGOnly && !pic.CustomImg.isNull() && !pic.DrawCustomImg) {
+        // Per-pixel alpha mode: the picture is the window's whole content, transparency and all.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, pic.CustomImg);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    if (pic.DrawFramePNG && !pic.FramePNG.isNull()) painter.drawImage(0, 0, pic.FramePNG);
+    if (pic.DrawCustomImg && !pic.CustomImg.isNull()) painter.drawImage(layout_.SetupPositionVLC, pic.CustomImg);
+    if (!hasFrame || !drawVideoFrame) return;
+    if (frames_.TakeNewFrame()) DebugTrace(QStringLiteral(" **NewFrame Size INIT**"));
+    if (OpenGLPanel_) {
+        renderPanel();
+        return;
+    }
+    if (panel_->isHidden() || !frames_.curFrame || !frames_.curFrame->HasPixels()) return;
+    TFastBitmap& cur = *frames_.curFrame;
+    if (hasAniFrame && aniFrame_ && aniFrame_->HasPixels())
+        BlendImage32(aniFrame_->bits(), aniFrame_->Width(), aniFrame_->Height(), cur.bits(), cur.Width(), cur.Height(), 0,
+                     0, cur.Width(), cur.Height());
+    cur.DrawTOFrame(painter, layout_.SetupPositionVLC, 0, 0, FadeAlpha);
+    ++framesPainted_;
+}
+
+// ---------------------------------------------------------------- custom and frame images
+
+void TVLCForm::setFormZnDAlpha() {
+    picture_.ZnDAlphaMode = true;
+    picture_.isAlphaPNGOnly = true;
+    UseCustomImg = true;
+    if (!testAttribute(Qt::WA_TranslucentBackground)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAutoFillBackground(false);
+    }
+}
+
+// The picture is decoded on a worker thread; a later request (or a player item) makes the
+// result of an earlier one stale, and it is dropped when it arrives.
+void TVLCForm::assignCustomImg(const QString& fname) {
+    if (fname == picture_.CustomImgCurFile) return;
+    picture_.DrawCustomImg = false;
+    if (layout_.ScreenState == 3) return;
+    picture_.CustomImgCurFile = fname;
+    if (!IsStillImageFile(fname)) return;
+    if (!picture_.isAlphaPNGOnly) picture_.CustomImg = QImage();  // no longer drawn: free it now
+    const uint64_t ticket = ++picture_.customTicket;
+    picture_.CustomImgPending = true;
+    const int rotation_deg = layout_.curRotation;
+    const bool alphaMode = picture_.isAlphaPNGOnly;
+    const QSize window_px = size();
+    LoadPictureAsync(
+        this, [=] { return LoadCustomPicture(fname, rotation_deg, alphaMode, window_px); },
+        [this, ticket](LoadedPicture loaded) {
+            if (ticket != picture_.customTicket || closing_) return;
+            picture_.CustomImgPending = false;
+            if (!loaded.error.isEmpty()) host_.Log(loaded.error);
+            if (loaded.image.isNull()) return;
+            picture_.CustomImg = std::move(loaded.image);
+            // In per-pixel alpha mode the picture becomes the whole window with its transparency.
+            if (!picture_.isAlphaPNGOnly) picture_.DrawCustomImg = true;
+            update();
+        });
+}
+
+void TVLCForm::assignFramePNG(const QString& fname) {
+    if (fname == picture_.FrameImgFileCur) return;
+    picture_.DrawFramePNG = false;
+    if (layout_.ScreenState == 3) return;
+    picture_.FrameImgFileCur = fname;
+    picture_.FramePNG = QImage();  // no longer drawn: free it now
+    const uint64_t ticket = ++picture_.frameTicket;
+    const QSize window_px = size();
+    LoadPictureAsync(
+        this, [=] { return LoadFramePicture(fname, window_px); },
+        [this, ticket](LoadedPicture loaded) {
+            if (ticket != picture_.frameTicket || closing_) return;
+            if (!loaded.error.isEmpty()) host_.Log(loaded.error);
+            if (loaded.image.isNull()) return;
+            picture_.FramePNG = std::move(loaded.image);
+            picture_.DrawFramePNG = true;
+            if (layout_.ScreenState == 0 && isHidden()) {
+                panel_->hide();
+                show();
+            }
+            update();
+        });
+}
+
+bool TVLCForm::pictureLoading() const { return picture_.CustomImgPending; }
+
+}  // namespace zindo
