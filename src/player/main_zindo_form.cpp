@@ -152,7 +152,13 @@ int TZNDMainForm::DriverMajorVersion(const QString& exeName) {
 bool TZNDMainForm::DriverProcessRunning() const { return driverProcess_ && driverProcess_->state() != QProcess::NotRunning; }
 
 void TZNDMainForm::ForgetDeadDriver() {
-    if (!DriverLaunchedFlag || DriverProcessRunning() || EndpointExists(srv_Title)) return;
+    if (!DriverLaunchedFlag || EndpointExists(srv_Title)) return;
+    if (DriverProcessRunning()) {
+        if (!DriverStartedFlag) return;  // still starting: its endpoint comes up soon
+        // It announced itself and its endpoint is gone: it is ending.
+        driverProcess_->waitForFinished(kKillDriverWait_ms);
+        if (DriverProcessRunning()) return;
+    }
     DebugTrace(QStringLiteral("ZNDPLAYER:  driver gone, it will be started again"));
     DriverLaunchedFlag = false;
     DriverStartedFlag = false;

@@ -62,21 +62,21 @@ inline QStringList ReadLines(const QString& path) {
     return lines;
 }
 
-// The stand-in driver: answers "--version" with the version in the home's "fake-version"
-// file (2.0.0 without it), records its arguments, prints every received text into
-// "driver.txt", announces itself with "DriverStartedX" and ends on the close request.
-inline void InstallFakeDriver() {
+// The stand-in driver: answers "--version" with the given version, records its arguments,
+// prints every received text into "driver.txt", announces itself with "DriverStartedX" and
+// ends on the close request.
+inline void InstallFakeDriver(const QString& name = QStringLiteral("ZindoDisplay"), const QByteArray& version = "2.0.0") {
     const QByteArray script =
         "#!/bin/sh\n"
-        "if [ \"$1\" = --version ]; then echo \"ZindoDisplay Version $(cat \"$ZINDO_HOME/fake-version\" 2>/dev/null || echo 2.0.0)\"; exit 0; fi\n"
+        "if [ \"$1\" = --version ]; then echo \"ZindoDisplay Version " + version + "\"; exit 0; fi\n"
         "echo \"$@\" >> \"$ZINDO_HOME/driver-args.txt\"\n"
         "\"" ZINDO_BIN_DIR "/zindo-msg\" listen ZindoDisplayMain >> \"$ZINDO_HOME/driver.txt\" &\n"
         "pid=$!\n"
         "while [ ! -S \"$ZINDO_RUNTIME_DIR/ZindoDisplayMain\" ]; do sleep 0.01; done\n"
         "\"" ZINDO_BIN_DIR "/zindo-msg\" send --legacy ZNDMainForm DriverStartedX\n"
         "wait $pid\n";
-    WriteFile(Home() + "ZindoDisplay", script);
-    QFile::setPermissions(Home() + "ZindoDisplay", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    WriteFile(Home() + name, script);
+    QFile::setPermissions(Home() + name, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A game with screens, playlists and one trigger.

@@ -24,7 +24,7 @@ namespace {
 class PlayerServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* f : {"driver.txt", "driver-args.txt", "fake-version"}) QFile::remove(Home() + f);
+        for (const char* f : {"driver.txt", "driver-args.txt"}) QFile::remove(Home() + f);
         QDir(Home() + "ZNDVideos").removeRecursively();
         InstallFakeDriver();
         InstallGame("Demo");
@@ -164,7 +164,9 @@ TEST_F(PlayerServer, ScreenStatusAndGameValuesAreAnsweredLocally) {
 }
 
 TEST_F(PlayerServer, LegacyRouteNumbersMessagesAndWrapsAfter10000) {
-    WriteFile(Home() + "fake-version", "1.5.0");
+    // The game names an older driver, which only takes posted texts.
+    InstallFakeDriver("OldDisplay", "1.5.0");
+    WriteFile(Home() + "ZNDVideos/Demo/useZnDDriver.ini", "[ZINDO]\r\nDriver=OldDisplay.exe\r\n");
     const QString o = bus_.create();
     bus_.pin(o, "B2SInit", {QString(), QStringLiteral("Demo")});
     ASSERT_TRUE(driverGot("ZNDC"));
@@ -207,6 +209,22 @@ TEST_F(PlayerServer, ARunningDriverIsGreetedInsteadOfStarted) {
 
     bus_.release(o);
     EXPECT_TRUE(driver.waitForFinished(10000));  // the close request ended it
+}
+
+TEST_F(PlayerServer, ADriverThatDiedIsStartedAgainByTheNextInitialisation) {
+    const QString o = bus_.create();
+    bus_.pin(o, "B2SInit", {QString(), QStringLiteral("Demo")});
+    ASSERT_TRUE(driverGot("ZNDC"));
+    platform::EndpointClient("ZindoDisplayMain").postClose();  // the driver ends behind the server's back
+    ASSERT_TRUE(WaitFor([] { return !platform::EndpointExists("ZindoDisplayMain"); }));
+    QFile::remove(Home() + "driver.txt");
+    bus_.pin(o, "Init", {2, QStringLiteral("Demo")});
+    ASSERT_TRUE(driverGot(R"({"mt":1, "SN":2, "root": "Demo"})"));
+    // The new driver counts this client again, so its release ends it.
+    EXPECT_EQ(driverLines(), QStringList({R"({"mt":1000, "SN":0, "TN":"", "RN":"Demo"})", "ZNDC", R"({"mt":1, "SN":2, "root": "Demo"})"}));
+    EXPECT_EQ(ReadLines(Home() + "driver-args.txt").size(), 2);
+    bus_.release(o);
+    EXPECT_TRUE(driverGot("ZNDX"));
 }
 
 TEST_F(PlayerServer, AClientKilledWithoutReleaseStillLetsGo) {
