@@ -4,11 +4,10 @@
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
-export ZINDO_RUNTIME_DIR="${ZINDO_RUNTIME_DIR:-$(mktemp -d /tmp/zindo-bench-rt.XXXXXX)}"
-chmod 700 "$ZINDO_RUNTIME_DIR"
-export XDG_RUNTIME_DIR="$ZINDO_RUNTIME_DIR"
+# shellcheck source=env.sh
+source "$ROOT/tools/env.sh"
+zindo_runtime_env bench
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 rc=0
 for b in build/bench/bench_*; do
   [ -x "$b" ] || continue
@@ -20,7 +19,7 @@ for b in build/bench/bench_*; do
   fi
   echo "== $name"
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$b" || rc=1
+    "${ZINDO_XVFB[@]}" "$b" || rc=1
   else
     "$b" || rc=1
   fi

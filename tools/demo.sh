@@ -8,17 +8,15 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$ROOT/build/bin"
 OUT="$ROOT/demo-out"
 
+# shellcheck source=env.sh
+source "$ROOT/tools/env.sh"
 if [ -z "${DISPLAY:-}" ] && [ -z "${ZINDO_DEMO_IN_XVFB:-}" ]; then
   export ZINDO_DEMO_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+  exec "${ZINDO_XVFB[@]}" "$0" "$@"
 fi
 
 export ZINDO_HOME="$ROOT/demo-home"
-export ZINDO_RUNTIME_DIR
-ZINDO_RUNTIME_DIR="$(mktemp -d /tmp/zindo-demo-rt.XXXXXX)"
-chmod 700 "$ZINDO_RUNTIME_DIR"
-export XDG_RUNTIME_DIR="$ZINDO_RUNTIME_DIR"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+zindo_runtime_env demo
 export QT_QPA_PLATFORM=xcb
 FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 GAME="$ZINDO_HOME/ZNDVideos/DemoGame"

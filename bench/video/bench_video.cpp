@@ -259,6 +259,8 @@ double InterleavedRatio(int rounds, Base base, Subject subject) {
 // Collects the real time per iteration of each run by name.
 class Collector : public benchmark::ConsoleReporter {
 public:
+    // A plain table: no terminal colour codes in front of the BENCH lines that follow it.
+    Collector() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (!r.error_occurred) ns[r.benchmark_name()] = r.GetAdjustedRealTime();

@@ -207,12 +207,13 @@ private:
     }
 
     // A word without quotes: a number, true/false/null, or a text that ends before the next
-    // separator of its container (trailing blanks removed).
+    // "," or "}" (or "]" inside an array), trailing blanks removed. A "]" in an object member's
+    // value is part of the text: sound names arrive unquoted and may hold brackets.
     std::optional<JsonValue> parseWord(QChar closer) {
         const qsizetype start = pos_;
         while (!atEnd()) {
             const QChar c = peek();
-            if (c == u',' || c == closer || c == u'}' || c == u']') break;
+            if (c == u',' || c == u'}' || (c == u']' && closer == u']')) break;
             if (c == u'/' && (peek(1) == u'/' || peek(1) == u'*')) break;
             ++pos_;
         }

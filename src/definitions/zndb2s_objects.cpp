@@ -8,7 +8,7 @@
 #include "common/commatext.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 
 namespace zindo {
 
@@ -59,21 +59,6 @@ std::optional<int> ParseDecimalInt(const QString& text) {
     return static_cast<int>(value);
 }
 
-int PlayTypeCode(const QString& word) {
-    static const struct {
-        const char16_t* word;
-        int code;
-    } kWords[] = {
-        {u"normal", ptNormal},         {u"Loop", ptLoop},           {u"SplashReset", ptSplashReset},
-        {u"SplashResume", ptSplashResume}, {u"StopPlayer", ptStopPlayer}, {u"StopFile", ptStopFile},
-        {u"SetBG", ptSetBG},           {u"PlaySSF", ptPlaySSF},     {u"SkipSamePrty", ptSkipSamePrty},
-        {u"CustomFunc", ptCustomFunc}, {u"QueueSameP", ptQueueSameP}, {u"QueueAlways", ptQueueAlways},
-    };
-    for (const auto& w : kWords)
-        if (word == QStringView(w.word)) return w.code;
-    return 0;
-}
-
 std::optional<TZndScreen> ParseScreenLine(const QString& line) {
     const QStringList f = SplitCommaText(line);
     if (f.size() < TZndScreen::kMinFields) return std::nullopt;
@@ -122,7 +107,7 @@ std::optional<TZndEvent> ParseEventLine(const QString& line, int64_t now_ms) {
     e.PlayType = PlayTypeCode(f[12]);
     if (f.size() > 13) e.useDefs = IntOrDefault(f[13], 0);
     // A positional sound keeps its "x,y,z" position where the description would be.
-    if (e.PlayType == ptPlaySSF) e.Des = f[10];
+    if (e.PlayType == paPlaySSF) e.Des = f[10];
     e.LastPlayed_ms = now_ms - kOneDayMs;
     return e;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "definitions/play_action.h"
 #include "definitions/zndb2s_switch_index.h"
 
 namespace zindo {
@@ -24,23 +25,6 @@ class Clock;
 std::optional<int> ParseDecimalInt(const QString& text);
 inline int IntOrDefault(const QString& text, int fallback) { return ParseDecimalInt(text).value_or(fallback); }
 
-// Play type words of the triggers file and the codes handed to a screen's PlayListEx.
-enum TZndPlayType : int {
-    ptNormal = 0,
-    ptLoop = 1,
-    ptSplashReset = 2,
-    ptSplashResume = 3,
-    ptStopPlayer = 4,
-    ptStopFile = 5,
-    ptSetBG = 6,
-    ptPlaySSF = 7,  // a positional sound, not a screen play
-    ptSkipSamePrty = 8,
-    ptCustomFunc = 9,
-    ptQueueSameP = 11,
-    ptQueueAlways = 12,
-};
-// Exact, case-sensitive word to code; any other text gives 0.
-int PlayTypeCode(const QString& word);
 
 // One line of the screens file.
 struct TZndScreen {
@@ -84,7 +68,7 @@ struct TZndEvent {
     int Length = 0;       // play length in seconds
     int Counter = 0;      // play on the first of every Counter firings
     int Rest = 0;         // >= 0 cool-down seconds; < 0 delayed firing
-    int PlayType = 0;     // TZndPlayType code
+    int PlayType = 0;     // TPlayAction code
     int useDefs = 0;      // 1: play with the playlist's own defaults
 
     // Prepared conditions (filled by TZndInterface::getFilterSt).

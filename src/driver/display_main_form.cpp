@@ -13,8 +13,9 @@
 #include <QVBoxLayout>
 
 #include "common/clock.h"
+#include "common/debug_trace.h"
 #include "common/paths.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "platform/endpoint.h"
 #include "platform/process.h"
 #include "screens/screen_process.h"
@@ -113,17 +114,15 @@ bool TMainDisplayForm::FormCreate(QString* error) {
     playerCount_ = 0;
     if (arg1.toLower() == u"/config") configMode_ = true;
     if (QFileInfo::exists(QStringLiteral("ZNDDEBUG.TXT")) || FileExistsCI(exe + QStringLiteral("ZNDDEBUG.TXT"))) debugMemo_ = true;
+    if (FileExistsCI(exe + QStringLiteral("SendDebugMsgs.txt"))) SetDebugTraceEnabled(true);
     Label1->setText(QStringLiteral("Zindo Display Driver ") + GetVersionText());
     ScreenProcess().VantorMode = vantorMode_;
     ScreenProcess().ConfigMode = configMode_;
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         PopupMenu1 = new QMenu(this);
-        PopupMenu1->addAction(QStringLiteral("Open"), this, [this] { TrayIcon1DblClick(); });
-        PopupMenu1->addAction(QStringLiteral("Configure Screens"), this, [this] {
-            TrayIcon1DblClick();
-            ConfigButClick();
-        });
+        PopupMenu1->addAction(QStringLiteral("Open"), this, [this] { Open1Click(); });
+        PopupMenu1->addAction(QStringLiteral("Configure Screens"), this, [this] { ConfigureScreens1Click(); });
         PopupMenu1->addAction(QStringLiteral("Close App"), this, [this] { Terminate(); });
         TrayIcon1 = new QSystemTrayIcon(this);
         TrayIcon1->setToolTip(QStringLiteral("Zindo Display"));
@@ -147,12 +146,28 @@ void TMainDisplayForm::FormShow() {
 }
 
 void TMainDisplayForm::ConfigButClick() {
-    if (hooks_.openSetupDialog) hooks_.openSetupDialog();
+    if (!hooks_.openSetupDialog) {
+        // Without a setup dialog there is nothing to wait for: the driver keeps running.
+        LogLine(QStringLiteral("Screen setup is not available"));
+        AppendMemo(QStringLiteral("Screen setup is not available"));
+        return;
+    }
+    hooks_.openSetupDialog();
     Terminate();
+}
+
+void TMainDisplayForm::ConfigureScreens1Click() {
+    TrayIcon1DblClick();
+    ConfigButClick();
 }
 
 void TMainDisplayForm::TrayIcon1DblClick() {
     if (TrayIcon1) TrayIcon1->hide();
+    // Becoming visible runs the window's show handler, as at start in configuration mode.
+    if (!isVisible()) {
+        show();
+        FormShow();
+    }
     showNormal();
     raise();
     activateWindow();

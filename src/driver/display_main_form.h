@@ -58,7 +58,16 @@ public:
     // Start-up in order: log switches, greeting, endpoint. Returns false when the endpoint
     // cannot be owned (another driver runs under this caption).
     bool FormCreate(QString* error = nullptr);
+    // Runs when the window becomes visible: the debug view, or minimised (and the setup in
+    // configuration mode).
     void FormShow();
+
+    // The window's buttons and the tray menu. The setup dialog ends the driver when it
+    // closes; while there is none, asking for it is logged and the driver carries on.
+    void ConfigButClick();
+    void TrayIcon1DblClick();  // also the tray menu's "Open"
+    void Open1Click() { TrayIcon1DblClick(); }
+    void ConfigureScreens1Click();
 
     // Intake and routing.
     void WMCopyData(const QByteArray& utf8);
@@ -112,8 +121,6 @@ protected:
 private:
     void onEndpointMessage(const platform::ReceivedMessage& m);
     void Terminate();
-    void ConfigButClick();
-    void TrayIcon1DblClick();
 
     QStringList args_;
     DriverHooks hooks_;

@@ -4,7 +4,7 @@
 
 #include "common/clock.h"
 #include "common/paths.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 
 namespace zindo {
 
@@ -59,14 +59,19 @@ void TB2SHandler::B2SInitMsg(const QString& TN, const QString& RN) {
         LogLine(QStringLiteral("B2s Error create... leaving"));
         return;
     }
+    setUpScreens(game);
+    b2sReady_ = true;
+    findGameScript(defs_ ? defs_->EXEPath + QStringLiteral("ZNDVideos\\") + game : G);
+    LogLine(QStringLiteral("Sending B2S D0 Event"));
+    host_.SendSelfZnDMSG(QStringLiteral("*D0=1"));
+}
+
+void TB2SHandler::setUpScreens(const QString& game) {
     // The definitions may be replaced while screens are created (a nested initialisation):
     // work on a copy of the records.
-    const std::vector<TZndScreen> screensOn = [&] {
-        std::vector<TZndScreen> v;
-        for (const TZndScreen& s : defs_->tScreens)
-            if (s.active != u"off") v.push_back(s);
-        return v;
-    }();
+    std::vector<TZndScreen> screensOn;
+    for (const TZndScreen& s : defs_->tScreens)
+        if (s.active != u"off") screensOn.push_back(s);
     const std::vector<TZndPlayList> playlists = defs_->PlayLists;
 
     QString quotedGame = game;
@@ -81,10 +86,9 @@ void TB2SHandler::B2SInitMsg(const QString& TN, const QString& RN) {
             if (ScreenWindowApi* w = screens_.at(s.Number)) w->addPlayList(p.pFolder, p.Sort, p.Rest, p.Volume);
     for (const TZndScreen& s : screensOn)
         if (ScreenWindowApi* w = screens_.at(s.Number)) applyScreenMode(s, *w);
+}
 
-    b2sReady_ = true;
-
-    const QString folder = defs_ ? defs_->EXEPath + QStringLiteral("ZNDVideos\\") + game : G;
+void TB2SHandler::findGameScript(const QString& folder) {
     const QString js = ResolvePath(folder + QStringLiteral("\\zndscript_js.znd"));
     const QString vbs = ResolvePath(folder + QStringLiteral("\\zndscript_vbs.znd"));
     if (QFile::exists(js)) {
@@ -94,8 +98,6 @@ void TB2SHandler::B2SInitMsg(const QString& TN, const QString& RN) {
         LogLine(QStringLiteral("VBS Script found... running "));
         scriptPath_ = vbs;
     }
-    LogLine(QStringLiteral("Sending B2S D0 Event"));
-    host_.SendSelfZnDMSG(QStringLiteral("*D0=1"));
 }
 
 void TB2SHandler::applyScreenMode(const TZndScreen& s, ScreenWindowApi& w) {
@@ -120,7 +122,7 @@ void TB2SHandler::applyScreenMode(const TZndScreen& s, ScreenWindowApi& w) {
     w.setTransparent(s.isTrans == 1);
     if (s.VolumeMax > 0) w.setVolumeMax(s.VolumeMax);
     if (!s.playlist.isEmpty()) {
-        w.PlayListEx(s.playlist, s.playfile, 0, 0, 0, 0, QString());
+        w.PlayListEx(s.playlist, s.playfile, 0, 0, paNormal, 0, QString());
         w.SetBackgroundFile(false);
     }
     w.setCaption((host_.VantorMode() ? QStringLiteral("VNTSCREEN") : QStringLiteral("ZNDSCREEN")) + QString::number(s.Number));

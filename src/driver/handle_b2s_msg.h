@@ -57,6 +57,10 @@ private:
     bool DebugMemo() const override;
 
     void freeDefinitions();
+    // Initialisation steps: create the switched-on screens, hand them every playlist and apply
+    // their modes; then look for the game's script in its folder.
+    void setUpScreens(const QString& game);
+    void findGameScript(const QString& folder);
     void applyScreenMode(const TZndScreen& s, ScreenWindowApi& w);
 
     B2SHost& host_;

@@ -1,5 +1,6 @@
 // The command dispatcher: parses every JSON command text, runs the hold ("mt" 5) and its
-// delay queue, and calls the screen-window operation of each message type. It owns the hold
+// delay queue, and carries out each message type as its entry in the message set
+// (driver/message_types.h) says. It owns the hold
 // state (MsgHoldMS, DelayedMsgQueue); screens come from the ScreenForms table. Window thread
 // only; ProcessJSONMsg may be re-entered (type 1000 creates screens through it).
 #pragma once
@@ -11,7 +12,9 @@
 namespace zindo {
 
 class DriverServices;
+class JsonValue;
 class ScreenTable;
+struct TMessageType;
 
 struct DelayedMsg {
     QString text;
@@ -29,12 +32,15 @@ public:
     // text whose remaining time fell below 0, in queue order.
     void TickHold(int interval_ms);
 
+    // The hold command (type 5) with its "dl" value.
+    void RunHold(int64_t dl);
+
     int32_t MsgHoldMS() const { return msgHoldMS_; }
     const std::vector<DelayedMsg>& DelayedMsgQueue() const { return delayedMsgQueue_; }
 
 private:
-    void runHold(int64_t dl);
-    void dispatch(const class JsonValue& msg, int64_t mt, int sn, const QString& text);
+    // Checks the type's screen, reads its keys and makes its call.
+    void run(const TMessageType& type, const JsonValue& msg, int sn, const QString& text);
 
     ScreenTable& screens_;
     DriverServices& services_;

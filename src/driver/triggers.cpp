@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "common/clock.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 
 namespace zindo {
 
@@ -72,7 +72,7 @@ void TTriggerEngine::FireEvent(TZndEvent& record, bool immediate) {
     const int64_t now_ms = clock_.monotonicMs();
     if (coolDown_s > 0 && (now_ms - record.LastPlayed_ms) / 1000 < coolDown_s) return;
 
-    if (record.PlayType == ptPlaySSF) {
+    if (record.PlayType == paPlaySSF) {
         host_.PlaySoundTrigger(record.playfile, record.Des, record.Volume);
         return;
     }

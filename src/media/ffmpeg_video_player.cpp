@@ -7,7 +7,7 @@
 #include "media/render_thread.h"
 #include "sound/push_stream.h"
 #include "sound/sound_system.h"
-#include "video/debug_trace.h"
+#include "common/debug_trace.h"
 
 #include <QFileInfo>
 #include <QMetaObject>

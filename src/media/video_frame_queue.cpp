@@ -1,6 +1,6 @@
 #include "media/video_frame_queue.h"
 
-#include "video/debug_trace.h"
+#include "common/debug_trace.h"
 
 namespace zindo {
 

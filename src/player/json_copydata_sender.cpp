@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/endpoint.h"
-#include "video/debug_trace.h"
+#include "common/debug_trace.h"
 
 namespace zindo {
 

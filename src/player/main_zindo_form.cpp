@@ -18,7 +18,7 @@
 #include "common/paths.h"
 #include "definitions/zndb2s_objects.h"
 #include "platform/endpoint.h"
-#include "video/debug_trace.h"
+#include "common/debug_trace.h"
 
 #ifndef ZINDO_VERSION_TEXT
 #define ZINDO_VERSION_TEXT "0.0.0"

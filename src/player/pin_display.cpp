@@ -12,7 +12,7 @@
 #include "platform/endpoint.h"
 #include "platform/x11_windows.h"
 #include "player/main_zindo_form.h"
-#include "video/debug_trace.h"
+#include "common/debug_trace.h"
 
 namespace zindo {
 

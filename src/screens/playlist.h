@@ -12,24 +12,9 @@
 #include <random>
 #include <vector>
 
-namespace zindo {
+#include "definitions/play_action.h"
 
-// Play actions of a request (the names used in the triggers file).
-enum TPlayAction : int {
-    paNormal = 0,
-    paLoop = 1,
-    paSplashReset = 2,
-    paSplashResume = 3,
-    paStopPlayer = 4,
-    paStopFile = 5,
-    paSetBG = 6,
-    paPlaySSF = 7,
-    paSkipSamePrty = 8,
-    paCustomFunc = 9,
-    paPlayListStep = 10,
-    paQueueSameP = 11,
-    paQueueAlways = 12,
-};
+namespace zindo {
 
 class TPlayList {
 public:

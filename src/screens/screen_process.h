@@ -19,7 +19,6 @@ struct ScreenProcessState {
     int FirstRun = 0;               // 1 when the settings file is missing or says so
     bool MouseDisabled = false;     // clicking a screen no longer drags it
     QString CurrentGameName;        // the root most recently given to InitRoot
-    bool DebugTraceEnabled = false; // "SendDebugMsgs.txt" found next to the driver
 
     // Sound system hooks, set by the sound part when it exists. InitSoundSystem runs once per
     // process (from the first InitRoot); LoadGameSounds gets a game's "ZNDSOUNDS/" folder.

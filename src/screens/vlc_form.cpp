@@ -16,14 +16,14 @@
 #include "common/ini.h"
 #include "common/paths.h"
 #include "common/rounding.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "media/video_frame_queue.h"
 #include "screens/custom_geometry.h"
 #include "screens/playback_hooks.h"
 #include "screens/screen_process.h"
 #include "screens/screen_table.h"
 #include "screens/screen_volume.h"
-#include "video/debug_trace.h"
+#include "common/debug_trace.h"
 #include "video/opengl_panel.h"
 #include "video/picture_routines.h"
 
@@ -132,7 +132,6 @@ void TVLCForm::InitRoot(const QString& rootDir) {
         process.SoundSystemInitialised = true;
         if (process.InitSoundSystem) process.InitSoundSystem();
     }
-    if (FileExistsCI(ExePath() + QStringLiteral("SendDebugMsgs.txt"))) process.DebugTraceEnabled = true;
 }
 
 void TVLCForm::loadINISettings() {

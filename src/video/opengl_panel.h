@@ -3,7 +3,8 @@
 // extra full-frame composition pass an FBO-backed widget costs), keeps the video in three
 // single-channel plane textures converted to RGB in a fragment shader, and blends the snapshot,
 // middle, overlay and animated-overlay layers with an overlay program. User-interface thread
-// only; owns its context, window and every GL object.
+// only; owns its context, window and every GL object. Drawing is in opengl_panel.cpp, the
+// making of the context, programs and quads in opengl_resources.cpp.
 #pragma once
 
 #include "video/video_panel.h"
@@ -96,7 +97,13 @@ private:
 
     bool MakeCurrent();
     QPair<int, int> ContextVersion() const;  // of the current context
+    // Initialisation steps (opengl_resources.cpp); each raises std::runtime_error on failure.
+    void CreateContext();  // a 3.3 core context, else any profile
+    void LoadFunctions();  // makes it current, checks for 3.3 and loads the entry points
     unsigned LinkProgram(const char* vertexSource, const char* fragmentSource, unsigned& vs, unsigned& fs);
+    void CreatePrograms();  // the plain and sharpening video programs and the overlay program
+    void CreateQuads();     // the video and snapshot quads
+    void CreateQuad(unsigned& vao, unsigned& vbo, unsigned& ebo, const float* vertices, unsigned usage);
     void WriteVideoQuad();
     void ComposeScene(int width_px, int height_px);
     void DrawLayer(unsigned texture, float alpha);

@@ -16,6 +16,9 @@ TEST(LenientJson, ReadsTheFormsCommandsUse) {
         {R"({"mt":402,"SN":0,"ns":boom.wav,"sX":1})", "ns", "boom.wav"},
         {R"({"mt":402,"ns":  two words   ,"sX":1})", "ns", "two words"},
         {R"({"mt":1, "root": last word  })", "root", "last word"},
+        // An unquoted value ends at "," or "}"; "]" ends it only inside an array.
+        {R"({"mt":402,"ns":fx]1.wav,"sX":1})", "ns", "fx]1.wav"},
+        {R"({"ns":a] })", "ns", "a]"},
         {"{\"a\":\"x\\by\\fz\\n\\r\\t\"}", "a", "x\by\fz\n\r\t"},
         {R"({"a":"\u0041\x42\q\a\\\""})", "a", "ABqa\\\""},
         {"// leading comment\n{\"a\":/* inside */\"v\" // trailing\n}", "a", "v"},
@@ -28,6 +31,19 @@ TEST(LenientJson, ReadsTheFormsCommandsUse) {
         ASSERT_TRUE(t.has_value()) << c.text;
         EXPECT_EQ(t->toStdString(), std::string(c.expectText)) << c.text;
     }
+}
+
+TEST(LenientJson, UnquotedWordsInsideArraysEndAtTheBracket) {
+    const auto w = parseLenientJson(QStringLiteral(R"({"l":[a b ,c], "o":[{"k":v]w}]})"));
+    ASSERT_TRUE(w.has_value());
+    const JsonValue* l = w->find(QStringLiteral("l"));
+    ASSERT_TRUE(l);
+    ASSERT_EQ(l->items().size(), 2u);
+    EXPECT_EQ(l->items()[0].asText(), QStringLiteral("a b"));
+    EXPECT_EQ(l->items()[1].asText(), QStringLiteral("c"));
+    const JsonValue* o = w->find(QStringLiteral("o"));
+    ASSERT_TRUE(o && o->items().size() == 1u);
+    EXPECT_EQ(o->items()[0].getText(QStringLiteral("k")), QStringLiteral("v]w"));
 }
 
 TEST(LenientJson, UnreadableTexts) {

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/clock.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "definitions/zndb2s_objects.h"
 
 using namespace zindo;
@@ -118,15 +118,15 @@ TEST(EventLine, ColumnsDefaultsAndAcceptance) {
         int useDefs;
         int playType;
     } cases[] = {
-        {"7,1,Ramp,\"D1=1,W5\",2,Ramp,r.mp4,90,3,4,0,10,SplashReset,1", true, true, 90, 1, ptSplashReset},
-        {"7,1,Ramp,W5,2,Ramp,r.mp4,,3,4,0,10,normal", true, true, -1, 0, ptNormal},      // 13 fields; empty volume
-        {"7,1,Ramp,W5,2,Ramp,r.mp4,abc,3,4,0,10,Loop,0", true, true, 100, 0, ptLoop},   // bad volume: default
+        {"7,1,Ramp,\"D1=1,W5\",2,Ramp,r.mp4,90,3,4,0,10,SplashReset,1", true, true, 90, 1, paSplashReset},
+        {"7,1,Ramp,W5,2,Ramp,r.mp4,,3,4,0,10,normal", true, true, -1, 0, paNormal},      // 13 fields; empty volume
+        {"7,1,Ramp,W5,2,Ramp,r.mp4,abc,3,4,0,10,Loop,0", true, true, 100, 0, paLoop},   // bad volume: default
         {"7,1,Ramp,W5,2,Ramp,r.mp4,90,3,4,0,10", false, false, 0, 0, 0},                // 12 fields
         {"7,0,Ramp,W5,2,Ramp,r.mp4,90,3,4,0,10,normal", true, false, 90, 0, 0},
         {"7,yes,Ramp,W5,2,Ramp,r.mp4,90,3,4,0,10,normal", true, false, 90, 0, 0},
-        {"7,01,Ramp,W5,2,Ramp,r.mp4,90,3,4,0,10,loop", true, true, 90, 0, ptNormal},   // words are case-sensitive
-        {"7,1,Ramp,W5,2,Ramp,r.mp4,90,3,4,0,10,CustomFunc", true, true, 90, 0, ptCustomFunc},
-        {"7,1,Ramp,W5,2,Ramp,r.mp4,90,3,4,0,10,QueueAlways", true, true, 90, 0, ptQueueAlways},
+        {"7,01,Ramp,W5,2,Ramp,r.mp4,90,3,4,0,10,loop", true, true, 90, 0, paNormal},   // words are case-sensitive
+        {"7,1,Ramp,W5,2,Ramp,r.mp4,90,3,4,0,10,CustomFunc", true, true, 90, 0, paCustomFunc},
+        {"7,1,Ramp,W5,2,Ramp,r.mp4,90,3,4,0,10,QueueAlways", true, true, 90, 0, paQueueAlways},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -158,7 +158,7 @@ TEST(EventLine, ColumnsDefaultsAndAcceptance) {
     // A positional sound carries its position in the counter column, which becomes Des.
     auto ssf = ParseEventLine("3,1,Bumper,S3,1,Sounds,bump.wav,70,0,0,\"10,20,0\",0,PlaySSF", now_ms);
     ASSERT_TRUE(ssf);
-    EXPECT_EQ(ssf->PlayType, ptPlaySSF);
+    EXPECT_EQ(ssf->PlayType, paPlaySSF);
     EXPECT_EQ(ssf->Des, "10,20,0");
     EXPECT_EQ(ssf->Counter, 0);
 }
@@ -170,6 +170,20 @@ TEST(PlayTypeWords, ExactWordsOnly) {
         {"QueueSameP", 11}, {"QueueAlways", 12}, {"Normal", 0},     {"", 0},             {"10", 0},
     };
     for (const auto& [w, code] : words) EXPECT_EQ(PlayTypeCode(w), code) << w;
+}
+
+// The triggers file and the screens share one set of play actions: each word gives the action
+// a screen acts on, and the playlist-mode step has no word.
+TEST(PlayTypeWords, NameTheActionsScreensPlay) {
+    const std::pair<const char*, TPlayAction> words[] = {
+        {"normal", paNormal},          {"Loop", paLoop},           {"SplashReset", paSplashReset},
+        {"SplashResume", paSplashResume}, {"StopPlayer", paStopPlayer}, {"StopFile", paStopFile},
+        {"SetBG", paSetBG},            {"PlaySSF", paPlaySSF},     {"SkipSamePrty", paSkipSamePrty},
+        {"CustomFunc", paCustomFunc},  {"QueueSameP", paQueueSameP}, {"QueueAlways", paQueueAlways},
+    };
+    for (const auto& [w, action] : words) EXPECT_EQ(PlayTypeCode(w), action) << w;
+    EXPECT_EQ(PlayTypeCode("PlayListStep"), paNormal);
+    EXPECT_EQ(paPlayListStep, 10);
 }
 
 TEST_F(GameFolder, MissingScreensFileLeavesTheOtherFilesUnread) {

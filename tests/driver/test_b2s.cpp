@@ -8,7 +8,7 @@
 
 #include "common/clock.h"
 #include "common/paths.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "driver/handle_b2s_msg.h"
 #include "driver/process_messages.h"
 #include "fake_services.h"

@@ -2,7 +2,11 @@
 // screen numbers, the hold and its delay queue, swallowed exceptions.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <algorithm>
+
 #include "driver/driver_services.h"
+#include "driver/message_types.h"
 #include "driver/process_messages.h"
 #include "fake_services.h"
 #include "screens/screen_table.h"
@@ -32,56 +36,103 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// One message of a type: {"mt":<type>, <rest>}. In the expected calls, "$" stands for the text.
+struct TypeCase {
+    TMsgType type;
+    const char* rest;
+    QStringList calls;
+    QString text() const { return QStringLiteral("{\"mt\":%1, %2}").arg(static_cast<int64_t>(type)).arg(QString::fromUtf8(rest)); }
+    QStringList expected() const {
+        QStringList out;
+        for (const QString& c : calls) out.append(QString(c).replace(u'$', text()));
+        return out;
+    }
+};
+
+const TypeCase kTypeCases[] = {
+    {TMsgType::Init, R"("SN":5, "root": "MyGame")", {"Create 5", "InitRoot MyGame", "loadINISettings", "RunInitBatch media/"}},
+    {TMsgType::SetScreenEx, R"("SN":2,"x":10,"y":20,"width":300,"height":200,"popup":1)", {"SetScreenEx 10 20 300 200 1"}},
+    {TMsgType::HideWindow, R"("SN":2)", {"HideWindow"}},
+    {TMsgType::Hold, R"("dl":0)", {"EnableTimer"}},
+    {TMsgType::playlistadd, R"("SN":2, "play":"Attract","Sort":1,"Rest":30)", {"addPlayList Attract 1 30 100"}},
+    {TMsgType::playlistplay, R"("SN":2, "play":"Attract")", {"PlayList Attract|"}},
+    {TMsgType::playlistplayex, R"("SN":2, "play":"Attract","file":"a.mp4","Vol":80,"Force":5)", {"PlayListEx Attract|a.mp4 80 5 0 0 "}},
+    {TMsgType::PlayFunc, R"("SN":2, "Func":"pause")", {"pause"}},
+    {TMsgType::PlayFunc, R"("SN":2, "Func":"resume")", {"resume"}},
+    {TMsgType::PlayFunc, R"("SN":2, "Func":"stop")", {"stop"}},
+    {TMsgType::PlayFunc, R"("SN":2, "Func":"show")", {"show"}},
+    {TMsgType::PlayFunc, R"("SN":2, "Func":"hide")", {"hide"}},
+    {TMsgType::PlayFunc, R"("SN":2, "Func":"Pause")", {}},
+    {TMsgType::play, R"("SN":2, "play":"P","file":"f")", {"PlayVideoFile P|f"}},
+    {TMsgType::setAspect, R"("SN":2, "AWide":4, "AHeight":3)", {}},
+    {TMsgType::setVolume, R"("SN":2, "Vol":150)", {"SetVolume 150"}},
+    {TMsgType::SetLength, R"("SN":2, "LenS":5)", {"SetLengthSeconds 5"}},
+    {TMsgType::setVolumeCurrent, R"("SN":2, "Vol":40)", {"SetCurrentVolume 40"}},
+    {TMsgType::SetLoop, R"("SN":2, "LoopMode":1)", {"SetLoop 1"}},
+    {TMsgType::SetLoop, R"("SN":2, "LoopMode":2)", {"SetLoop 0"}},
+    {TMsgType::SetBackGround, R"("SN":2, "BackG":0)", {"SetBackgroundFile 1"}},
+    {TMsgType::SetBackGround, R"("SN":2, "BackG":7)", {"SetBackgroundFile 0"}},
+    {TMsgType::playevent, R"("SN":2, "play":"P","file":"","Vol":90,"priort":3,"playt":2,"sec":4,"spec":"x")", {"PlayListEx P| 90 3 2 4 x"}},
+    {TMsgType::SetPosVideo, R"("SN":2, "poss":1,"pose":2,"mode":0,"spec":"")", {}},
+    {TMsgType::Accepted, R"("SN":2)", {}},
+    {TMsgType::LabelInit, R"("SN":2)", {"initTextoverlay"}},
+    {TMsgType::LabelNew, R"("SN":2,"l":"L","f":"Arial","sz":20,"color":255,"angle":0,"xA":1,"yA":2,"xM":3,"yM":4,"pN":0,"Vis":1)",
+     {"AddLabel L Arial 20 255 0 1 2 3 4 0 1"}},
+    {TMsgType::LabelSet, R"("SN":2,"l":"L","c":"Hi","vis":1,"sp":"")", {"SetLabel L Hi 1 "}},
+    {TMsgType::LabelShowPage, R"("SN":2,"pN":1,"sec":3,"sp":"s")", {"SetPageNum 1 3 s"}},
+    {TMsgType::ScriptMsg, R"("SN":0)", {}},
+    {TMsgType::CustomMsg, R"("SN":2,"FN":1)", {"Custom2 $"}},
+    {TMsgType::CustomMsg, R"("SN":25,"FN":1)", {}},
+    {TMsgType::SoundAdd, R"("SN":0,"ns":boom.wav,"fn":boom.wav,"vol":100,"sX":0.50,"sY":0.50,"sp":"")", {}},
+    {TMsgType::SoundPlay, R"("SN":0, "ns":boom.wav)", {}},
+    {TMsgType::ZnDSound, R"("SN":0,"ns":boom.wav,"sX":-10,"sY":0,"sZ":-5,"vol":100,"sp":"")", {"Sound boom.wav -10 0 -5 100 "}},
+    // A sound name written without quotes may hold brackets.
+    {TMsgType::ZnDSound, R"("SN":0,"ns":fx[1]boom.wav,"sX":1,"sY":2,"sZ":3,"vol":100,"sp":"")", {"Sound fx[1]boom.wav 1 2 3 100 "}},
+    {TMsgType::B2SInit, R"("SN":0, "TN":"Table", "RN":"rom")", {"B2SInit Table|rom"}},
+    // Ignored: absent window, screen out of range.
+    {TMsgType::setVolume, R"("SN":3, "Vol":1)", {}},
+    {TMsgType::playlistadd, R"("SN":20, "play":"A","Sort":0,"Rest":0)", {}},
+    {TMsgType::ZnDSound, R"("SN":-1,"ns":a,"sX":1,"sY":2,"sZ":3,"vol":100,"sp":"")", {}},
+};
+
+// The text without one key and its value.
+QString withoutKey(const QString& text, const char* key) {
+    QString out = text;
+    out.remove(QRegularExpression(QStringLiteral(R"(\s*"%1"\s*:\s*("[^"]*"|[^,}]*)\s*,?)").arg(QString::fromLatin1(key))));
+    return out;
+}
+
+}  // namespace
+
 TEST_F(Dispatcher, EveryTypeReachesItsOperation) {
-    struct Case {
-        const char* text;
-        QStringList calls;
-    } cases[] = {
-        {R"({"mt":1, "SN":5, "root": "MyGame"})", {"Create 5", "InitRoot MyGame", "loadINISettings", "RunInitBatch media/"}},
-        {R"({"mt":3,"SN":2,"x":10,"y":20,"width":300,"height":200,"popup":1})", {"SetScreenEx 10 20 300 200 1"}},
-        {R"({"mt":4,"SN":2})", {"HideWindow"}},
-        {R"({"mt":20, "SN":2, "play":"Attract","Sort":1,"Rest":30})", {"addPlayList Attract 1 30 100"}},
-        {R"({"mt":21, "SN":2, "play":"Attract"})", {"PlayList Attract|"}},
-        {R"({"mt":22, "SN":2, "play":"Attract","file":"a.mp4","Vol":80,"Force":5})", {"PlayListEx Attract|a.mp4 80 5 0 0 "}},
-        {R"({"mt":23, "SN":2, "Func":"pause"})", {"pause"}},
-        {R"({"mt":23, "SN":2, "Func":"resume"})", {"resume"}},
-        {R"({"mt":23, "SN":2, "Func":"stop"})", {"stop"}},
-        {R"({"mt":23, "SN":2, "Func":"show"})", {"show"}},
-        {R"({"mt":23, "SN":2, "Func":"hide"})", {"hide"}},
-        {R"({"mt":23, "SN":2, "Func":"Pause"})", {}},
-        {R"({"mt":24, "SN":2, "play":"P","file":"f"})", {"PlayVideoFile P|f"}},
-        {R"({"mt":26, "SN":2, "AWide":4, "AHeight":3})", {}},
-        {R"({"mt":27, "SN":2, "Vol":150})", {"SetVolume 150"}},
-        {R"({"mt":28, "SN":2, "LenS":5})", {"SetLengthSeconds 5"}},
-        {R"({"mt":29, "SN":2, "Vol":40})", {"SetCurrentVolume 40"}},
-        {R"({"mt":30, "SN":2, "LoopMode":1})", {"SetLoop 1"}},
-        {R"({"mt":30, "SN":2, "LoopMode":2})", {"SetLoop 0"}},
-        {R"({"mt":31, "SN":2, "BackG":0})", {"SetBackgroundFile 1"}},
-        {R"({"mt":31, "SN":2, "BackG":7})", {"SetBackgroundFile 0"}},
-        {R"({"mt":32, "SN":2, "play":"P","file":"","Vol":90,"priort":3,"playt":2,"sec":4,"spec":"x"})", {"PlayListEx P| 90 3 2 4 x"}},
-        {R"({"mt":33, "SN":2, "poss":1,"pose":2,"mode":0,"spec":""})", {}},
-        {R"({"mt":99, "SN":2})", {}},
-        {R"({"mt":200, "SN":2})", {"initTextoverlay"}},
-        {R"({"mt":201,"SN":2,"l":"L","f":"Arial","sz":20,"color":255,"angle":0,"xA":1,"yA":2,"xM":3,"yM":4,"pN":0,"Vis":1})",
-         {"AddLabel L Arial 20 255 0 1 2 3 4 0 1"}},
-        {R"({"mt":202,"SN":2,"l":"L","c":"Hi","vis":1,"sp":""})", {"SetLabel L Hi 1 "}},
-        {R"({"mt":204,"SN":2,"pN":1,"sec":3,"sp":"s"})", {"SetPageNum 1 3 s"}},
-        {R"({"mt":300,"SN":0})", {}},
-        {R"({"mt":402,"SN":0,"ns":boom.wav,"sX":-10,"sY":0,"sZ":-5,"vol":100,"sp":""})", {"Sound boom.wav -10 0 -5 100 "}},
-        {R"({"mt":1000, "SN":0, "TN":"Table", "RN":"rom"})", {"B2SInit Table|rom"}},
-        {R"({"mt":301,"SN":2,"FN":1})", {R"(Custom2 {"mt":301,"SN":2,"FN":1})"}},
-        {R"({"mt":301,"SN":25,"FN":1})", {}},
-        // Ignored: unknown type, absent window, screen out of range, no "mt", no "SN".
-        {R"({"mt":77, "SN":2})", {}},
-        {R"({"mt":27, "SN":3, "Vol":1})", {}},
-        {R"({"mt":20, "SN":20, "play":"A","Sort":0,"Rest":0})", {}},
-        {R"({"mt":4294967297, "SN":2, "root":"x"})", {}},
-        {R"({"SN":2})", {}},
-        {R"({"mt":4})", {}},
-        {"not json at all", {}},
-        {"{", {}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(run(QString::fromUtf8(c.text)), c.calls) << c.text;
+    for (const TypeCase& c : kTypeCases) EXPECT_EQ(run(c.text()), c.expected()) << c.text().toStdString();
+    // Ignored: unknown type, a type beyond 32 bits, no "mt", no "SN", not an object.
+    for (const char* text : {R"({"mt":77, "SN":2})", R"({"mt":4294967297, "SN":2, "root":"x"})", R"({"SN":2})",
+                             R"({"mt":4})", "not json at all", "{"})
+        EXPECT_TRUE(run(QString::fromUtf8(text)).isEmpty()) << text;
+}
+
+TEST_F(Dispatcher, EveryMessageTypeIsCoveredAndNeedsAllItsKeys) {
+    run(QStringLiteral(R"({"mt":%1,"SN":2})").arg(static_cast<int64_t>(TMsgType::LabelInit)));  // label texts need it
+    for (const TMessageType& entry : MessageTypes()) {
+        const auto covered = std::find_if(std::begin(kTypeCases), std::end(kTypeCases), [&](const TypeCase& c) {
+            return c.type == entry.type && !c.calls.isEmpty();
+        });
+        if (entry.call == nullptr || entry.type == TMsgType::ScriptMsg) continue;
+        ASSERT_NE(covered, std::end(kTypeCases)) << "no case acts on type " << static_cast<int64_t>(entry.type);
+        for (int k = 0; k < entry.keyCount(); ++k) {
+            const QString text = withoutKey(covered->text(), entry.keys[static_cast<size_t>(k)].name);
+            ASSERT_NE(text, covered->text());
+            EXPECT_TRUE(run(text).isEmpty()) << text.toStdString();
+        }
+    }
+    // Every type the message set lists has a case, and no case names a type outside it.
+    for (const TMessageType& entry : MessageTypes())
+        EXPECT_TRUE(std::any_of(std::begin(kTypeCases), std::end(kTypeCases), [&](const TypeCase& c) { return c.type == entry.type; }))
+            << static_cast<int64_t>(entry.type);
+    for (const TypeCase& c : kTypeCases) EXPECT_NE(FindMessageType(static_cast<int64_t>(c.type)), nullptr);
 }
 
 TEST_F(Dispatcher, FirstMissingKeyEndsTheMessage) {

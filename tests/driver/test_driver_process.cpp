@@ -2,6 +2,7 @@
 // counting, orderly end, the log, and bad input that must not harm anything.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -63,6 +64,11 @@ protected:
         return r;
     }
     bool running() { return !driver_.waitForFinished(300) && driver_.state() == QProcess::Running; }
+    // True once the driver has ended, whether or not its end was already seen while events
+    // were handled (waitForFinished alone answers false for a process that has ended).
+    bool ended(int limit_ms = 20000) {
+        return driver_.state() == QProcess::NotRunning || driver_.waitForFinished(limit_ms);
+    }
 
     QTemporaryDir home_;
     std::unique_ptr<EndpointServer> server_;
@@ -90,7 +96,7 @@ TEST_F(DriverProcess, GreetsCountsConnectionsAndEndsAfterTheLastDisconnect) {
     EXPECT_TRUE(running());
 
     send("ZNDX");
-    ASSERT_TRUE(driver_.waitForFinished(20000));
+    ASSERT_TRUE(ended());
     EXPECT_EQ(driver_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(driver_.exitCode(), 0);
     EXPECT_FALSE(EndpointExists("ZindoDisplayMain"));
@@ -159,13 +165,13 @@ TEST_F(DriverProcess, BadInputHarmsNothing) {
 TEST_F(DriverProcess, EndsWithoutAnyConnectionOnZndxAndOnTermination) {
     start();
     send("ZNDX");  // -1 connections: close everything and end
-    ASSERT_TRUE(driver_.waitForFinished(20000));
+    ASSERT_TRUE(ended());
     EXPECT_EQ(driver_.exitCode(), 0);
 
     answers_.clear();
     start();
     driver_.terminate();  // the end of the log-on
-    ASSERT_TRUE(driver_.waitForFinished(20000));
+    ASSERT_TRUE(ended());
     EXPECT_EQ(driver_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(driver_.exitCode(), 0);
 }
@@ -176,13 +182,31 @@ TEST_F(DriverProcess, AnUncaughtErrorEndsInTheErrorFile) {
     start();
     ASSERT_TRUE(QFile::remove(home_.path() + "/ZINDODebug.LOG"));
     send("ZNDC");
-    ASSERT_TRUE(driver_.waitForFinished(20000));
+    ASSERT_TRUE(ended());
     EXPECT_EQ(driver_.exitCode(), 0);
     QFile err(home_.path() + "/ZindoDisplayError.log");
     ASSERT_TRUE(err.open(QIODevice::ReadOnly));
     const QString line = QString::fromUtf8(err.readAll());
     EXPECT_TRUE(QRegularExpression(R"(^\d{8} \d\d:\d\d:\d\d I/O error.*\r\n$)").match(line).hasMatch()) << line.toStdString();
     EXPECT_FALSE(QFile::exists(home_.path() + "/ZINDODebug.LOG"));  // the log is never re-created
+}
+
+TEST_F(DriverProcess, ZindoMsgTellsAWaitCutShortByTheDriversEndFromOtherFailures) {
+    start();
+    // The driver stops answering, a send waits for it, then the driver dies.
+    ASSERT_EQ(::kill(static_cast<pid_t>(driver_.processId()), SIGSTOP), 0);
+    QProcess msg;
+    msg.setProcessChannelMode(QProcess::ForwardedChannels);
+    msg.start(QStringLiteral(ZINDO_BIN_DIR "/zindo-msg"), {"send", "--timeout", "20000", "ZindoDisplayMain", "HI"});
+    ASSERT_TRUE(msg.waitForStarted(10000));
+    EXPECT_FALSE(msg.waitForFinished(500));  // waiting for the answer
+    driver_.kill();
+    ASSERT_TRUE(driver_.waitForFinished(10000));
+    ASSERT_TRUE(msg.waitForFinished(10000));
+    EXPECT_EQ(msg.exitCode(), 3);
+    // Nobody owns the endpoint now; a wrong command line is a usage error.
+    EXPECT_EQ(QProcess::execute(QStringLiteral(ZINDO_BIN_DIR "/zindo-msg"), {"send", "ZindoDisplayMain", "HI"}), 1);
+    EXPECT_EQ(QProcess::execute(QStringLiteral(ZINDO_BIN_DIR "/zindo-msg"), {"send", "ZindoDisplayMain"}), 64);
 }
 
 int main(int argc, char** argv) {

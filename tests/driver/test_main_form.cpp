@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include "common/clock.h"
-#include "definitions/line_log.h"
+#include "common/debug_trace.h"
+#include "common/line_log.h"
 #include "driver/display_main_form.h"
 #include "platform/endpoint.h"
 #include "recording_screen.h"
@@ -51,6 +53,7 @@ protected:
         for (int i = 0; i < kScreenSlots; ++i) ScreenForms().set(i, nullptr);
         SetLineLogClock(nullptr);
         LineLog() = LineLogSettings();
+        SetDebugTraceEnabled(false);
     }
     std::unique_ptr<TMainDisplayForm> make(QStringList args = {}) {
         auto f = std::make_unique<TMainDisplayForm>(args, hooks, clock);
@@ -132,6 +135,46 @@ TEST_F(MainForm, HoldRunsOnTheTimerAndClosingAsksEveryScreenToClose) {
     EXPECT_EQ(calls, (QStringList{"hide", "destroyPlayer", "requestClose"}));
     EXPECT_TRUE(ended);
     EXPECT_EQ(f->PlayerCount(), 0);
+}
+
+TEST_F(MainForm, MarkerFilesSwitchOnTheTraceAndTheDebugViewShownFromTheTray) {
+    make();
+    EXPECT_FALSE(DebugTraceEnabled());
+    touch("SendDebugMsgs.txt");
+    touch("ZNDDEBUG.TXT");
+    auto f = make({"/zndplayer"});
+    EXPECT_TRUE(DebugTraceEnabled());
+    auto* view = f->findChild<QPlainTextEdit*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isVisibleTo(f.get()));
+    f->Open1Click();  // the tray menu's "Open"
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->isMinimized());
+    EXPECT_TRUE(view->isVisibleTo(f.get()));
+}
+
+TEST_F(MainForm, AskingForTheSetupWithoutASetupDialogKeepsTheDriverRunning) {
+    touch("ZINDODebug.LOG");
+    auto f = make({"/config"});
+    bool ended = false;
+    QObject::connect(f.get(), &TMainDisplayForm::terminateRequested, [&] { ended = true; });
+    f->show();
+    f->FormShow();  // configuration mode at start
+    f->ConfigureScreens1Click();
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(logLines("ZINDODebug.LOG").count("Screen setup is not available"), 2);
+    f->ProcessPipeMSG(R"({"mt":1, "SN":3, "root": "G"})");  // and still takes commands
+    EXPECT_EQ(calls.value(0), "InitRoot G");
+
+    // A setup dialog, once there is one, ends the driver when it closes.
+    int opened = 0;
+    hooks.openSetupDialog = [&] { ++opened; };
+    f.reset();
+    auto g = make();
+    QObject::connect(g.get(), &TMainDisplayForm::terminateRequested, [&] { ended = true; });
+    g->ConfigButClick();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(ended);
 }
 
 int main(int argc, char** argv) {

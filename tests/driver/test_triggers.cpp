@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/clock.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "../support/null_screen.h"
 #include "driver/triggers.h"
 #include "driver/triggers_delayed_fire.h"
@@ -129,7 +129,7 @@ TEST_F(Triggers, TwoConditionRecordFiresFromEitherOfItsSwitchesOnly) {
     EXPECT_EQ(p.file, "r.mp4");
     EXPECT_EQ(p.volume, 90);
     EXPECT_EQ(p.priority, 3);
-    EXPECT_EQ(p.type, ptSplashReset);
+    EXPECT_EQ(p.type, paSplashReset);
     EXPECT_EQ(p.seconds, 4);
     EXPECT_FALSE(p.defaults);
     report('W', 5, 1);  // reported again, unchanged: matching runs on every report

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "platform/endpoint.h"
 #include "screen_test_support.h"
 #include "screens/playback_hooks.h"

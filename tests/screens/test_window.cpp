@@ -11,7 +11,7 @@
 
 #include "common/clock.h"
 #include "common/ini.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 #include "screen_test_support.h"
 #include "screens/screen_factory.h"
 #include "screens/screen_process.h"

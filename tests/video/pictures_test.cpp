@@ -1,7 +1,6 @@
 // Frame bitmap, picture routines and the debug trace: pixel-exact checks.
 #include "common/clock.h"
 #include "test_support.h"
-#include "video/debug_trace.h"
 #include "video/fast_bitmap.h"
 #include "video/picture_routines.h"
 
@@ -371,25 +370,6 @@ TEST(TFastBitmap, ClipAndStretchFamily) {
     target.fill(Qt::black);
     bmp.DrawBitsFrameDC(&target, QRect(0, 0, 4, 2), 4, 0, 255);
     EXPECT_EQ(target.pixel(0, 0), qRgb(0, 0, 0));
-}
-
-// ---- Debug trace ------------------------------------------------------------------------------
-
-TEST(DebugTrace, FormatAndSwitch) {
-    EXPECT_EQ(FormatDebugTraceLine(123456789, "ZND: 2 start"), "56789  ZND: 2 start");
-    EXPECT_EQ(FormatDebugTraceLine(100042, "x"), "00042  x");
-    EXPECT_FALSE(DebugTraceEnabled());  // off at start-up
-    ManualClock clock;
-    SetDebugTraceClock(&clock);
-    testing::internal::CaptureStderr();
-    DebugTrace("hidden");
-    SetDebugTraceEnabled(true);
-    clock.advance(1234);
-    DebugTrace("shown");
-    SetDebugTraceEnabled(false);
-    const std::string out = testing::internal::GetCapturedStderr();
-    SetDebugTraceClock(nullptr);
-    EXPECT_EQ(out, "01234  shown\n");
 }
 
 }  // namespace

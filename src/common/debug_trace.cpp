@@ -1,4 +1,4 @@
-#include "video/debug_trace.h"
+#include "common/debug_trace.h"
 
 #include "common/clock.h"
 

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "common/clock.h"
-#include "definitions/line_log.h"
+#include "common/line_log.h"
 
 using namespace zindo;
 
@@ -39,4 +39,15 @@ TEST(LineLog, WritesTimeStampedLinesOnlyWhenEnabledAndNeverCreatesTheFile) {
     EXPECT_FALSE(QFile::exists(path));
     LineLog() = LineLogSettings();
     SetLineLogClock(nullptr);
+}
+
+TEST(LineLog, AFileThatCannotTakeTheLineRaises) {
+    QTemporaryDir tmp;
+    LineLog().LogEnabled = true;
+    // A folder in the file's place cannot be opened for appending; a full device takes no line.
+    for (const QString& path : {tmp.path(), QStringLiteral("/dev/full")}) {
+        LineLog().LogFileName = path;
+        EXPECT_THROW(LogLine("x"), EInOutError) << path.toStdString();
+    }
+    LineLog() = LineLogSettings();
 }

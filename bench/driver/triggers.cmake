@@ -1,1 +1,0 @@
-zindo_add_bench(bench_triggers SOURCES bench_triggers.cpp LIBS zindo_triggers)

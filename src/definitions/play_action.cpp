@@ -1,0 +1,20 @@
+#include "definitions/play_action.h"
+
+namespace zindo {
+
+TPlayAction PlayTypeCode(const QString& word) {
+    static const struct {
+        const char16_t* word;
+        TPlayAction action;
+    } kWords[] = {
+        {u"normal", paNormal},         {u"Loop", paLoop},           {u"SplashReset", paSplashReset},
+        {u"SplashResume", paSplashResume}, {u"StopPlayer", paStopPlayer}, {u"StopFile", paStopFile},
+        {u"SetBG", paSetBG},           {u"PlaySSF", paPlaySSF},     {u"SkipSamePrty", paSkipSamePrty},
+        {u"CustomFunc", paCustomFunc}, {u"QueueSameP", paQueueSameP}, {u"QueueAlways", paQueueAlways},
+    };
+    for (const auto& w : kWords)
+        if (word == QStringView(w.word)) return w.action;
+    return paNormal;
+}
+
+}  // namespace zindo

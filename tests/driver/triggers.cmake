@@ -1,1 +1,0 @@
-zindo_add_test(test_triggers SOURCES test_triggers.cpp LIBS zindo_triggers)
