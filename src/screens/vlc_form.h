@@ -254,6 +254,7 @@ private:
     PlayQueue queue_;
     ScreenFader fader_;
     ScreenPicture picture_;
+    PictureLoader pictureLoader_;  // decodes custom and frame pictures off the window thread
     ScreenPlayback playback_;
     TCustomVideoPanel* OpenGLPanel_ = nullptr;
     SoftwareFrames frames_;

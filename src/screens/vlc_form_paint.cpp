@@ -185,8 +185,8 @@ void TVLCForm::assignCustomImg(const QString& fname) {
     const int rotation_deg = layout_.curRotation;
     const bool alphaMode = picture_.isAlphaPNGOnly;
     const QSize window_px = size();
-    LoadPictureAsync(
-        this, [=] { return LoadCustomPicture(fname, rotation_deg, alphaMode, window_px); },
+    pictureLoader_.Load(
+        [=] { return LoadCustomPicture(fname, rotation_deg, alphaMode, window_px); },
         [this, ticket](LoadedPicture loaded) {
             if (ticket != picture_.customTicket || closing_) return;
             picture_.CustomImgPending = false;
@@ -207,8 +207,8 @@ void TVLCForm::assignFramePNG(const QString& fname) {
     picture_.FramePNG = QImage();  // no longer drawn: free it now
     const uint64_t ticket = ++picture_.frameTicket;
     const QSize window_px = size();
-    LoadPictureAsync(
-        this, [=] { return LoadFramePicture(fname, window_px); },
+    pictureLoader_.Load(
+        [=] { return LoadFramePicture(fname, window_px); },
         [this, ticket](LoadedPicture loaded) {
             if (ticket != picture_.frameTicket || closing_) return;
             if (!loaded.error.isEmpty()) host_.Log(loaded.error);
