@@ -434,6 +434,8 @@ void TOpenGLVideoControl::Render() {
 void TOpenGLVideoControl::DrawPicture(QSize client) {
     if (FEffectType != TEffectType::etNone && !FFBO && client.width() > 0) InitEffects();
     if (FEffectType != TEffectType::etNone && FFBO) {
+        // The window's resize may not have been reported yet: the target follows the client.
+        ResizeEffectTarget();
         const EffectUniforms uniforms = AdvanceEffect();
         RenderSceneToFBO(client);
         RenderEffectsToScreen(client, uniforms);
