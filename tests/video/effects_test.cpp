@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "effect_reference.h"
 #include "test_support.h"
+#include "video/driver2_panel.h"
 #include "video/opengl_panel.h"
 
 #include <QElapsedTimer>
@@ -15,8 +16,14 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
 #include <memory>
 #include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 namespace zindo {
 namespace {
@@ -203,34 +210,142 @@ const GoldenCase kGoldenCases[] = {
     {"dmd_old", 11, 0.5f, 100, 0},
 };
 
-// The shader time the OpenGL panel gives a case: progress when timed, else seconds since the
-// start, one second later for untimed explosions and fire.
-float ShaderTime(const GoldenCase& c) {
+// The shader time a panel gives a case: progress when timed, else seconds since the start; the
+// OpenGL panel starts untimed explosions and fire one second in, the driver-2 panel does not.
+float ShaderTime(const GoldenCase& c, bool driver2) {
     const float elapsed_s = static_cast<float>(c.elapsed_ms / 1000.0);
     if (c.duration_s > 0) return elapsed_s / c.duration_s;
-    return elapsed_s + ((c.type == 2 || c.type == 5) ? 1.0f : 0.0f);
+    return elapsed_s + ((!driver2 && (c.type == 2 || c.type == 5)) ? 1.0f : 0.0f);
 }
 
-TEST_F(EffectsTest, EachEffectMatchesTheReference) {
-    auto panel = MakePanel();
+// Where the two panels differ by design: the time offset (untimed explosion and fire), the
+// mirrored vertical offsets (explosion push, shake), firework trails, lightning side branches.
+const std::set<std::string> kDiffersBetweenPanels = {
+    "explosion_untimed", "explosion_timed", "fire_untimed", "fireworks", "fireworks_late",
+    "shake", "lightning_fresh", "lightning_fading"};
+
+// Every effect on both panels, each against the reference of its own conventions, and the two
+// panels against each other.
+TEST_F(EffectsTest, EachEffectMatchesTheReferenceOnBothPanels) {
+    auto panel1 = MakePanel<TOpenGLVideoControl>();
+    auto panel2 = MakePanel<TDX11VideoControl>();
     const fxref::Scene scene = PatternScene();
-    const QImage plain = panel->GrabFrameImage();
+    const QImage plain = panel1->GrabFrameImage();
     ASSERT_TRUE(MatchesReference(plain, [&](V2 e) { return scene.at(e); }, 1, 0.0)) << "the scene itself";
+    ASSERT_EQ(MaxDiff(panel2->GrabFrameImage(), plain), 0);
+    QDir().mkpath(ShotDir());
     for (const GoldenCase& c : kGoldenCases) {
         SCOPED_TRACE(c.name);
-        panel->StartEffectType(static_cast<TEffectType>(c.type), c.intensity, c.duration_s);
+        QImage grabs[2];
+        for (int driver = 1; driver <= 2; ++driver) {
+            SCOPED_TRACE(driver);
+            TOpenGLVideoControl& panel = driver == 1 ? *panel1 : *panel2;
+            panel.StartEffectType(static_cast<TEffectType>(c.type), c.intensity, c.duration_s);
+        }
         clock_.advance(c.elapsed_ms);
-        const QImage img = panel->GrabFrameImage();
-        const float t = ShaderTime(c);
-        EXPECT_TRUE(MatchesReference(img, [&](V2 e) { return fxref::EffectPixel(scene, c.type, e, t, c.intensity, false); }));
-        // The effect must show: a picture equal to the scene would pass a lax comparison too.
-        // (The haze moves the picture by a fraction of a pixel here.)
-        EXPECT_GT(MaxDiff(img, plain), c.type == 3 ? 3 : 20);
-        EXPECT_EQ(GlError(), GLenum(GL_NO_ERROR));
-        QDir().mkpath(ShotDir());
-        img.convertToFormat(QImage::Format_ARGB32).save(QStringLiteral("%1/effect_%2.png").arg(ShotDir(), c.name));
+        for (int driver = 1; driver <= 2; ++driver) {
+            SCOPED_TRACE(driver);
+            TOpenGLVideoControl& panel = driver == 1 ? *panel1 : *panel2;
+            const QImage img = panel.GrabFrameImage();
+            const bool d2 = driver == 2;
+            const float t = ShaderTime(c, d2);
+            EXPECT_TRUE(MatchesReference(img, [&](V2 e) { return fxref::EffectPixel(scene, c.type, e, t, c.intensity, d2); }));
+            // The effect must show: a picture equal to the scene would pass a lax comparison too.
+            // (The haze moves the picture by a fraction of a pixel here.)
+            EXPECT_GT(MaxDiff(img, plain), c.type == 3 ? 3 : 20);
+            EXPECT_EQ(GlError(), GLenum(GL_NO_ERROR));
+            img.convertToFormat(QImage::Format_ARGB32)
+                .save(QStringLiteral("%1/effect_driver%2_%3.png").arg(ShotDir()).arg(driver).arg(c.name));
+            grabs[driver - 1] = img;
+        }
+        if (kDiffersBetweenPanels.count(c.name))
+            EXPECT_GT(MaxDiff(grabs[0], grabs[1]), 20);
+        else
+            EXPECT_LE(MaxDiff(grabs[0], grabs[1]), 2);
     }
     EXPECT_FALSE(LoggedGlError()) << log_.join("\n").toStdString();
+}
+
+// Over an empty scene (transparent black) the OpenGL panel's blending effect pass shows
+// nothing, the driver-2 panel's replacing pass shows the effect's own light.
+TEST_F(EffectsTest, EffectOverAnEmptySceneShowsOnlyOnDriver2) {
+    auto panel1 = MakePanel<TOpenGLVideoControl>();
+    auto panel2 = MakePanel<TDX11VideoControl>();
+    fxref::Scene black{[](V2) { return V3{0, 0, 0}; }, kW, kH};
+    for (TOpenGLVideoControl* panel : {static_cast<TOpenGLVideoControl*>(panel1.get()), static_cast<TOpenGLVideoControl*>(panel2.get())}) {
+        panel->SetOverlayImage(0, 0, nullptr);
+        panel->StartEffectType(TEffectType::etFireWorks, 1.0f, 0);
+    }
+    clock_.advance(2300);
+    const QImage img1 = panel1->GrabFrameImage(), img2 = panel2->GrabFrameImage();
+    EXPECT_TRUE(MatchesReference(img1, [&](V2 e) { return black.at(e); }, 0, 0.0));
+    EXPECT_TRUE(MatchesReference(img2, [&](V2 e) { return fxref::EffectPixel(black, 6, e, 2.3f, 1.0f, true); }));
+    EXPECT_GT(MaxDiff(img2, img1), 20);
+}
+
+TEST_F(EffectsTest, Driver2LogsItsDumpAndKeepsEffectsOverResets) {
+    auto panel = MakePanel<TDX11VideoControl>();
+    const QString handle = QString::number(panel->Surface()->winId(), 16);
+    QStringList expected = {"CreateRasterizerState OK", "DX11: CreateSimpleTestShaders OK",
+                            "DX11: Device initialized OK", "=== DX11 DIAG DUMP ===",
+                            QString("  ClientWidth=%1  ClientHeight=%2").arg(kW).arg(kH), "  Handle=0x" + handle,
+                            "  FDevice=True", "  FContext=True", "  FSwapChain=True", "  FRenderTargetView=True",
+                            "  FVideoVS=True", "  FDiagPS=False", "  FDiagVB=False", "  FDiagIB=False",
+                            "  FVideoInputLayout=True", QString("  SC Format=87  W=%1  H=%2  Windowed=True").arg(kW).arg(kH),
+                            QString("  SC OutputWindow=0x%1 (should match Handle=0x%1)").arg(handle),
+                            QString("  BackBuf W=%1 H=%2 Format=87 BindFlags=0x20").arg(kW).arg(kH),
+                            "======================"};
+    QStringList got;
+    for (const QString& line : log_) got << line.section(" ZND1 ", 1);
+    const int start = got.indexOf("CreateRasterizerState OK");
+    ASSERT_GE(start, 0) << log_.join("\n").toStdString();
+    EXPECT_EQ(got.mid(start, expected.size()), expected);
+    // Unlike the OpenGL panel, a reset keeps the running effect.
+    panel->StartEffectType(TEffectType::etSmoke, 0.5f, 0);
+    panel->ResetBuffers();
+    EXPECT_TRUE(panel->Initialized());
+    EXPECT_EQ(panel->EffectType(), TEffectType::etSmoke);
+    clock_.advance(500);
+    const fxref::Scene scene = PatternScene();
+    EXPECT_TRUE(MatchesReference(panel->GrabFrameImage(),
+                                 [&](V2 e) { return fxref::EffectPixel(scene, 1, e, 0.5f, 0.5f, true); }));
+}
+
+// The driver-2 video shader: limited-range BT.601 and, at vqUltra, colour + (colour - mean of
+// the four neighbours) x the strength across a step edge; vqLow draws unsharpened.
+TEST_F(EffectsTest, Driver2SharpensAStepEdgeByTheFormula) {
+    constexpr int w = 32, h = 8;
+    auto panel = MakePanel<TDX11VideoControl>(w, h);
+    panel->SetOverlayImage(0, 0, nullptr);
+    AVFrame* frame = av_frame_alloc();
+    frame->width = w;
+    frame->height = h;
+    frame->format = AV_PIX_FMT_YUV420P;
+    ASSERT_GE(av_frame_get_buffer(frame, 64), 0);
+    auto lumaAt = [](int x) { return x < w / 2 ? 60 : 180; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(lumaAt(x));
+    for (int p = 1; p < 3; ++p)
+        for (int y = 0; y < h / 2; ++y) std::fill_n(frame->data[p] + y * frame->linesize[p], w / 2, uint8_t{128});
+    auto grey = [&](int x) { return (lumaAt(std::clamp(x, 0, w - 1)) / 255.0 - 0.0625) * 1.164; };
+    struct Case {
+        TVideoQuality quality;
+        double strength;
+    } cases[] = {{TVideoQuality::vqUltra, 2.0}, {TVideoQuality::vqHigh, 1.0}, {TVideoQuality::vqLow, 0.0}};
+    for (const Case& c : cases) {
+        panel->SetQuality(c.quality);
+        panel->UpdateFrame(frame);
+        const QImage img = panel->GrabFrameImage();
+        for (int x = 0; x < w; ++x) {
+            const double blur = (2 * grey(x) + grey(x - 1) + grey(x + 1)) / 4;
+            const int want = static_cast<int>(std::lround(std::clamp(grey(x) + (grey(x) - blur) * c.strength, 0.0, 1.0) * 255));
+            const QColor got = img.pixelColor(x, h / 2);
+            EXPECT_NEAR(got.red(), want, 2) << "x " << x << " strength " << c.strength;
+            EXPECT_NEAR(got.green(), want, 2) << "x " << x << " strength " << c.strength;
+            EXPECT_NEAR(got.blue(), want, 2) << "x " << x << " strength " << c.strength;
+        }
+    }
+    av_frame_free(&frame);
 }
 
 TEST_F(EffectsTest, TimedEffectsSwitchThemselvesOff) {
