@@ -4,16 +4,6 @@
 
 namespace zindo {
 
-const char* const kEffectVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aTexCoord;
-out vec2 vTexCoord;
-void main() {
-    gl_Position = vec4(aPos, 1.0);
-    vTexCoord = aTexCoord;
-}
-)";
-
 namespace {
 
 const char* const kEffectBody = R"(

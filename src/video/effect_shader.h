@@ -1,5 +1,5 @@
-// The full-screen effect pass's GLSL source: the scene texture drawn through one of the eleven
-// effects chosen by uEffectType. Pure data; any thread.
+// The full-screen effect pass's GLSL fragment source (drawn with the panel's quad vertex shader):
+// the scene texture through one of the eleven effects chosen by uEffectType. Pure data; any thread.
 #pragma once
 
 #include <string>
@@ -15,8 +15,5 @@ enum class EffectLook {
 // (software rasterisers pay for every branch of a uniform switch), 0 none (the plain picture),
 // anything else all eleven.
 std::string EffectFragmentSource(EffectLook look, int only_effect);
-
-// The vertex shader of the full-screen effect quad.
-extern const char* const kEffectVertexShader;
 
 }  // namespace zindo

@@ -452,18 +452,6 @@ void TOpenGLVideoControl::RenderSceneToFBO(QSize client) {
         LogMessage(QStringLiteral("FF:  RenderSceneToFBO GL Error: %1").arg(error));
 }
 
-unsigned TOpenGLVideoControl::EffectProgramFor(int type) {
-    unsigned& program = FEffectPrograms[type >= 1 && type <= 11 ? type : 0];
-    if (!program) {
-        const std::string source = EffectFragmentSource(Look(), type);
-        unsigned vs = 0, fs = 0;
-        program = LinkProgram(kEffectVertexShader, source.c_str(), vs, fs);
-        gl_->glUseProgram(program);
-        gl_->glUniform1i(gl_->glGetUniformLocation(program, "sceneTex"), 0);
-    }
-    return program;
-}
-
 void TOpenGLVideoControl::RenderEffectsToScreen(QSize client, const EffectUniforms& uniforms) {
     unsigned program = 0;
     try {

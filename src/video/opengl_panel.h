@@ -2,8 +2,9 @@
 // of its own (a QWindow in a window container, so the picture reaches the screen without the
 // extra full-frame composition pass an FBO-backed widget costs), keeps the video in three
 // single-channel plane textures converted to RGB in a fragment shader, and blends the snapshot,
-// middle, overlay and animated-overlay layers with an overlay program. User-interface thread
-// only; owns its context, window and every GL object. Drawing is in opengl_panel.cpp, the
+// middle, overlay and animated-overlay layers with an overlay program; while an effect is set
+// it composes into an off-screen target and draws that through the effect program. User-interface
+// thread only; owns its context, window and every GL object. Drawing is in opengl_panel.cpp, the
 // making of the context, programs and quads in opengl_resources.cpp.
 #pragma once
 

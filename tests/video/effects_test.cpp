@@ -121,23 +121,6 @@ int MaxDiff(const QImage& a, const QImage& b) {
     return worst;
 }
 
-bool Gl33Available() {
-    static const bool ok = [] {
-        test::App();
-        QSurfaceFormat fmt;
-        fmt.setVersion(3, 3);
-        fmt.setProfile(QSurfaceFormat::CoreProfile);
-        QOpenGLContext ctx;
-        ctx.setFormat(fmt);
-        if (!ctx.create() || ctx.format().version() < qMakePair(3, 3)) return false;
-        QOffscreenSurface surface;
-        surface.setFormat(ctx.format());
-        surface.create();
-        return ctx.makeCurrent(&surface);
-    }();
-    return ok;
-}
-
 // A panel whose off-screen target cannot be made (it asks for an empty one).
 class NoTargetPanel : public TOpenGLVideoControl {
 public:
@@ -153,7 +136,7 @@ protected:
         test::App();
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
-        if (!Gl33Available()) GTEST_SKIP() << "no OpenGL 3.3 context can be made on this display";
+        if (!test::Gl33Available()) GTEST_SKIP() << "no OpenGL 3.3 context can be made on this display";
     }
 
     template <typename Panel = TOpenGLVideoControl>
