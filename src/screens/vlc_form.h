@@ -161,6 +161,11 @@ public:
 
     // --- Frame path and painting ---
     void OpenGLPanelInit();
+    // The panel's full-screen effects (custom command FN 60 and 61): with a GPU panel,
+    // EF >= 0 and IN > 0 start effect EF at intensity IN for ED seconds (0: until stopped);
+    // EF = 0 stops every effect.
+    void StartPanelEffect(int EF, double IN, double ED);
+    void StopPanelEffects(int EF);
     TCustomVideoPanel* OpenGLPanel() const { return OpenGLPanel_; }
     // A child's frame for this (parent) screen; nullptr when the child stopped.
     void ChildFrame(const TVideoFrame* frame);

@@ -97,8 +97,9 @@ void TOpenGLVideoControl::OnSurfaceExposed() {
 
 void TOpenGLVideoControl::OnSurfaceResized() {
     // The window's old contents are undefined at the new size: show the scene again at once.
-    // (The effect target will follow the client size here once the effect pass exists.)
-    if (FInitialized) Render();
+    if (!FInitialized) return;
+    ResizeEffectTarget();
+    Render();
 }
 
 void TOpenGLVideoControl::OnSurfaceAboutToBeDestroyed() { FreeGraphics(); }
@@ -171,6 +172,12 @@ void TOpenGLVideoControl::InitGL() {
     FEffectStartTime = TickCountMs();
     FInitialized = true;
     FInitFailed = false;
+    // An effect set before the panel could draw gets its target now.
+    if (FEffectType != TEffectType::etNone) InitEffects();
+    LogInitialised();
+}
+
+void TOpenGLVideoControl::LogInitialised() {
     LogMessage(QStringLiteral("FF:  FFMPEG *****  OpenGL: ") + VersionDescription());
 }
 
@@ -193,12 +200,11 @@ void TOpenGLVideoControl::ReleaseGL() {
             if (p) gl_->glDeleteProgram(p);
             p = 0;
         };
-        if (FFBO) gl_->glDeleteFramebuffers(1, &FFBO);
-        FFBO = 0;
-        delTex(FFBOTexture);
-        delProg(FEffectProgram);
+        ReleaseEffectTarget();
+        for (unsigned& program : FEffectPrograms) delProg(program);
         delVao(FEffectVAO);
         delBuf(FEffectVBO);
+        delBuf(FEffectEBO);
         delTex(FTexY);
         delTex(FTexU);
         delTex(FTexV);
@@ -221,7 +227,8 @@ void TOpenGLVideoControl::ReleaseGL() {
     FOverlayProgram = FOverlayVertexShader = FOverlayFragmentShader = 0;
     FTexY = FTexU = FTexV = FTexOverlay = FTexAniOverlay = FTexMiddle = FTexSnapshot = 0;
     FVAO = FVBO = FEBO = FSnapshotVAO = FSnapshotVBO = FSnapshotEBO = 0;
-    FFBO = FFBOTexture = FEffectProgram = FEffectVAO = FEffectVBO = 0;
+    FFBO = FFBOTexture = FEffectProgram = FEffectVAO = FEffectVBO = FEffectEBO = 0;
+    for (unsigned& program : FEffectPrograms) program = 0;
     FFBOWidth = FBOHeight = 0;
     FHasSnapshot = false;
     FInitialized = false;
@@ -240,7 +247,7 @@ void TOpenGLVideoControl::PushFrame(PAVFrame Frame) { UpdateFrame(Frame); }
 void TOpenGLVideoControl::ShowPlayer(bool) {}
 
 void TOpenGLVideoControl::ApplyPlaneFilter() {
-    const GLint filter = FQuality == TVideoQuality::vqLow ? GL_NEAREST : GL_LINEAR;
+    const GLint filter = FQuality == TVideoQuality::vqLow && NearestAtLowQuality() ? GL_NEAREST : GL_LINEAR;
     for (unsigned tex : {FTexY, FTexU, FTexV}) {
         if (!tex) continue;
         gl_->glBindTexture(GL_TEXTURE_2D, tex);
@@ -371,9 +378,10 @@ void TOpenGLVideoControl::DrawLayer(unsigned texture, float alpha) {
     gl_->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
 }
 
-void TOpenGLVideoControl::ComposeScene(int width_px, int height_px) {
-    gl_->glBindFramebuffer(GL_FRAMEBUFFER, HRC->defaultFramebufferObject());
+void TOpenGLVideoControl::ComposeScene(unsigned framebuffer, int width_px, int height_px, float clear_alpha) {
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl_->glViewport(0, 0, width_px, height_px);
+    gl_->glClearColor(0.0f, 0.0f, 0.0f, clear_alpha);
     gl_->glClear(GL_COLOR_BUFFER_BIT);
     const float alpha = FAlpha / 255.0f;
 
@@ -419,16 +427,140 @@ void TOpenGLVideoControl::Render() {
     if (!FInitialized) return;
     const QSize client = ClientSizePx();
     if (client.isEmpty() || !FDC->isExposed() || !MakeCurrent()) return;
-    // The effect pass joins here once effects exist; until then every render is direct.
-    ComposeScene(client.width(), client.height());
+    DrawPicture(client);
     HRC->swapBuffers(FDC);
+}
+
+void TOpenGLVideoControl::DrawPicture(QSize client) {
+    if (FEffectType != TEffectType::etNone && !FFBO && client.width() > 0) InitEffects();
+    if (FEffectType != TEffectType::etNone && FFBO) {
+        // The window's resize may not have been reported yet: the target follows the client.
+        ResizeEffectTarget();
+        const EffectUniforms uniforms = AdvanceEffect();
+        RenderSceneToFBO(client);
+        RenderEffectsToScreen(client, uniforms);
+        return;
+    }
+    ComposeScene(HRC->defaultFramebufferObject(), client.width(), client.height(), 1.0f);
+}
+
+void TOpenGLVideoControl::RenderSceneToFBO(QSize client) {
+    if (!FFBO) return;
+    ComposeScene(FFBO, client.width(), client.height(), 0.0f);
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, HRC->defaultFramebufferObject());
+    if (const GLenum error = gl_->glGetError(); error != GL_NO_ERROR)
+        LogMessage(QStringLiteral("FF:  RenderSceneToFBO GL Error: %1").arg(error));
+}
+
+void TOpenGLVideoControl::RenderEffectsToScreen(QSize client, const EffectUniforms& uniforms) {
+    unsigned program = 0;
+    try {
+        program = EffectProgramFor(uniforms.type);
+    } catch (const std::exception& e) {
+        LogMessage(QString::fromUtf8(e.what()));
+    }
+    if (!program || !FEffectVAO) return;
+    FEffectProgram = program;
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, HRC->defaultFramebufferObject());
+    gl_->glViewport(0, 0, client.width(), client.height());
+    gl_->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl_->glClear(GL_COLOR_BUFFER_BIT);
+    gl_->glUseProgram(program);
+    FLocEffectTex = gl_->glGetUniformLocation(program, "sceneTex");
+    FLocEffectTime = gl_->glGetUniformLocation(program, "uTime");
+    FLocEffectIntensity = gl_->glGetUniformLocation(program, "uIntensity");
+    FLocEffectResolution = gl_->glGetUniformLocation(program, "uResolution");
+    gl_->glUniform1f(FLocEffectTime, uniforms.time);
+    gl_->glUniform1f(FLocEffectIntensity, uniforms.intensity);
+    gl_->glUniform2f(FLocEffectResolution, static_cast<float>(client.width()), static_cast<float>(client.height()));
+    gl_->glUniform1i(gl_->glGetUniformLocation(program, "uEffectType"), uniforms.type);
+    gl_->glActiveTexture(GL_TEXTURE0);
+    gl_->glBindTexture(GL_TEXTURE_2D, FFBOTexture);
+    GLint bound = 0;
+    gl_->glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (static_cast<unsigned>(bound) != FFBOTexture) LogMessage(QStringLiteral("FF:  WARNING: FBO texture not bound correctly"));
+    if (!EffectPassBlends()) gl_->glDisable(GL_BLEND);
+    gl_->glBindVertexArray(FEffectVAO);
+    gl_->glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    gl_->glEnable(GL_BLEND);
+    gl_->glBindVertexArray(0);
+    gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    gl_->glUseProgram(0);
+    if (const GLenum error = gl_->glGetError(); error != GL_NO_ERROR)
+        LogMessage(QStringLiteral("FF:  RenderEffectsToScreen GL Error: %1").arg(error));
+}
+
+float TOpenGLVideoControl::UntimedEffectOffsetS(TEffectType type) const {
+    return type == TEffectType::etExplosion || type == TEffectType::etFire ? 1.0f : 0.0f;
+}
+
+void TOpenGLVideoControl::EnsureEffectTarget() {
+    if (!FFBO) InitEffects();
+}
+
+void TOpenGLVideoControl::InitEffects() {
+    if (!FInitialized || ClientSizePx().isEmpty() || !MakeCurrent()) return;
+    const QSize size = EffectTargetSizePx();
+    if (FFBO) return;
+    gl_->glGenFramebuffers(1, &FFBO);
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, FFBO);
+    FFBOTexture = CreateLayerTexture();
+    gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl_->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FFBOTexture, 0);
+    const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
+    gl_->glDrawBuffers(1, &drawBuffer);
+    const GLenum status = gl_->glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, HRC->defaultFramebufferObject());
+    gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        LogMessage(QStringLiteral("FF:  FBO Incomplete! Status: %1").arg(status, 0, 16));
+        FEffectType = TEffectType::etNone;
+        // Nothing half made is kept: the next effect tries again.
+        ReleaseEffectTarget();
+        while (gl_->glGetError() != GL_NO_ERROR) {
+        }
+        return;
+    }
+    FFBOWidth = size.width();
+    FBOHeight = size.height();
+    if (!FEffectVAO) {
+        // (-1, -1) uv (0, 0), (1, -1) uv (1, 0), (1, 1) uv (1, 1), (-1, 1) uv (0, 1), drawn as a fan.
+        static const float kEffectQuad[20] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1, -1, 1, 0, 0, 1};
+        CreateQuad(FEffectVAO, FEffectVBO, FEffectEBO, kEffectQuad, GL_STATIC_DRAW);
+        gl_->glBindVertexArray(0);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    if (const GLenum error = gl_->glGetError(); error != GL_NO_ERROR)
+        LogMessage(QStringLiteral("FF: GL Error during effect setup: %1").arg(error));
+}
+
+void TOpenGLVideoControl::ReleaseEffectTarget() {
+    if (FFBO) gl_->glDeleteFramebuffers(1, &FFBO);
+    if (FFBOTexture) gl_->glDeleteTextures(1, &FFBOTexture);
+    FFBO = FFBOTexture = 0;
+    FFBOWidth = FBOHeight = 0;
+}
+
+void TOpenGLVideoControl::ResizeEffectTarget() {
+    const QSize size = EffectTargetSizePx();
+    if (!FFBOTexture || size.isEmpty() || size == QSize(FFBOWidth, FBOHeight) || !MakeCurrent()) return;
+    gl_->glBindTexture(GL_TEXTURE_2D, FFBOTexture);
+    gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    FFBOWidth = size.width();
+    FBOHeight = size.height();
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, FFBO);
+    const GLenum status = gl_->glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, HRC->defaultFramebufferObject());
+    if (status != GL_FRAMEBUFFER_COMPLETE) LogMessage(QStringLiteral("FF:  FBO became incomplete after resize"));
 }
 
 QImage TOpenGLVideoControl::GrabFrameImage() {
     if (!FInitialized) return {};
     const QSize client = ClientSizePx();
     if (client.isEmpty() || !MakeCurrent()) return {};
-    ComposeScene(client.width(), client.height());
+    DrawPicture(client);
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, HRC->defaultFramebufferObject());
     QImage image(client, QImage::Format_RGBA8888);
     gl_->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl_->glReadPixels(0, 0, client.width(), client.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
@@ -449,7 +581,7 @@ void TOpenGLVideoControl::TakeSnapShot() {
     }
     // The picture on screen is the scene as last composed: compose it again into the back
     // buffer (whose contents are undefined after a swap) and copy that.
-    ComposeScene(client.width(), client.height());
+    ComposeScene(HRC->defaultFramebufferObject(), client.width(), client.height(), 1.0f);
     gl_->glActiveTexture(GL_TEXTURE0);
     gl_->glBindTexture(GL_TEXTURE_2D, FTexSnapshot);
     gl_->glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, client.width(), client.height(), 0);
@@ -503,8 +635,10 @@ void TOpenGLVideoControl::ResetBuffers() {
     ReleaseGL();
     FLastWidth = -1;
     FLastHeight = -1;
-    FEffectType = TEffectType::etNone;
-    FEffectRunning = false;
+    if (ResetEndsEffect()) {
+        FEffectType = TEffectType::etNone;
+        FEffectRunning = false;
+    }
     // Called from the display-change handler: a failed re-initialisation is reported and leaves
     // the panel uninitialised (it draws nothing) instead of escaping into the event loop.
     try {
@@ -513,46 +647,6 @@ void TOpenGLVideoControl::ResetBuffers() {
         FInitFailed = true;
         LogMessage(QString::fromUtf8(e.what()));
     }
-}
-
-// Effect bookkeeping; the effect pass itself draws nothing yet, so renders stay direct.
-
-void TOpenGLVideoControl::StartEffectType(TEffectType AEffect, float Intensity, float DurationSeconds) {
-    FEffectType = AEffect;
-    FEffectIntensity = Intensity;
-    FEffectDuration_s = DurationSeconds;
-    FEffectStartTime = TickCountMs();
-    FEffectRunning = DurationSeconds > 0;
-    FEffectProgress = DurationSeconds > 0 ? 0.0f : -1.0f;
-}
-
-void TOpenGLVideoControl::SetEffectIntensity(float Intensity) {
-    FEffectIntensity = std::isnan(Intensity) ? 0.0f : std::clamp(Intensity, 0.0f, 1.0f);
-}
-
-void TOpenGLVideoControl::DisableEffects() {
-    FEffectType = TEffectType::etNone;
-    FEffectTime_s = 0.0f;
-}
-
-void TOpenGLVideoControl::TriggerExplosion(float DurationSeconds, float Intensity) {
-    if (!FInitialized) return;
-    FEffectType = TEffectType::etExplosion;
-    FEffectDuration_s = DurationSeconds;
-    FEffectIntensity = Intensity;
-    FEffectStartTime = TickCountMs();
-    FEffectProgress = 0.0f;
-    FEffectRunning = true;
-}
-
-void TOpenGLVideoControl::TriggerFireBurst(float DurationSeconds, float Intensity) {
-    if (!FInitialized) return;
-    FEffectType = TEffectType::etFire;
-    FEffectDuration_s = DurationSeconds;
-    FEffectIntensity = Intensity;
-    FEffectStartTime = TickCountMs();
-    FEffectProgress = 0.0f;
-    FEffectRunning = true;
 }
 
 }  // namespace zindo
