@@ -24,6 +24,11 @@ constexpr const char* kInstanceId = "ZindoDisplay-6F1C2B7E-3A94-4D8B-9E25-C07A41
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+    // The automation server reads the driver's version to choose the message protocol.
+    if (args.value(0) == u"--version") {
+        std::printf("ZindoDisplay %s\n", qPrintable(TMainDisplayForm::GetVersionText()));
+        return 0;
+    }
     const QString arg2 = args.value(1);
 
     platform::SingleInstanceLock instance;

@@ -2,7 +2,8 @@
 //   zindo-msg send [--legacy] [--channel N] [--timeout MS] CAPTION TEXT
 //       exit 0 delivered, 1 no such endpoint, 2 time-out, 3 other failure, 64 usage
 //   zindo-msg close CAPTION          posts the close request
-//   zindo-msg listen CAPTION         prints each received text on its own line until killed
+//   zindo-msg listen CAPTION         prints each received text on its own line until killed or
+//                                    asked to close (as a driver window closes on the request)
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
@@ -57,7 +58,10 @@ int runSend(const QStringList& args) {
 
 int runListen(QCoreApplication& app, const QString& caption) {
     EndpointServer server(caption, [](const ReceivedMessage& m) {
-        if (m.kind == MessageKind::Close) return;
+        if (m.kind == MessageKind::Close) {
+            QCoreApplication::quit();
+            return;
+        }
         QString text = QString::fromUtf8(m.bytes);
         if (m.kind == MessageKind::PipeMsg) text = CutToAtom(text, kPipeReadMaxChars);
         const QByteArray out = text.toUtf8();

@@ -8,6 +8,8 @@
 // The three ratios the targets name are timed interleaved with their baseline (fastest round of
 // each); the plain figures in ms come from the Google Benchmark runs.
 // Prints "BENCH <name> <value> <unit>" lines.
+#include "common/clock.h"
+#include "video/driver2_panel.h"
 #include "video/opengl_panel.h"
 #include "video/picture_routines.h"
 
@@ -283,9 +285,11 @@ int main(int argc, char** argv) {
     auto frame = MakeYuvFrame();
     g_frame = frame.get();
     std::unique_ptr<zindo::TOpenGLVideoControl> panel;
+    // Effects are measured at a fixed moment: 3 s in, when every particle effect is in full swing.
+    zindo::ManualClock effectClock;
     bool gl = false;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        panel = std::make_unique<zindo::TOpenGLVideoControl>();
+        panel = std::make_unique<zindo::TOpenGLVideoControl>(nullptr, &effectClock);
         panel->SetLogSink([](const QString&) {});
         panel->setGeometry(0, 0, kW, kH);
         panel->show();
@@ -363,6 +367,40 @@ int main(int argc, char** argv) {
         if (ns.count("gl.widget_frame.1080p/min_time:1.000/real_time") && ns.count("gl.frame.1080p/min_time:1.000/real_time"))
             std::printf("BENCH gl.widget_frame.1080p.vs_panel_frame %.2f ratio\n",
                         ns["gl.widget_frame.1080p/min_time:1.000/real_time"] / ns["gl.frame.1080p/min_time:1.000/real_time"]);
+
+        // Each effect's frame against the plain frame, interleaved in the same run.
+        static const char* const kEffectNames[12] = {"none", "smoke", "explosion", "heat_haze", "film_grain", "fire",
+                                                     "fireworks", "shake", "lightning", "fireworks2", "dmd", "dmd_old"};
+        for (int type = 1; type <= 11; ++type) {
+            const auto effect = static_cast<zindo::TEffectType>(type);
+            g_panel->StartEffectType(effect, 1.0f, 0);
+            effectClock.advance(3000);
+            auto plain = [&] {
+                g_panel->SetEffectType(zindo::TEffectType::etNone);
+                frame();
+            };
+            auto withEffect = [&] {
+                g_panel->SetEffectType(effect);
+                frame();
+            };
+            std::printf("BENCH effect.%s.1080p.vs_plain %.2f ratio\n", kEffectNames[type], InterleavedRatio(5, plain, withEffect));
+            std::fflush(stdout);
+        }
+        g_panel->DisableEffects();
+
+        // The driver-2 panel's plain frame against the driver-1 panel's.
+        zindo::TDX11VideoControl panel2;
+        panel2.SetLogSink([](const QString&) {});
+        panel2.setGeometry(0, 0, kW, kH);
+        panel2.show();
+        if (WaitFor([&] { return panel2.Initialized() && panel2.Surface()->isExposed(); })) {
+            auto frame2 = [&] {
+                panel2.UpdateFrame(g_frame);
+                panel2.Render();
+                CurrentGl()->glFinish();
+            };
+            std::printf("BENCH panel.driver2.vs_driver1 %.2f ratio\n", InterleavedRatio(15, frame, frame2));
+        }
     }
     std::fflush(stdout);
     panel.reset();

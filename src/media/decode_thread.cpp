@@ -1,7 +1,7 @@
 #include "media/decode_thread.h"
 
-#include "media/ffmpeg_video_player.h"
 #include "media/frame_timing.h"
+#include "media/media_input.h"
 
 #include <chrono>
 #include <thread>
@@ -22,157 +22,162 @@ constexpr int kMaxReadRetries = 2000;
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 }  // namespace
 
-TDecodeThread::TDecodeThread(TFFmpegVideoPlayer* owner) : FOwner(owner) {}
+TDecodeThread::TDecodeThread(PlaybackShared& shared, PlaybackHost& host, const OpenedInput& input, VideoTiming timing)
+    : FShared(shared), FHost(host), FInput(input), FTiming(timing) {}
 
 TDecodeThread::~TDecodeThread() {
     Join();
     av_frame_free(&FDecoded);
+    sws_freeContext(FSws);
 }
 
-bool TDecodeThread::Stopping() const { return FOwner->FStopping.load() || IsInterruptionRequested(); }
+bool TDecodeThread::Stopping() const { return FShared.stopping.load() || IsInterruptionRequested(); }
 
 void TDecodeThread::Run() {
-    TFFmpegVideoPlayer& p = *FOwner;
-    p.FDecodeEOF.store(false);
+    FShared.decode_eof.store(false);
     FDecoded = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
-    if (!FDecoded || !packet) {
-        av_packet_free(&packet);
-        p.FDecodeEOF.store(true);
-        return;
+    if (FDecoded && packet) ReadPackets(packet);
+    av_packet_free(&packet);
+    if (FInput.video && !Stopping()) {
+        // The decoders' last frames (held back for reordering) belong to the file too.
+        std::unique_lock demux(FShared.demux_lock);
+        if (FInput.audio) DecodeAudio(nullptr);
+        DecodeVideoPacket(nullptr, demux);
     }
+    FShared.decode_eof.store(true);
+    FShared.queue.Wake();
+    // Files with a picture end in the render thread; a stopped player ends here.
+    if (FInput.video || Stopping()) return;
+    DrainAudioOnlyFile();
+}
+
+void TDecodeThread::ReadPackets(AVPacket* packet) {
     int retries = 0;
     while (!Stopping()) {
-        std::unique_lock demux(p.FDemuxLock);
-        const int r = av_read_frame(p.FFormatCtx, packet);
+        std::unique_lock demux(FShared.demux_lock);
+        const int r = av_read_frame(FInput.format, packet);
         if (r < 0) {
-            const bool eof = r == AVERROR_EOF || (p.FFormatCtx->pb && avio_feof(p.FFormatCtx->pb));
+            const bool eof = r == AVERROR_EOF || (FInput.format->pb && avio_feof(FInput.format->pb));
             demux.unlock();
-            if (eof || ++retries > kMaxReadRetries) break;
-            if (p.FStopping.load()) break;
+            if (eof || ++retries > kMaxReadRetries || FShared.stopping.load()) break;
             SleepMs(1);
             continue;
         }
         retries = 0;
-        if (packet->stream_index == p.FAudioStreamIndex)
-            p.DecodeAudioPacket(packet);
-        else if (packet->stream_index == p.FVideoStreamIndex)
+        if (packet->stream_index == FInput.AudioIndex())
+            DecodeAudio(packet);
+        else if (packet->stream_index == FInput.VideoIndex())
             DecodeVideoPacket(packet, demux);
         av_packet_unref(packet);
         if (demux.owns_lock()) demux.unlock();
         SleepMs(1);
     }
-    av_packet_free(&packet);
-    if (p.FHasVideo.load() && !Stopping()) {
-        // The decoders' last frames (held back for reordering) belong to the file too.
-        std::unique_lock demux(p.FDemuxLock);
-        if (p.FHasAudio.load()) p.DecodeAudioPacket(nullptr);
-        DecodeVideoPacket(nullptr, demux);
-    }
-    p.FDecodeEOF.store(true);
-    p.FVideoQueue.Wake();
-    // Files with a picture end in the render thread; a stopped player ends here.
-    if (p.FHasVideo.load() || Stopping()) return;
-    DrainAudioOnlyFile();
+}
+
+void TDecodeThread::DecodeAudio(const AVPacket* packet) {
+    const bool first = FShared.audio.DecodePacket(FInput.audio, packet, FShared.stamp);
+    // An audio-only file is playing once its first sound is on its way.
+    if (first && !FInput.video) FHost.QueueStateChange(TVideoState::vsPlaying);
 }
 
 void TDecodeThread::DrainAudioOnlyFile() {
-    TFFmpegVideoPlayer& p = *FOwner;
     {
-        std::lock_guard demux(p.FDemuxLock);
-        p.DecodeAudioPacket(nullptr);  // the decoder's last frames
+        std::lock_guard demux(FShared.demux_lock);
+        DecodeAudio(nullptr);  // the decoder's last frames
     }
-    p.EndAudioStream();
+    FShared.audio.End();
     for (;;) {
         int64_t buffered = 0;
-        if (!p.StreamBuffered(buffered) || buffered <= 0) break;
+        if (!FShared.audio.Buffered(buffered) || buffered <= 0) break;
         for (int i = 0; i < 15; ++i) {  // 15 ms between looks, seeing a stop within 1 ms
             if (Stopping()) return;
             SleepMs(1);
         }
     }
     if (Stopping()) return;
-    p.QueueStateChange(TVideoState::vsEnded);
+    FHost.QueueStateChange(TVideoState::vsEnded);
 }
 
 void TDecodeThread::DecodeVideoPacket(const AVPacket* packet, std::unique_lock<std::mutex>& demux) {
-    TFFmpegVideoPlayer& p = *FOwner;
-    AVCodecContext* ctx = p.FCodecCtxVideo;
+    AVCodecContext* ctx = FInput.video;
     if (!ctx) return;
     const int sent = avcodec_send_packet(ctx, packet);
     if (sent < 0 && sent != AVERROR(EAGAIN)) return;
     while (!Stopping()) {
         if (avcodec_receive_frame(ctx, FDecoded) < 0) break;
-        AVFrame* slot = p.FramePool[static_cast<size_t>(myWriteIndex)];
-        const bool gl = p.ZnDDriver() == TZnDDriver::pdOpenGL;
-        const int fmt = FDecoded->format;
-        if (gl && (fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUV422P)) {
-            // The panel reads the planes straight from the decoder's picture.
-            av_frame_unref(slot);
-            if (av_frame_ref(slot, FDecoded) < 0) {
-                av_frame_unref(FDecoded);
-                return;
-            }
-        } else {
-            const AVPixelFormat target = gl ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGRA;
-            const int w = ctx->width > 0 ? ctx->width : FDecoded->width;
-            const int h = ctx->height > 0 ? ctx->height : FDecoded->height;
-            p.FSws = sws_getCachedContext(p.FSws, FDecoded->width, FDecoded->height, static_cast<AVPixelFormat>(fmt), w, h,
-                                          target, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            if (!p.FSws) {
-                av_frame_unref(FDecoded);
-                return;
-            }
-            // A slot holding a decoder's picture (or one of another size or format) is never
-            // written into: it gets pictures of its own.
-            if (slot->width != w || slot->height != h || slot->format != target || !slot->data[0] ||
-                !av_frame_is_writable(slot)) {
-                av_frame_unref(slot);
-                slot->format = target;
-                slot->width = w;
-                slot->height = h;
-                if (av_frame_get_buffer(slot, 32) < 0) {
-                    av_frame_unref(slot);
-                    av_frame_unref(FDecoded);
-                    return;
-                }
-                if (target == AV_PIX_FMT_BGRA) slot->linesize[0] = w * 4;
-            }
-            sws_scale(p.FSws, FDecoded->data, FDecoded->linesize, 0, FDecoded->height, slot->data, slot->linesize);
-            av_frame_copy_props(slot, FDecoded);
-        }
+        AVFrame* slot = FShared.pool[static_cast<size_t>(myWriteIndex)];
+        const bool stored = StoreFrame(slot);
         av_frame_unref(FDecoded);
-
-        auto* rec = new TVideoFrame;
-        rec->Width = slot->width;
-        rec->Height = slot->height;
-        rec->Format = slot->format;
-        rec->Data = slot->data[0];
-        rec->Frame = slot;
-        rec->bufferIndex = myWriteIndex;
-        const int counter = p.FDecodedFrameCount.load();
-        rec->PTS = ComputeFramePTS(slot->best_effort_timestamp, p.FVideoTimeBase, counter, p.FDurationSecs,
-                                   p.FFrameDuration);
-        rec->FrameCounter = counter;
-        if (!p.FHasAudio.load()) {
-            p.LastPTS.store(slot->best_effort_timestamp);
-            p.LastTimeBaseNum.store(p.FVideoTimeBase.num);
-            p.LastTimeBaseDen.store(p.FVideoTimeBase.den);
-        }
-        p.FDecodedFrameCount.store(counter + 1);
-        p.FVideoQueue.Push(rec);
-        if (p.FVideoQueue.Count() >= TFFmpegVideoPlayer::kQueueDepth) {
-            // Let seeks in while waiting for the screen.
-            demux.unlock();
-            for (;;) {
-                const uint64_t seen = p.FVideoQueue.Version();
-                if (p.FVideoQueue.Count() < TFFmpegVideoPlayer::kQueueDepth || Stopping()) break;
-                p.FVideoQueue.WaitForChange(seen, 10);  // ends early when the screen takes a frame
-            }
-            demux.lock();
-        }
-        myWriteIndex = (myWriteIndex + 1) % TFFmpegVideoPlayer::kPoolSize;
+        if (!stored) return;  // the rest of the packet is given up
+        QueueFrame(slot);
+        if (FShared.queue.Count() >= kFrameQueueDepth) WaitForRoom(demux);
+        myWriteIndex = (myWriteIndex + 1) % kFramePoolSize;
     }
+}
+
+bool TDecodeThread::StoreFrame(AVFrame* slot) {
+    const int fmt = FDecoded->format;
+    if (FShared.driver.load() == TZnDDriver::pdOpenGL && (fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUV422P)) {
+        // The panel reads the planes straight from the decoder's picture.
+        av_frame_unref(slot);
+        return av_frame_ref(slot, FDecoded) >= 0;
+    }
+    return ConvertFrame(slot);
+}
+
+bool TDecodeThread::ConvertFrame(AVFrame* slot) {
+    const AVCodecContext* ctx = FInput.video;
+    const AVPixelFormat target = FShared.driver.load() == TZnDDriver::pdOpenGL ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGRA;
+    const int w = ctx->width > 0 ? ctx->width : FDecoded->width;
+    const int h = ctx->height > 0 ? ctx->height : FDecoded->height;
+    FSws = sws_getCachedContext(FSws, FDecoded->width, FDecoded->height, static_cast<AVPixelFormat>(FDecoded->format),
+                                w, h, target, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!FSws) return false;
+    // A slot holding a decoder's picture (or one of another size or format) is never
+    // written into: it gets pictures of its own.
+    if (slot->width != w || slot->height != h || slot->format != target || !slot->data[0] || !av_frame_is_writable(slot)) {
+        av_frame_unref(slot);
+        slot->format = target;
+        slot->width = w;
+        slot->height = h;
+        if (av_frame_get_buffer(slot, 32) < 0) {
+            av_frame_unref(slot);
+            return false;
+        }
+        if (target == AV_PIX_FMT_BGRA) slot->linesize[0] = w * 4;  // rows without gaps
+    }
+    sws_scale(FSws, FDecoded->data, FDecoded->linesize, 0, FDecoded->height, slot->data, slot->linesize);
+    av_frame_copy_props(slot, FDecoded);
+    return true;
+}
+
+void TDecodeThread::QueueFrame(AVFrame* slot) {
+    auto* rec = new TVideoFrame;
+    rec->Width = slot->width;
+    rec->Height = slot->height;
+    rec->Format = slot->format;
+    rec->Data = slot->data[0];
+    rec->Frame = slot;
+    rec->bufferIndex = myWriteIndex;
+    const int counter = FShared.decoded_frames.load();
+    rec->PTS = ComputeFramePTS(slot->best_effort_timestamp, FTiming.time_base, counter, FTiming.duration_s,
+                               FTiming.frame_duration_s);
+    rec->FrameCounter = counter;
+    if (!FInput.audio) FShared.stamp.Set(slot->best_effort_timestamp, FTiming.time_base);
+    FShared.decoded_frames.store(counter + 1);
+    FShared.queue.Push(rec);
+}
+
+void TDecodeThread::WaitForRoom(std::unique_lock<std::mutex>& demux) {
+    // Let seeks in while waiting for the screen.
+    demux.unlock();
+    for (;;) {
+        const uint64_t seen = FShared.queue.Version();
+        if (FShared.queue.Count() < kFrameQueueDepth || Stopping()) break;
+        FShared.queue.WaitForChange(seen, 10);  // ends early when the screen takes a frame
+    }
+    demux.lock();
 }
 
 }  // namespace zindo

@@ -1,23 +1,26 @@
-// TDecodeThread: reads the player's input packet by packet, decodes audio into the player's
-// push stream and video into the frame pool, queuing one record per picture. Started by the
-// player's Play, stopped through the player's stopping flag or requestInterruption(); the
-// player owns and frees it. Touches the player's input and decoders only under its demux lock.
+// TDecodeThread: reads the input of the playing file packet by packet, decodes audio into
+// the shared audio track and video into the frame pool, queuing one record per picture.
+// Started by the player's Play, stopped through the shared stopping flag or
+// RequestInterruption(); the player owns and frees it. Touches the input and decoders only
+// under the shared demux lock. Owns its scaler and its decoder output frame.
 #pragma once
 
+#include "media/playback_shared.h"
 #include "media/worker_thread.h"
 
 #include <mutex>
 
 struct AVPacket;
 struct AVFrame;
+struct SwsContext;
 
 namespace zindo {
 
-class TFFmpegVideoPlayer;
+struct OpenedInput;
 
 class TDecodeThread : public WorkerThread {
 public:
-    explicit TDecodeThread(TFFmpegVideoPlayer* owner);
+    TDecodeThread(PlaybackShared& shared, PlaybackHost& host, const OpenedInput& input, VideoTiming timing);
     ~TDecodeThread() override;
 
 protected:
@@ -25,12 +28,22 @@ protected:
 
 private:
     bool Stopping() const;
+    void ReadPackets(AVPacket* packet);
+    void DecodeAudio(const AVPacket* packet);
     void DecodeVideoPacket(const AVPacket* packet, std::unique_lock<std::mutex>& demux);
+    bool StoreFrame(AVFrame* slot);      // the decoded picture into the pool slot
+    bool ConvertFrame(AVFrame* slot);    // the same through the scaler
+    void QueueFrame(AVFrame* slot);
+    void WaitForRoom(std::unique_lock<std::mutex>& demux);
     void DrainAudioOnlyFile();
 
-    TFFmpegVideoPlayer* FOwner;
+    PlaybackShared& FShared;
+    PlaybackHost& FHost;
+    const OpenedInput& FInput;
+    const VideoTiming FTiming;
     int myWriteIndex = 0;
     AVFrame* FDecoded = nullptr;  // decoder output before it goes into the pool
+    SwsContext* FSws = nullptr;
 };
 
 }  // namespace zindo

@@ -1,42 +1,30 @@
 // TFFmpegVideoPlayer: plays one media file at a time for one screen window (video, audio,
 // still and animated pictures) through FFmpeg, with a decode and a render thread per file.
-// Public operations run on the thread that created the player (the screen's GUI thread);
-// the worker threads reach the owner only through posted events (player_events.h). Owns the
-// open input, decoders, resampler, scaler, the audio push stream, the frame pool and queue.
+// Public operations run on the thread that created the player (the screen's GUI thread).
+// A file is opened on a thread of its own (media_input.h), so PlayFile returns at once;
+// the play goes on when the open has finished. The worker threads reach the owner only
+// through posted events (player_events.h). Owns the open input, the shared playback state
+// (frame pool and queue, clock, sound) and its worker threads.
 #pragma once
 
+#include "media/media_input.h"
 #include "media/media_time.h"
+#include "media/playback_shared.h"
 #include "media/player_events.h"
 #include "media/video_frame_queue.h"
 #include "video/video_frame.h"
 
 #include <QObject>
 #include <QString>
-#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
-
-extern "C" {
-#include <libavutil/rational.h>
-}
-
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVStream;
-struct AVDictionary;
-struct AVFrame;
-struct AVPacket;
-struct SwrContext;
-struct SwsContext;
+#include <vector>
 
 namespace zindo {
 
 class AudioEngine;
-class PushStream;
-class TDecodeThread;
-class TVideoRenderThread;
 class WorkerThread;
 
 // What a player needs from its surroundings; the defaults are the process's own.
@@ -47,22 +35,17 @@ struct PlayerEnvironment {
     QString settings_folder;        // folder of "ZindoPlayer.ini"; ExePath() when empty
     // Receives every trace line; DebugTrace (and the debugger output) when empty.
     std::function<void(const QString&)> trace;
+    // An open (input, stream information, decoders) still unfinished after this long on the
+    // time source is given up, and the file ends as one that cannot be opened.
+    double open_deadline_s = 10.0;
 };
 
-// Measurements of one posted frame, for benchmarks and tests (render thread).
-struct FramePostInfo {
-    int FrameCounter = 0;
-    double PTS = 0.0;
-    double target_s = 0.0;  // when the frame was due on the master clock
-    double master_s = 0.0;  // master clock at the moment of posting
-};
-
-class TFFmpegVideoPlayer : public QObject {
+class TFFmpegVideoPlayer : public QObject, private PlaybackHost {
     Q_OBJECT
 public:
-    static constexpr int kPoolSize = 7;
-    static constexpr int kQueueDepth = 6;
-    static constexpr int kOutBufferSize = 384000;
+    static constexpr int kPoolSize = kFramePoolSize;
+    static constexpr int kQueueDepth = kFrameQueueDepth;
+    static constexpr int kOutBufferSize = AudioTrack::kOutBufferSize;
 
     explicit TFFmpegVideoPlayer(PlayerEnvironment env = {}, QObject* parent = nullptr);
     ~TFFmpegVideoPlayer() override;  // Destroy
@@ -91,130 +74,112 @@ public:
     void setZnDName(const QString& name) { FzndName = name; }
     bool isTransparent() const { return FisTransparent; }
     void setTransparent(bool on);
-    TZnDDriver ZnDDriver() const { return FZnDDriver.load(); }
+    TZnDDriver ZnDDriver() const { return FShared.driver.load(); }
     void SetZnDDriver(TZnDDriver value);
-    float Volume() const;
+    float Volume() const { return FShared.audio.Volume(); }
     void SetVolume(float value);
-    bool Mute() const;
-    void SetMute(bool value);
+    bool Mute() const { return FShared.audio.Mute(); }
+    void SetMute(bool value) { FShared.audio.SetMute(value); }
     bool Loop() const { return FLoop; }
     void setLoop(bool on) { FLoop = on; }
     TVideoState GetState() const { return static_cast<TVideoState>(FState.load()); }
+    // A file is being opened: PlayFile has returned, the open has not finished yet.
+    bool IsOpening() const { return FOpenPending; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
-    bool HasVideo() const { return FHasVideo.load(); }
-    bool HasAudio() const { return FHasAudio.load(); }
+    bool HasVideo() const { return FInput && FInput->video; }
+    bool HasAudio() const { return FInput && FInput->audio; }
     QString BufferedPlayFile() const;
     void setBufferedPlayFile(const QString& file);
     QString FileName() const { return FFileName; }
     double FPS() const { return Ffps; }
 
     // ---- for the screen's frame handler ----
-    bool IsStopping() const { return FStopping.load(); }
-    TVideoFrameQueue& VideoQueue() { return FVideoQueue; }
+    bool IsStopping() const { return FShared.stopping.load(); }
+    TVideoFrameQueue& VideoQueue() { return FShared.queue; }
 
     // ---- clocks and measurements (any thread) ----
-    double MasterClock() const;
+    double MasterClock() const { return FShared.clock.Now(); }
     // The position of the sound heard, in seconds of the file: the end of the audio written
     // to the stream less what is still buffered; negative when no audio is playing.
-    double AudioClockSeconds() const;
-    int DroppedFrames() const { return FDroppedFrames.load(); }
-    int BytesPerSecond() const { return FBytesPerSecond; }
+    double AudioClockSeconds() const { return FShared.audio.HeardSeconds(); }
+    int DroppedFrames() const { return FShared.dropped_frames.load(); }
+    int BytesPerSecond() const { return FShared.audio.BytesPerSecond(); }
     // Called on the render thread for every posted frame. Set before PlayFile.
     void SetFramePostObserver(std::function<void(const FramePostInfo&)> observer) { FPostObserver = std::move(observer); }
 
 private:
-    friend class TDecodeThread;
-    friend class TVideoRenderThread;
+    // opening (GUI thread)
+    void StartOpen();
+    void OpenFinished(int token);
+    void OpenFailed();
+    void AdoptInput(std::unique_ptr<OpenedInput> input);
+    void AbandonOpen(int wait_ms);
+    void ApplyRequestsMadeWhileOpening();
+    bool PrepareAudio();
 
-    // opening and state
-    bool OpenInput();
-    void ReleaseInput();
-    void SetState(TVideoState state);           // GUI or render thread
-    void QueueStateChange(TVideoState state);   // any thread: runs on the player's thread
-    void AudioEndSync();                        // the audio engine's service thread
+    void SetState(TVideoState state);  // GUI thread
+    void PostStateMessages(int state);  // GUI thread
+
+    // PlaybackHost: what the worker threads report
+    void ReportState(TVideoState state) override;          // render thread
+    void QueueStateChange(TVideoState state) override;    // any thread: runs on the player's thread
+    void PostFrame(const FramePostInfo& info, PVideoFrame frame) override;  // render thread
+    void DebuggerOutput(const QString& text) const override;
+
+    // Worker threads hand their news to the GUI thread through this mailbox: the data
+    // crosses under FMailLock, and the wake-up (a queued call by name) carries none.
+    struct Mail {
+        enum class Kind { PostState, ChangeState, Frame, OpenDone } kind;
+        intptr_t value;  // state, frame record or open token
+        int generation;  // FGeneration when sent; older mail is dropped
+    };
+    void SendMail(Mail mail);  // any thread
+    Q_INVOKABLE void DeliverMail();  // GUI thread
+
+    void AudioEndSync();  // the audio engine's service thread
     void Trace(const QString& text) const;
-    void DebuggerOutput(const QString& text) const;
     void ReadOptions();
     void DumpOptions(const char* heading, AVDictionary* dict) const;
     void FreePool();
     void AllocPool();
     bool StopThread(std::unique_ptr<WorkerThread>& thread, const char* name, int wait_ms);
-    void SetClockOffset(double v) { FClockOffset.store(v); }
-    void FollowAudioClock();  // render thread: keeps the master clock on the sound heard
-
-    // decode-thread work
-    void DecodeAudioPacket(const AVPacket* packet);
-    void PushAudio(const uint8_t* data, int bytes, double end_secs);
-    bool StreamBuffered(int64_t& bytes);
-    void EndAudioStream();
 
     PlayerEnvironment FEnv;
     MediaTime* FTime;
     QString FzndName;
-    AVFormatContext* FFormatCtx = nullptr;
-    AVCodecContext* FCodecCtxAudio = nullptr;
-    AVCodecContext* FCodecCtxVideo = nullptr;
-    AVStream* FAudioStreamCodec = nullptr;
-    AVStream* FVideoStream = nullptr;
-    int FAudioStreamIndex = -1;
-    int FVideoStreamIndex = -1;
-    SwrContext* FSwr = nullptr;
-    std::unique_ptr<PushStream> FAudioStreamBass;
-    int FAudioChannels = 0;     // the decoder's channel count
-    int FOutChannels = 0;       // channels of the pushed stream
-    int FAudioSampleRate = 0;
-    std::unique_ptr<uint8_t[]> FOutBuffer;
-    int FOutBufferSize = 0;
+    OpenOptions FOptions;
+    std::unique_ptr<OpenedInput> FInput;
     std::unique_ptr<WorkerThread> FDecodeThread;
     std::unique_ptr<WorkerThread> FRenderThread;
-    SwsContext* FSws = nullptr;
-    AVDictionary* FFormatOptions = nullptr;
-    AVDictionary* FAudioCodecOptions = nullptr;
-    AVDictionary* FVideoCodecOptions = nullptr;
     QString FFileName;
     int FWidth = 0;
     int FHeight = 0;
-    std::atomic<int> FDecodedFrameCount{0};
     double Ffps = 0.0;
-    double FFrameDuration = 0.0;
-    std::atomic<bool> FDecodeEOF{false};
-    std::atomic<int64_t> LastPTS{0};
-    std::atomic<int> LastTimeBaseNum{0};
-    std::atomic<int> LastTimeBaseDen{1};
-    AVRational FVideoTimeBase{0, 1};
-    AVRational FAudioTimeBase{0, 1};
+    double FFrameDuration_s = 0.0;
+    double FDuration_s = 0.0;
     std::atomic<int> FState{static_cast<int>(TVideoState::vsReady)};
-    std::atomic<bool> FAudioStarted{false};
-    float FVolume = 1.0f;
-    bool FMute = false;
-    float FLastVolume = 1.0f;
     bool FMediaLoaded = false;
     bool FLoop = false;
-    double FDurationSecs = 0.0;
-    std::atomic<bool> FHasVideo{false};
-    std::atomic<bool> FHasAudio{false};
-    std::atomic<bool> FIsPaused{false};
-    std::atomic<TZnDDriver> FZnDDriver{TZnDDriver::pdOpenGL};
-    double FPauseStartTime = 0.0;
-    std::atomic<double> FClockOffset{0.0};
-    std::atomic<bool> FCLockPaused{false};
-    mutable std::recursive_mutex FAudioLock;  // the push stream, volume, mute, audio clock
     mutable std::mutex FBufferedLock;
     QString FBufferedPlayFile;
-    int FBytesPerSecond = 0;
-    int64_t FBytesBuffered = 0;   // under FAudioLock
-    double FAudioWriteEnd = 0.0;  // under FAudioLock: file time at the end of the audio pushed
-    int FSampleBytes = 0;
-    std::array<AVFrame*, kPoolSize> FramePool{};
-    TVideoFrameQueue FVideoQueue;
-    std::atomic<bool> FStopping{false};
     std::atomic<QObject*> FzndForm{nullptr};
     bool FisTransparent = false;
+    PlaybackShared FShared;
 
-    std::mutex FDemuxLock;  // the input and decoders: decode thread against seeks
-    std::atomic<int> FGeneration{0};  // raised at every unload; stale queued changes are dropped
-    std::atomic<int> FDroppedFrames{0};
+    // The open under way, and what the screen asked for meanwhile.
+    std::shared_ptr<InputOpenJob> FOpenJob;
+    std::vector<std::shared_ptr<InputOpenJob>> FAbandonedJobs;  // given up, perhaps still running
+    bool FOpenPending = false;
+    int FOpenToken = 0;  // raised by every open and abandon; a late result with an old token is dropped
+    int64_t FPendingSeek_ms = -1;
+    float FPendingVolume = -1.0f;
+    bool FPauseAfterOpen = false;
+
+    std::mutex FMailLock;
+    std::vector<Mail> FMail;
+    bool FMailWakePending = false;
+    std::atomic<int> FGeneration{0};  // raised at every unload; stale mail is dropped
     std::function<void(const FramePostInfo&)> FPostObserver;
 };
 

@@ -11,6 +11,10 @@
 //    the head of the player's frame queue when posted; it identifies the frame only, it may be
 //    gone by the time the event arrives. Handle it by: nothing when the player IsStopping();
 //    otherwise Peek() the player's VideoQueue(), show that record, then Pop() it.
+//  - event type WM_PLAYER_OPEN_FAILED (1218): the file last given to PlayFile could not be
+//    opened (not a regular file, not media, or its open ran past the deadline). Sent, not
+//    posted, on the owner's thread as soon as the open has finished, so no other event comes
+//    between; the player stays vsOpening until the owner stops it. wParam() and lParam() are 0.
 #pragma once
 
 #include <QEvent>
@@ -32,10 +36,11 @@ enum class TVideoState : int {
 
 inline constexpr int WM_PLAYER_STATE = 1216;  // user range + 192
 inline constexpr int WM_VIDEO_FRAME = 1217;   // user range + 193
+inline constexpr int WM_PLAYER_OPEN_FAILED = 1218;  // user range + 194
 inline constexpr int kPlayerPlayBuffered = 999;
 inline constexpr int kScreenCloseRequest = 12345;
 
-// One posted player message: the event type is WM_PLAYER_STATE or WM_VIDEO_FRAME.
+// One player message: the event type is WM_PLAYER_STATE, WM_VIDEO_FRAME or WM_PLAYER_OPEN_FAILED.
 class TPlayerMessageEvent : public QEvent {
 public:
     TPlayerMessageEvent(int message, uintptr_t wparam, intptr_t lparam)

@@ -52,67 +52,102 @@ bool PictureSizeAllowed(int width_px, int height_px) {
            static_cast<int64_t>(width_px) * height_px <= kMaxPicturePixels;
 }
 
-DecodedPicture DecodeAllFrames(const QString& path, int max_frames) {
-    DecodedPicture out;
+namespace {
+
+// The picture's video stream opened for decoding.
+struct PictureInput {
+    std::unique_ptr<AVFormatContext, FormatCloser> fmt;
+    std::unique_ptr<AVCodecContext, CodecFreer> dec;
+    int stream = -1;
+    int width_px = 0;
+    int height_px = 0;
+    AVRational time_base{0, 1};
+};
+
+// Opens path's best video stream; false when it cannot be read or is above the size limit.
+bool OpenPictureInput(const QString& path, PictureInput& in) {
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return out;
-    std::unique_ptr<AVFormatContext, FormatCloser> fmt(raw);
-    if (avformat_find_stream_info(fmt.get(), nullptr) < 0) return out;
+    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return false;
+    in.fmt.reset(raw);
+    if (avformat_find_stream_info(in.fmt.get(), nullptr) < 0) return false;
     const AVCodec* codec = nullptr;
-    const int stream = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (stream < 0 || !codec) return out;
-    const AVCodecParameters* par = fmt->streams[stream]->codecpar;
+    in.stream = av_find_best_stream(in.fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (in.stream < 0 || !codec) return false;
+    const AVCodecParameters* par = in.fmt->streams[in.stream]->codecpar;
     if (!PictureSizeAllowed(par->width, par->height)) {
         LogRefused(path, par->width, par->height);
-        return out;
+        return false;
     }
-    const AVRational time_base = fmt->streams[stream]->time_base;
-    std::unique_ptr<AVCodecContext, CodecFreer> dec(avcodec_alloc_context3(codec));
-    if (!dec || avcodec_parameters_to_context(dec.get(), par) < 0) return out;
-    if (avcodec_open2(dec.get(), codec, nullptr) < 0) return out;
+    in.width_px = par->width;
+    in.height_px = par->height;
+    in.time_base = in.fmt->streams[in.stream]->time_base;
+    in.dec.reset(avcodec_alloc_context3(codec));
+    if (!in.dec || avcodec_parameters_to_context(in.dec.get(), par) < 0) return false;
+    return avcodec_open2(in.dec.get(), codec, nullptr) >= 0;
+}
+
+// Collects decoded frames into a picture within the frame and memory limits.
+class FrameCollector {
+public:
+    FrameCollector(const PictureInput& in, DecodedPicture& out, int max_frames)
+        : in_(in), out_(out), max_frames_(std::min(max_frames, kMaxPictureFrames)) {}
+
+    // Takes every frame the decoder has ready; false once it is drained (or broken).
+    bool takeReady(AVFrame* frame, bool flushing) {
+        while (!out_.truncated) {
+            if (avcodec_receive_frame(in_.dec.get(), frame) != 0) return !flushing;
+            take(frame);
+            av_frame_unref(frame);
+        }
+        return true;
+    }
+
+private:
+    void take(const AVFrame* frame) {
+        // A frame of another size than the picture's is dropped.
+        if (frame->width != in_.width_px || frame->height != in_.height_px) return;
+        const int64_t frame_bytes = static_cast<int64_t>(frame->width) * frame->height * 4;
+        if (static_cast<int>(out_.frames.size()) >= max_frames_ || bytes_ + frame_bytes > kMaxPictureBytes) {
+            out_.truncated = true;
+            return;
+        }
+        QImage image = converter_.convert(frame);
+        if (image.isNull()) return;
+        bytes_ += frame_bytes;
+        out_.frames.push_back(std::move(image));
+        out_.delays_ms.push_back(FrameDelayMs(frame, in_.time_base));
+    }
+
+    const PictureInput& in_;
+    DecodedPicture& out_;
+    const int max_frames_;
+    FrameConverter converter_;
+    int64_t bytes_ = 0;
+};
+
+}  // namespace
+
+DecodedPicture DecodeAllFrames(const QString& path, int max_frames) {
+    DecodedPicture out;
+    PictureInput in;
+    if (!OpenPictureInput(path, in)) return out;
     std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
     std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
     if (!frame || !packet) return out;
 
-    FrameConverter converter;
-    int64_t bytes = 0;
+    FrameCollector collector(in, out, max_frames);
     bool flushing = false;
-    bool failed = false;
-    while (!out.truncated && !failed) {
+    while (!out.truncated) {
         if (!flushing) {
-            if (av_read_frame(fmt.get(), packet.get()) < 0) {
+            if (av_read_frame(in.fmt.get(), packet.get()) < 0) {
                 flushing = true;
-                avcodec_send_packet(dec.get(), nullptr);
+                avcodec_send_packet(in.dec.get(), nullptr);
             } else {
-                if (packet->stream_index == stream) avcodec_send_packet(dec.get(), packet.get());
+                if (packet->stream_index == in.stream) avcodec_send_packet(in.dec.get(), packet.get());
                 av_packet_unref(packet.get());
             }
         }
-        while (true) {
-            const int got = avcodec_receive_frame(dec.get(), frame.get());
-            if (got != 0) {
-                if (flushing) failed = true;  // drained (or broken): stop reading
-                break;
-            }
-            if (frame->width != par->width || frame->height != par->height ||
-                !PictureSizeAllowed(frame->width, frame->height)) {
-                av_frame_unref(frame.get());
-                continue;  // a frame of another size than the picture's is dropped
-            }
-            const int64_t frame_bytes = static_cast<int64_t>(frame->width) * frame->height * 4;
-            if (static_cast<int>(out.frames.size()) >= std::min(max_frames, kMaxPictureFrames) || bytes + frame_bytes > kMaxPictureBytes) {
-                out.truncated = true;
-                av_frame_unref(frame.get());
-                break;
-            }
-            QImage image = converter.convert(frame.get());
-            const uint32_t delay = FrameDelayMs(frame.get(), time_base);
-            av_frame_unref(frame.get());
-            if (image.isNull()) continue;
-            bytes += frame_bytes;
-            out.frames.push_back(std::move(image));
-            out.delays_ms.push_back(delay);
-        }
+        if (!collector.takeReady(frame.get(), flushing)) break;
     }
     if (out.truncated && max_frames >= kMaxPictureFrames)
         qInfo("overlay: picture %s cut after %d frames (limits: %d frames, %lld MiB)", qUtf8Printable(path),

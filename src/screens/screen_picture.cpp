@@ -1,11 +1,11 @@
 #include "screens/screen_picture.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QImageReader>
-#include <QPromise>
 #include <QThreadPool>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "common/paths.h"
 #include "video/picture_routines.h"
@@ -95,28 +95,55 @@ LoadedPicture LoadFramePicture(const QString& fname, QSize window_px) {
     return out;
 }
 
-void LoadPictureAsync(QObject* owner, std::function<LoadedPicture()> load, std::function<void(LoadedPicture)> done) {
-    auto promise = std::make_shared<QPromise<LoadedPicture>>();
-    // The watcher lives on the owner's thread and goes with it; its signal brings the result.
-    auto* watcher = new QFutureWatcher<LoadedPicture>(owner);
-    QObject::connect(watcher, &QFutureWatcher<LoadedPicture>::finished, owner, [watcher, done = std::move(done)] {
-        const QFuture<LoadedPicture> future = watcher->future();
-        LoadedPicture result = future.resultCount() > 0 ? future.result() : LoadedPicture{};
-        watcher->deleteLater();
-        done(std::move(result));
-    });
-    watcher->setFuture(promise->future());
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, load = std::move(load)] {
+struct PictureLoader::Inbox {
+    std::mutex lock;
+    PictureLoader* owner = nullptr;  // null once the loader is gone
+    std::vector<std::pair<uint64_t, LoadedPicture>> done;
+    bool wakePending = false;
+};
+
+PictureLoader::PictureLoader() : inbox_(std::make_shared<Inbox>()) { inbox_->owner = this; }
+
+PictureLoader::~PictureLoader() {
+    std::lock_guard<std::mutex> hold(inbox_->lock);
+    inbox_->owner = nullptr;
+}
+
+void PictureLoader::Load(std::function<LoadedPicture()> load, std::function<void(LoadedPicture)> done) {
+    const uint64_t job = ++nextJob_;
+    waiting_[job] = std::move(done);
+    QThreadPool::globalInstance()->start([inbox = inbox_, job, load = std::move(load)] {
         LoadedPicture result;
         try {
             result = load();
         } catch (...) {
             // A picture that cannot be decoded is simply not shown.
         }
-        promise->addResult(std::move(result));
-        promise->finish();
+        std::lock_guard<std::mutex> hold(inbox->lock);
+        if (!inbox->owner) return;
+        inbox->done.emplace_back(job, std::move(result));
+        if (!inbox->wakePending) {
+            inbox->wakePending = true;
+            // Under the lock: the loader cannot go away meanwhile.
+            QMetaObject::invokeMethod(inbox->owner, "Deliver", Qt::QueuedConnection);
+        }
     });
+}
+
+void PictureLoader::Deliver() {
+    std::vector<std::pair<uint64_t, LoadedPicture>> arrived;
+    {
+        std::lock_guard<std::mutex> hold(inbox_->lock);
+        arrived.swap(inbox_->done);
+        inbox_->wakePending = false;
+    }
+    for (auto& [job, picture] : arrived) {
+        const auto it = waiting_.find(job);
+        if (it == waiting_.end()) continue;
+        auto done = std::move(it->second);
+        waiting_.erase(it);
+        done(std::move(picture));
+    }
 }
 
 }  // namespace zindo

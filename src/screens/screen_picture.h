@@ -6,6 +6,10 @@
 // thread. Owns its images.
 #pragma once
 
+#include <QObject>
+#include <map>
+#include <memory>
+
 #include <QColor>
 #include <QImage>
 #include <QRegion>
@@ -66,8 +70,24 @@ LoadedPicture LoadCustomPicture(const QString& fname, int rotation_deg, bool alp
 // Loads a PNG frame picture scaled to window_px; a null image when it cannot be used.
 LoadedPicture LoadFramePicture(const QString& fname, QSize window_px);
 
-// Runs load on the process thread pool and hands its result to done on owner's thread (the
-// window thread). Nothing is delivered once owner is gone.
-void LoadPictureAsync(QObject* owner, std::function<LoadedPicture()> load, std::function<void(LoadedPicture)> done);
+// Decodes pictures on the process thread pool for one window and hands each result to its
+// call-back on the window thread. The results cross under the loader's own lock and the
+// wake-up (a queued call by name) carries no data; nothing is delivered once the loader is
+// gone. Created, used and destroyed on the window thread; the pool threads only run load.
+class PictureLoader : public QObject {
+    Q_OBJECT
+public:
+    PictureLoader();
+    ~PictureLoader() override;
+    void Load(std::function<LoadedPicture()> load, std::function<void(LoadedPicture)> done);
+
+private:
+    Q_INVOKABLE void Deliver();
+
+    struct Inbox;
+    std::shared_ptr<Inbox> inbox_;
+    std::map<uint64_t, std::function<void(LoadedPicture)>> waiting_;  // by job number
+    uint64_t nextJob_ = 0;
+};
 
 }  // namespace zindo

@@ -67,7 +67,10 @@ void ScreenPlayback::StopTimers() {
     stopVideoTimer();
 }
 
-bool ScreenPlayback::Playing() const { return player_ && player_->GetState() == TVideoState::vsPlaying; }
+// A file being opened counts as playing: it will play unless stopped.
+bool ScreenPlayback::Playing() const {
+    return player_ && (player_->GetState() == TVideoState::vsPlaying || player_->GetState() == TVideoState::vsOpening);
+}
 
 void ScreenPlayback::StopOrPause(int stopMode) {
     if (!player_) return;

@@ -319,10 +319,12 @@ void TVLCForm::applyItemVolume() {
 
 bool TVLCForm::event(QEvent* e) {
     const int type = static_cast<int>(e->type());
-    if (type == WM_PLAYER_STATE || type == WM_VIDEO_FRAME) {
+    if (type == WM_PLAYER_STATE || type == WM_VIDEO_FRAME || type == WM_PLAYER_OPEN_FAILED) {
         auto* msg = static_cast<TPlayerMessageEvent*>(e);
         try {
-            if (type == WM_PLAYER_STATE)
+            if (type == WM_PLAYER_OPEN_FAILED)
+                playerOpenFailed();
+            else if (type == WM_PLAYER_STATE)
                 playerStateMessage(static_cast<int>(msg->lParam()));
             else
                 videoFrameMessage(msg->wParam());

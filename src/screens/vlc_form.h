@@ -165,6 +165,11 @@ public:
 
     // --- Frame path and painting ---
     void OpenGLPanelInit();
+    // The panel's full-screen effects (custom command FN 60 and 61): with a GPU panel,
+    // EF >= 0 and IN > 0 start effect EF at intensity IN for ED seconds (0: until stopped);
+    // EF = 0 stops every effect.
+    void StartPanelEffect(int EF, double IN, double ED);
+    void StopPanelEffects(int EF);
     TCustomVideoPanel* OpenGLPanel() const { return OpenGLPanel_; }
     // A child's frame for this (parent) screen; nullptr when the child stopped.
     void ChildFrame(const TVideoFrame* frame);
@@ -235,6 +240,7 @@ private:
     void createPlayer();
     void playerStateMessage(int state);
     void closeOnRequest();
+    void playerOpenFailed();
     void videoFrameMessage(uintptr_t frameId);
     void playingTimerTimer();
     void videoTimerTimer();
@@ -262,6 +268,7 @@ private:
     PlayQueue queue_;
     ScreenFader fader_;
     ScreenPicture picture_;
+    PictureLoader pictureLoader_;  // decodes custom and frame pictures off the window thread
     ScreenPlayback playback_;
     ScreenOverlay overlay_;
     TCustomVideoPanel* OpenGLPanel_ = nullptr;

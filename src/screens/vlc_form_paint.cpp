@@ -9,6 +9,7 @@
 #include "media/video_frame_queue.h"
 #include "screens/vlc_form.h"
 #include "common/debug_trace.h"
+#include "video/driver2_panel.h"
 #include "video/opengl_panel.h"
 #include "video/picture_routines.h"
 
@@ -19,15 +20,15 @@ void TVLCForm::OpenGLPanelInit() {
     if (!player) return;
     if (picture_.TransparentColor) player->SetZnDDriver(TZnDDriver::pdSoftware);
     if (player->ZnDDriver() != TZnDDriver::pdOpenGL || OpenGLPanel_) return;
+    TOpenGLVideoControl* panel = nullptr;
     if (layout_.useDX11) {
-        // No Direct3D here: the second GPU panel is the OpenGL one.
+        // Video driver 2: the panel with the second GPU panel's look, on OpenGL here.
         DebugTrace(tracePrefix() + QStringLiteral(" == DIRECTX CONTROL CREATED  =="));
-        host_.Log(QStringLiteral("Screen ") + QString::number(ScreenNumber()) +
-                QStringLiteral(" Direct3D 11 panel asked for: using the OpenGL panel"));
+        panel = new TDX11VideoControl(panel_, &clock_);
     } else {
         DebugTrace(tracePrefix() + QStringLiteral(" == OPENGL CONTROL STARTUP  =="));
+        panel = new TOpenGLVideoControl(panel_, &clock_);
     }
-    auto* panel = new TOpenGLVideoControl(panel_, &clock_);
     panel->sdl_drivers = layout_.sdlDriver.toUtf8();
     panel->SetZnDName(QStringLiteral("ZND") + QString::number(ScreenNumber()));
     panel->setGeometry(0, 0, panel_->width(), panel_->height());
@@ -36,6 +37,15 @@ void TVLCForm::OpenGLPanelInit() {
     panel->show();
     OpenGLPanel_ = panel;
     layout_.setGpuPanel(panel);
+}
+
+void TVLCForm::StartPanelEffect(int EF, double IN, double ED) {
+    if (OpenGLPanel_ && EF >= 0 && IN > 0)
+        OpenGLPanel_->StartEffectType(static_cast<TEffectType>(EF), static_cast<float>(IN), static_cast<float>(ED));
+}
+
+void TVLCForm::StopPanelEffects(int EF) {
+    if (OpenGLPanel_ && EF == 0) OpenGLPanel_->DisableEffects();
 }
 
 void TVLCForm::videoFrameMessage(uintptr_t frameId) {
@@ -192,8 +202,8 @@ void TVLCForm::assignCustomImg(const QString& fname) {
     const int rotation_deg = layout_.curRotation;
     const bool alphaMode = picture_.isAlphaPNGOnly;
     const QSize window_px = size();
-    LoadPictureAsync(
-        this, [=] { return LoadCustomPicture(fname, rotation_deg, alphaMode, window_px); },
+    pictureLoader_.Load(
+        [=] { return LoadCustomPicture(fname, rotation_deg, alphaMode, window_px); },
         [this, ticket](LoadedPicture loaded) {
             if (ticket != picture_.customTicket || closing_) return;
             picture_.CustomImgPending = false;
@@ -214,8 +224,8 @@ void TVLCForm::assignFramePNG(const QString& fname) {
     picture_.FramePNG = QImage();  // no longer drawn: free it now
     const uint64_t ticket = ++picture_.frameTicket;
     const QSize window_px = size();
-    LoadPictureAsync(
-        this, [=] { return LoadFramePicture(fname, window_px); },
+    pictureLoader_.Load(
+        [=] { return LoadFramePicture(fname, window_px); },
         [this, ticket](LoadedPicture loaded) {
             if (ticket != picture_.frameTicket || closing_) return;
             if (!loaded.error.isEmpty()) host_.Log(loaded.error);

@@ -56,18 +56,7 @@ void TVLCForm::startItemOnPlayer(TCurMedia& item, const QString& num, const QStr
     queue_.EndImage();  // a still image shown before is over now
     hasFrame = false;
     hasAniFrame = false;
-    player->PlayFile(item.playfile);
-    if (player->GetState() == TVideoState::vsOpening) {
-        // The file could not be opened: free the player for the next file. An item ends
-        // (through the event queue, never by recursion); a background that cannot play
-        // leaves the screen black and open for requests instead of retrying forever.
-        host_.Log(QStringLiteral("PlayMedia failed ") + num + u' ' + fileLower);
-        player->Stop(false);
-        if (!item.isBackground) {
-            item.LoopVideo = false;
-            PostPlayerMessage(this, WM_PLAYER_STATE, 0, static_cast<intptr_t>(TVideoState::vsStopped));
-        }
-    }
+    player->PlayFile(item.playfile);  // opens in the background; a failure comes as an event
     ++item.playcount;
     if (item.playcount == 1 && layout_.FadeStep < 255 && !picture_.TransparentColor) {
         FadeAlpha = layout_.FadeStep;
@@ -83,6 +72,19 @@ void TVLCForm::startItemOnPlayer(TCurMedia& item, const QString& num, const QStr
         player->SeekPositionMS(item.curPosition);
         item.resume = false;
     }
+}
+
+// The file could not be opened: free the player for the next file. An item ends (through the
+// event queue, never by recursion); a background that cannot play leaves the screen black and
+// open for requests instead of retrying forever.
+void TVLCForm::playerOpenFailed() {
+    TCurMedia* item = curMedia();
+    if (!Player() || !item) return;
+    host_.Log(QStringLiteral("PlayMedia failed ") + QString::number(ScreenNumber()) + u' ' + item->playfile.toLower());
+    Player()->Stop(false);
+    if (item->isBackground) return;
+    item->LoopVideo = false;
+    PostPlayerMessage(this, WM_PLAYER_STATE, 0, static_cast<intptr_t>(TVideoState::vsStopped));
 }
 
 void TVLCForm::showForItem() {

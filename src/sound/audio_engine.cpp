@@ -73,7 +73,18 @@ void AudioEngine::RenderAudio(float* out, int frames, int channels) {
         dst += static_cast<size_t>(n) * static_cast<size_t>(channels);
         left -= n;
     }
-    if (RenderTap tap = tap_.load(std::memory_order_acquire)) tap(tap_context_.load(std::memory_order_acquire), out, frames, channels);
+    // Sequentially consistent with SetRenderTap: either it sees this call running and waits,
+    // or this call sees the tap it left.
+    taps_running_.fetch_add(1);
+    if (RenderTap tap = tap_.load()) tap(tap_context_.load(), out, frames, channels);
+    taps_running_.fetch_sub(1);
+}
+
+void AudioEngine::SetRenderTap(RenderTap tap, void* context) {
+    tap_.store(nullptr);
+    while (taps_running_.load() != 0) std::this_thread::yield();
+    tap_context_.store(context);
+    tap_.store(tap);
 }
 
 }  // namespace zindo

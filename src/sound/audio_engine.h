@@ -38,13 +38,10 @@ public:
     void Service() { mixer_->Service(); }
 
     // Called on the audio thread after each buffer is rendered (device layout), for
-    // measurements. The context must outlive the engine or a later SetRenderTap(nullptr).
+    // measurements. The context must outlive the engine or a later SetRenderTap(nullptr);
+    // SetRenderTap returns only once no call of the previous tap is running.
     using RenderTap = void (*)(void* context, const float* out, int frames, int channels);
-    void SetRenderTap(RenderTap tap, void* context) {
-        tap_.store(nullptr, std::memory_order_release);
-        tap_context_.store(context, std::memory_order_release);
-        tap_.store(tap, std::memory_order_release);
-    }
+    void SetRenderTap(RenderTap tap, void* context);
 
     void RenderAudio(float* out, int frames, int channels) override;
 
@@ -60,6 +57,7 @@ private:
     std::vector<float> scratch_;  // 8-channel mix before the down-mix, sized at open
     std::atomic<RenderTap> tap_{nullptr};
     std::atomic<void*> tap_context_{nullptr};
+    std::atomic<int> taps_running_{0};  // audio callbacks between looking at the tap and leaving it
 
     std::thread service_;
     std::mutex service_mu_;

@@ -134,7 +134,7 @@ private:
 
     static constexpr int kBlock = 256;
 
-    // control side (under control_mu_)
+    // control side, under control_mu_ (mixer.cpp, mixer_push.cpp)
     Shadow* Find(SourceId id) const;
     SourceId AddSource(Command& add, std::shared_ptr<const SampleBuffer> buffer, int channels, bool is_push);
     // Queues a command for the audio thread and publishes everything queued so far; commands
@@ -142,15 +142,32 @@ private:
     void Enqueue(const Command& cmd);
     void Flush();
 
-    // audio side
+    // audio side: commands (mixer_commands.cpp)
     void Execute(const Command& cmd);
+    void ExecuteAdd(const Command& cmd, Voice& v);
+    void ExecuteRemove(int slot, Voice& v);
+    void ExecuteUpdate(const Command& cmd, Voice& v);
+    void ExecutePush(const Command& cmd, Voice& v);
+    void ExecuteVolume(const Command& cmd, Voice& v);
+    void SetTargetGains(Voice& v, const float* matrix, int ramp_frames);
+    void SpawnTail(Voice& v);
+    // audio side: mixing (mixer_render.cpp)
     void RenderVoice(Voice& v, int frames);
     int ProduceSamples(Voice& v, int frames);
+    int CopySamples(Voice& v, int frames);
+    int InterpolateSamples(Voice& v, int frames);
     int ProducePush(Voice& v, int frames);
-    void SpawnTail(Voice& v);
     void RenderTails(Voice& v, int frames);
+    // audio side: reporting back (mixer_returns.cpp)
     void GiveBack(const Return& r);
+    void GiveBackChunk(PushChunk* chunk);
+    void GiveBackGraveyard();
+    bool TryRelease(int slot, Voice& v);  // false while the return ring is full
+    void RetryReleases();
     void Deactivate(int slot);
+    void ReportEnd(Voice& v);
+    void PublishHeardFrames();
+    void PublishProgress();
 
     Options options_;
 

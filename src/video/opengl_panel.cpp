@@ -48,7 +48,7 @@ bool TOpenGLPanelSurface::event(QEvent* event) {
 
 TOpenGLVideoControl::TOpenGLVideoControl(QWidget* parent, Clock* clock) : TCustomVideoPanel(parent, clock) {
     FEffectIntensity = 0.5f;
-    FEffectTime = 0.0f;
+    FEffectTime_s = 0.0f;
     FDC = new TOpenGLPanelSurface(this);
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
@@ -97,8 +97,9 @@ void TOpenGLVideoControl::OnSurfaceExposed() {
 
 void TOpenGLVideoControl::OnSurfaceResized() {
     // The window's old contents are undefined at the new size: show the scene again at once.
-    // (The effect target will follow the client size here once the effect pass exists.)
-    if (FInitialized) Render();
+    if (!FInitialized) return;
+    ResizeEffectTarget();
+    Render();
 }
 
 void TOpenGLVideoControl::OnSurfaceAboutToBeDestroyed() { FreeGraphics(); }
@@ -171,6 +172,12 @@ void TOpenGLVideoControl::InitGL() {
     FEffectStartTime = TickCountMs();
     FInitialized = true;
     FInitFailed = false;
+    // An effect set before the panel could draw gets its target now.
+    if (FEffectType != TEffectType::etNone) InitEffects();
+    LogInitialised();
+}
+
+void TOpenGLVideoControl::LogInitialised() {
     LogMessage(QStringLiteral("FF:  FFMPEG *****  OpenGL: ") + VersionDescription());
 }
 
@@ -193,12 +200,11 @@ void TOpenGLVideoControl::ReleaseGL() {
             if (p) gl_->glDeleteProgram(p);
             p = 0;
         };
-        if (FFBO) gl_->glDeleteFramebuffers(1, &FFBO);
-        FFBO = 0;
-        delTex(FFBOTexture);
-        delProg(FEffectProgram);
+        ReleaseEffectTarget();
+        for (unsigned& program : FEffectPrograms) delProg(program);
         delVao(FEffectVAO);
         delBuf(FEffectVBO);
+        delBuf(FEffectEBO);
         delTex(FTexY);
         delTex(FTexU);
         delTex(FTexV);
@@ -221,7 +227,8 @@ void TOpenGLVideoControl::ReleaseGL() {
     FOverlayProgram = FOverlayVertexShader = FOverlayFragmentShader = 0;
     FTexY = FTexU = FTexV = FTexOverlay = FTexAniOverlay = FTexMiddle = FTexSnapshot = 0;
     FVAO = FVBO = FEBO = FSnapshotVAO = FSnapshotVBO = FSnapshotEBO = 0;
-    FFBO = FFBOTexture = FEffectProgram = FEffectVAO = FEffectVBO = 0;
+    FFBO = FFBOTexture = FEffectProgram = FEffectVAO = FEffectVBO = FEffectEBO = 0;
+    for (unsigned& program : FEffectPrograms) program = 0;
     FFBOWidth = FBOHeight = 0;
     FHasSnapshot = false;
     FInitialized = false;
@@ -240,7 +247,7 @@ void TOpenGLVideoControl::PushFrame(PAVFrame Frame) { UpdateFrame(Frame); }
 void TOpenGLVideoControl::ShowPlayer(bool) {}
 
 void TOpenGLVideoControl::ApplyPlaneFilter() {
-    const GLint filter = FQuality == TVideoQuality::vqLow ? GL_NEAREST : GL_LINEAR;
+    const GLint filter = FQuality == TVideoQuality::vqLow && NearestAtLowQuality() ? GL_NEAREST : GL_LINEAR;
     for (unsigned tex : {FTexY, FTexU, FTexV}) {
         if (!tex) continue;
         gl_->glBindTexture(GL_TEXTURE_2D, tex);
@@ -371,9 +378,10 @@ void TOpenGLVideoControl::DrawLayer(unsigned texture, float alpha) {
     gl_->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
 }
 
-void TOpenGLVideoControl::ComposeScene(int width_px, int height_px) {
-    gl_->glBindFramebuffer(GL_FRAMEBUFFER, HRC->defaultFramebufferObject());
+void TOpenGLVideoControl::ComposeScene(unsigned framebuffer, int width_px, int height_px, float clear_alpha) {
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl_->glViewport(0, 0, width_px, height_px);
+    gl_->glClearColor(0.0f, 0.0f, 0.0f, clear_alpha);
     gl_->glClear(GL_COLOR_BUFFER_BIT);
     const float alpha = FAlpha / 255.0f;
 
@@ -419,16 +427,29 @@ void TOpenGLVideoControl::Render() {
     if (!FInitialized) return;
     const QSize client = ClientSizePx();
     if (client.isEmpty() || !FDC->isExposed() || !MakeCurrent()) return;
-    // The effect pass joins here once effects exist; until then every render is direct.
-    ComposeScene(client.width(), client.height());
+    DrawPicture(client);
     HRC->swapBuffers(FDC);
+}
+
+void TOpenGLVideoControl::DrawPicture(QSize client) {
+    if (FEffectType != TEffectType::etNone && !FFBO && client.width() > 0) InitEffects();
+    if (FEffectType != TEffectType::etNone && FFBO) {
+        // The window's resize may not have been reported yet: the target follows the client.
+        ResizeEffectTarget();
+        const EffectUniforms uniforms = AdvanceEffect();
+        RenderSceneToFBO(client);
+        RenderEffectsToScreen(client, uniforms);
+        return;
+    }
+    ComposeScene(HRC->defaultFramebufferObject(), client.width(), client.height(), 1.0f);
 }
 
 QImage TOpenGLVideoControl::GrabFrameImage() {
     if (!FInitialized) return {};
     const QSize client = ClientSizePx();
     if (client.isEmpty() || !MakeCurrent()) return {};
-    ComposeScene(client.width(), client.height());
+    DrawPicture(client);
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, HRC->defaultFramebufferObject());
     QImage image(client, QImage::Format_RGBA8888);
     gl_->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl_->glReadPixels(0, 0, client.width(), client.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
@@ -449,7 +470,7 @@ void TOpenGLVideoControl::TakeSnapShot() {
     }
     // The picture on screen is the scene as last composed: compose it again into the back
     // buffer (whose contents are undefined after a swap) and copy that.
-    ComposeScene(client.width(), client.height());
+    ComposeScene(HRC->defaultFramebufferObject(), client.width(), client.height(), 1.0f);
     gl_->glActiveTexture(GL_TEXTURE0);
     gl_->glBindTexture(GL_TEXTURE_2D, FTexSnapshot);
     gl_->glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, client.width(), client.height(), 0);
@@ -503,8 +524,10 @@ void TOpenGLVideoControl::ResetBuffers() {
     ReleaseGL();
     FLastWidth = -1;
     FLastHeight = -1;
-    FEffectType = TEffectType::etNone;
-    FEffectRunning = false;
+    if (ResetEndsEffect()) {
+        FEffectType = TEffectType::etNone;
+        FEffectRunning = false;
+    }
     // Called from the display-change handler: a failed re-initialisation is reported and leaves
     // the panel uninitialised (it draws nothing) instead of escaping into the event loop.
     try {
@@ -513,46 +536,6 @@ void TOpenGLVideoControl::ResetBuffers() {
         FInitFailed = true;
         LogMessage(QString::fromUtf8(e.what()));
     }
-}
-
-// Effect bookkeeping; the effect pass itself draws nothing yet, so renders stay direct.
-
-void TOpenGLVideoControl::StartEffectType(TEffectType AEffect, float Intensity, float DurationSeconds) {
-    FEffectType = AEffect;
-    FEffectIntensity = Intensity;
-    FEffectDuration = DurationSeconds;
-    FEffectStartTime = TickCountMs();
-    FEffectRunning = DurationSeconds > 0;
-    FEffectProgress = DurationSeconds > 0 ? 0.0f : -1.0f;
-}
-
-void TOpenGLVideoControl::SetEffectIntensity(float Intensity) {
-    FEffectIntensity = std::isnan(Intensity) ? 0.0f : std::clamp(Intensity, 0.0f, 1.0f);
-}
-
-void TOpenGLVideoControl::DisableEffects() {
-    FEffectType = TEffectType::etNone;
-    FEffectTime = 0.0f;
-}
-
-void TOpenGLVideoControl::TriggerExplosion(float DurationSeconds, float Intensity) {
-    if (!FInitialized) return;
-    FEffectType = TEffectType::etExplosion;
-    FEffectDuration = DurationSeconds;
-    FEffectIntensity = Intensity;
-    FEffectStartTime = TickCountMs();
-    FEffectProgress = 0.0f;
-    FEffectRunning = true;
-}
-
-void TOpenGLVideoControl::TriggerFireBurst(float DurationSeconds, float Intensity) {
-    if (!FInitialized) return;
-    FEffectType = TEffectType::etFire;
-    FEffectDuration = DurationSeconds;
-    FEffectIntensity = Intensity;
-    FEffectStartTime = TickCountMs();
-    FEffectProgress = 0.0f;
-    FEffectRunning = true;
 }
 
 }  // namespace zindo

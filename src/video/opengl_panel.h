@@ -2,11 +2,13 @@
 // of its own (a QWindow in a window container, so the picture reaches the screen without the
 // extra full-frame composition pass an FBO-backed widget costs), keeps the video in three
 // single-channel plane textures converted to RGB in a fragment shader, and blends the snapshot,
-// middle, overlay and animated-overlay layers with an overlay program. User-interface thread
-// only; owns its context, window and every GL object. Drawing is in opengl_panel.cpp, the
+// middle, overlay and animated-overlay layers with an overlay program; while an effect is set
+// it composes into an off-screen target and draws that through the effect program. User-interface
+// thread only; owns its context, window and every GL object. Drawing is in opengl_panel.cpp, the
 // making of the context, programs and quads in opengl_resources.cpp.
 #pragma once
 
+#include "video/effect_shader.h"
 #include "video/video_panel.h"
 
 #include <QImage>
@@ -60,11 +62,6 @@ public:
     void SetAniOverlayImage(int W, int H, const uint8_t* Data) override;
     void TransitionFade(uint8_t AFadeStart, uint8_t AFadeStep) override;
     void ShowPlayer(bool fvisible) override;
-    void StartEffectType(TEffectType AEffect, float Intensity, float DurationSeconds) override;
-    void SetEffectIntensity(float Intensity) override;
-    void DisableEffects() override;
-    void TriggerExplosion(float DurationSeconds, float Intensity) override;
-    void TriggerFireBurst(float DurationSeconds, float Intensity) override;
 
     // Creates the context and the fixed resources; nothing when initialised or while the
     // window has no native surface yet. Raises std::runtime_error with the failure messages.
@@ -84,8 +81,30 @@ public:
     // "No Context", "3.3" or "4.5  [Driver: ...]".
     QString VersionDescription() const;
     QWindow* Surface() const { return FDC; }
+    // The off-screen scene target of the effect path (0 while none exists) and its size.
+    unsigned EffectFramebuffer() const { return FFBO; }
+    QSize EffectTargetSize() const { return QSize(FFBOWidth, FBOHeight); }
+
+    // Makes the off-screen target, its texture and the effect quad; on an incomplete frame
+    // buffer logs, switches the effect off and keeps nothing.
+    void InitEffects();
 
 protected:
+    float UntimedEffectOffsetS(TEffectType type) const override;
+    void EnsureEffectTarget() override;
+    // What differs between the two panels on this back end.
+    virtual EffectLook Look() const { return EffectLook::Driver1; }
+    virtual bool EffectPassBlends() const { return true; }   // blending stays on in the effect pass
+    virtual bool NearestAtLowQuality() const { return true; }  // vqLow samples the planes nearest
+    virtual bool ResetEndsEffect() const { return true; }
+    virtual void LogInitialised();  // the line that says the panel is ready
+    // The size the off-screen target is made at (the client size).
+    virtual QSize EffectTargetSizePx() const { return ClientSizePx(); }
+    bool MakeCurrent();
+    QOpenGLContext* Context() const { return HRC.get(); }
+    unsigned VideoProgram() const { return FProgram; }
+    unsigned VideoVAO() const { return FVAO; }
+
     // Compiles one shader; raises "Shader compile failed: %s" with the compiler's log.
     unsigned CompileShader(unsigned type, const char* source);
 
@@ -95,7 +114,6 @@ private:
     void OnSurfaceResized();
     void OnSurfaceAboutToBeDestroyed();
 
-    bool MakeCurrent();
     QPair<int, int> ContextVersion() const;  // of the current context
     // Initialisation steps (opengl_resources.cpp); each raises std::runtime_error on failure.
     void CreateContext();  // a 3.3 core context, else any profile
@@ -105,7 +123,16 @@ private:
     void CreateQuads();     // the video and snapshot quads
     void CreateQuad(unsigned& vao, unsigned& vbo, unsigned& ebo, const float* vertices, unsigned usage);
     void WriteVideoQuad();
-    void ComposeScene(int width_px, int height_px);
+    // The layers into a frame buffer, cleared to black of the given opacity first.
+    void ComposeScene(unsigned framebuffer, int width_px, int height_px, float clear_alpha);
+    // The whole picture of one render into the window's back buffer: direct, or through the
+    // off-screen target and the effect pass while an effect is set.
+    void DrawPicture(QSize client);
+    void RenderSceneToFBO(QSize client);
+    void RenderEffectsToScreen(QSize client, const EffectUniforms& uniforms);
+    unsigned EffectProgramFor(int type);  // built at its first use
+    void ResizeEffectTarget();
+    void ReleaseEffectTarget();
     void DrawLayer(unsigned texture, float alpha);
     void ApplyPlaneFilter();
     unsigned CreateLayerTexture();
@@ -134,6 +161,8 @@ private:
     int FSharpenLoc = -1, FTexSizeLoc = -1, FOverlayAlphaLoc = -1;
     unsigned FSharpenProgram = 0;  // the video program with the sharpen compiled in
     int FSharpenAlphaLoc = -1, FSharpenSharpenLoc = -1, FSharpenTexSizeLoc = -1;
+    unsigned FEffectEBO = 0;
+    unsigned FEffectPrograms[12] = {};  // per effect number; 0 draws the plain picture
     bool FInitFailed = false;  // the last automatic initialisation failed; not retried per expose
 };
 

@@ -1,5 +1,5 @@
 // The OpenGL panel's GL resources: the context and its entry points, the shader sources, the
-// video and overlay programs and the quad buffers. Part of TOpenGLVideoControl (its other file
+// video, overlay and effect programs and the quad buffers. Part of TOpenGLVideoControl (its other file
 // draws); user-interface thread only, with the panel's context current.
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -188,6 +188,18 @@ void TOpenGLVideoControl::CreatePrograms() {
     gl_->glUniform1i(gl_->glGetUniformLocation(FOverlayProgram, "texOverlay"), 0);
     FOverlayAlphaLoc = gl_->glGetUniformLocation(FOverlayProgram, "uAlpha");
     gl_->glUseProgram(0);
+}
+
+unsigned TOpenGLVideoControl::EffectProgramFor(int type) {
+    unsigned& program = FEffectPrograms[type >= 1 && type <= 11 ? type : 0];
+    if (!program) {
+        const std::string source = EffectFragmentSource(Look(), type);
+        unsigned vs = 0, fs = 0;
+        program = LinkProgram(kQuadVertexShader, source.c_str(), vs, fs);
+        gl_->glUseProgram(program);
+        gl_->glUniform1i(gl_->glGetUniformLocation(program, "sceneTex"), 0);
+    }
+    return program;
 }
 
 void TOpenGLVideoControl::CreateQuad(unsigned& vao, unsigned& vbo, unsigned& ebo, const float* vertices,

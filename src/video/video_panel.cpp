@@ -3,6 +3,8 @@
 #include "common/clock.h"
 
 #include <QPalette>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -92,5 +94,74 @@ void TCustomVideoPanel::TransitionFade(uint8_t AFadeStart, uint8_t AFadeStep) {
 }
 
 void TCustomVideoPanel::SetEffectType(TEffectType AEffect) { FEffectType = AEffect; }
+
+namespace {
+
+// A NaN or infinite intensity would make every effect pixel undefined; it draws as 0 instead.
+float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
+
+}  // namespace
+
+void TCustomVideoPanel::StartEffectType(TEffectType AEffect, float Intensity, float DurationSeconds) {
+    FEffectType = AEffect;
+    FEffectIntensity = FiniteOrZero(Intensity);
+    FEffectDuration_s = DurationSeconds;
+    FEffectStartTime = TickCountMs();
+    FEffectRunning = DurationSeconds > 0;
+    FEffectProgress = FEffectRunning ? 0.0f : -1.0f;
+    if (FInitialized) EnsureEffectTarget();
+}
+
+void TCustomVideoPanel::SetEffectIntensity(float Intensity) {
+    FEffectIntensity = std::isnan(Intensity) ? 0.0f : std::clamp(Intensity, 0.0f, 1.0f);
+}
+
+void TCustomVideoPanel::DisableEffects() {
+    FEffectType = TEffectType::etNone;
+    FEffectTime_s = 0.0f;
+}
+
+void TCustomVideoPanel::TriggerTimedEffect(TEffectType AEffect, float DurationSeconds, float Intensity) {
+    if (!FInitialized) return;
+    FEffectType = AEffect;
+    FEffectDuration_s = DurationSeconds;
+    FEffectIntensity = FiniteOrZero(Intensity);
+    FEffectStartTime = TickCountMs();
+    FEffectProgress = 0.0f;
+    FEffectRunning = true;
+    EnsureEffectTarget();
+}
+
+void TCustomVideoPanel::TriggerExplosion(float DurationSeconds, float Intensity) {
+    TriggerTimedEffect(TEffectType::etExplosion, DurationSeconds, Intensity);
+}
+
+void TCustomVideoPanel::TriggerFireBurst(float DurationSeconds, float Intensity) {
+    TriggerTimedEffect(TEffectType::etFire, DurationSeconds, Intensity);
+}
+
+TCustomVideoPanel::EffectUniforms TCustomVideoPanel::AdvanceEffect() {
+    const float elapsed_s = static_cast<float>(static_cast<double>(TickCountMs() - FEffectStartTime) / 1000.0);
+    const bool timed = FEffectRunning && FEffectDuration_s > 0;
+    if (timed) {
+        FEffectProgress = elapsed_s / FEffectDuration_s;
+        if (FEffectProgress >= 1.0f) {
+            // This render still takes the effect path and shows the plain picture.
+            FEffectProgress = 1.0f;
+            FEffectRunning = false;
+            FEffectType = TEffectType::etNone;
+        }
+    } else {
+        FEffectProgress = -1.0f;
+    }
+    FEffectTime_s = elapsed_s;
+    if (!FEffectRunning) FEffectTime_s += UntimedEffectOffsetS(FEffectType);
+    EffectUniforms u;
+    u.time = (timed && FEffectRunning) ? FEffectProgress : FEffectTime_s;
+    u.intensity = FEffectIntensity;
+    const int type = static_cast<int>(FEffectType);
+    u.type = type >= 1 && type <= 11 ? type : 0;
+    return u;
+}
 
 }  // namespace zindo

@@ -46,12 +46,12 @@ public:
     virtual void SetAniOverlayImage(int W, int H, const uint8_t* Data);
     virtual void TransitionFade(uint8_t AFadeStart, uint8_t AFadeStep);
     virtual void ShowPlayer(bool fvisible) = 0;
-    virtual void StartEffectType(TEffectType AEffect, float Intensity, float DurationSeconds) = 0;
+    virtual void StartEffectType(TEffectType AEffect, float Intensity, float DurationSeconds);
     virtual void SetEffectType(TEffectType AEffect);
-    virtual void SetEffectIntensity(float Intensity) = 0;
-    virtual void DisableEffects() = 0;
-    virtual void TriggerExplosion(float DurationSeconds, float Intensity) = 0;
-    virtual void TriggerFireBurst(float DurationSeconds, float Intensity) = 0;
+    virtual void SetEffectIntensity(float Intensity);
+    virtual void DisableEffects();
+    virtual void TriggerExplosion(float DurationSeconds, float Intensity);
+    virtual void TriggerFireBurst(float DurationSeconds, float Intensity);
 
     // Properties.
     const QString& ZnDName() const { return FZnDName; }
@@ -72,6 +72,20 @@ public:
     bool FadeActive() const { return FFadeActive; }
     uint8_t FadeStep() const { return FFadeStep; }
     uint8_t FadeStartAlpha() const { return FFadeStartAlpha; }
+    float EffectDuration() const { return FEffectDuration_s; }
+    float EffectProgress() const { return FEffectProgress; }
+    bool EffectRunning() const { return FEffectRunning; }
+    float EffectTime() const { return FEffectTime_s; }
+
+    // What the effect shader receives for one render.
+    struct EffectUniforms {
+        float time = 0.0f;       // uTime
+        float intensity = 0.0f;  // uIntensity
+        int type = 0;            // uEffectType: 1..11, anything else 0
+    };
+    // The timing step of a render on the effect path: a timed effect's progress (switching it
+    // off at 1), the effect time with the panel's untimed offset, and the shader's values.
+    EffectUniforms AdvanceEffect();
 
     // The screen's driver-list setting, kept for the panels; nothing reads it.
     QByteArray sdl_drivers;
@@ -86,6 +100,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;  // draws nothing: the GPU owns the picture
     Clock& clock() const { return *clock_; }
     int64_t TickCountMs() const;
+    // Seconds added to an untimed effect's time (the OpenGL panel starts untimed explosions and
+    // fire one second in).
+    virtual float UntimedEffectOffsetS(TEffectType) const { return 0.0f; }
+    // Makes the off-screen scene target when it is missing; only called on an initialised panel.
+    virtual void EnsureEffectTarget() {}
+    // The timed start shared by TriggerExplosion and TriggerFireBurst.
+    void TriggerTimedEffect(TEffectType AEffect, float DurationSeconds, float Intensity);
 
     bool FInitialized = false;
     int FLastWidth = -1;
@@ -114,13 +135,13 @@ protected:
     unsigned FEffectVBO = 0;
     TEffectType FEffectType = TEffectType::etNone;
     float FEffectIntensity = 0.5f;
-    float FEffectTime = 0.0f;
+    float FEffectTime_s = 0.0f;
     int64_t FEffectStartTime = 0;  // tick count (ms)
     int FLocEffectTex = -1;
     int FLocEffectTime = -1;
     int FLocEffectIntensity = -1;
     int FLocEffectResolution = -1;
-    float FEffectDuration = 0.0f;
+    float FEffectDuration_s = 0.0f;
     float FEffectProgress = -1.0f;
     bool FEffectRunning = false;
 

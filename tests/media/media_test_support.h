@@ -67,10 +67,15 @@ public:
     std::vector<int> states;
     std::vector<SeenFrame> frames;
     int frame_messages = 0;
+    int open_failures = 0;  // WM_PLAYER_OPEN_FAILED events
 
     bool event(QEvent* e) override {
         if (e->type() == static_cast<QEvent::Type>(WM_PLAYER_STATE)) {
             states.push_back(static_cast<int>(static_cast<TPlayerMessageEvent*>(e)->lParam()));
+            return true;
+        }
+        if (e->type() == static_cast<QEvent::Type>(WM_PLAYER_OPEN_FAILED)) {
+            ++open_failures;
             return true;
         }
         if (e->type() == static_cast<QEvent::Type>(WM_VIDEO_FRAME)) {
@@ -106,11 +111,12 @@ struct PlayerRig {
     std::mutex trace_mu;
     std::unique_ptr<TFFmpegVideoPlayer> player;
 
-    explicit PlayerRig(int speakers = 8, const QString& settings_folder = QString()) {
+    explicit PlayerRig(int speakers = 8, const QString& settings_folder = QString(), double open_deadline_s = 10.0) {
         engine = std::shared_ptr<AudioEngine>(AudioEngine::Offline(speakers));
         PlayerEnvironment env;
         env.audio_engine = [this] { return engine; };
         env.time = &time;
+        env.open_deadline_s = open_deadline_s;
         env.settings_folder = settings_folder.isEmpty() ? Fixtures::Get().Dir() + "/no-settings" : settings_folder;
         env.trace = [this](const QString& line) {
             std::lock_guard lock(trace_mu);
@@ -158,6 +164,9 @@ struct PlayerRig {
         }
         return false;
     }
+
+    // Runs the event loop until the open that PlayFile started has finished (opened or not).
+    bool WaitOpen() { return RunUntil([&] { return !player->IsOpening(); }); }
 
     bool RunToState(TVideoState s, bool always_advance = false) {
         return RunUntil([&] { return screen.Count(s) > 0; }, always_advance);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -55,6 +56,10 @@ QString StillPicture() {
 }
 QString FiveFrameGif() {
     return Fixtures::Get().Make("anim.gif", {"-f", "lavfi", "-i", "testsrc=size=32x24:rate=10:duration=0.5"});
+}
+QString OneFrameClip() {  // one red frame that stands for a second
+    return Fixtures::Get().Make("one_frame.mp4", {"-f", "lavfi", "-i", "color=c=red:s=64x64:r=1:d=1", "-c:v", "libx264",
+                                                  "-pix_fmt", "yuv420p"});
 }
 QString NotMedia() {
     const QString path = Fixtures::Get().Path("broken.mp4");
@@ -145,6 +150,7 @@ TEST(Player, VideoPlaysEveryFrameInOrderAndEnds) {
     ASSERT_FALSE(file.isEmpty());
     PlayerRig rig;
     rig.player->PlayFile(file);
+    ASSERT_TRUE(rig.WaitOpen());
     EXPECT_TRUE(rig.player->HasVideo());
     EXPECT_FALSE(rig.player->HasAudio());
     EXPECT_EQ(rig.player->Width(), 160);
@@ -196,7 +202,9 @@ TEST(Player, PauseResumeStopAndReplay) {
     // Another file while playing: a silent stop, then the new file.
     rig.screen.states.clear();
     rig.player->PlayFile(file);
+    ASSERT_TRUE(rig.WaitOpen());
     rig.player->PlayFile(RedVideo());
+    ASSERT_TRUE(rig.WaitOpen());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(rig.screen.states, (std::vector<int>{kOpening, kPlaying, kOpening, kPlaying}));
     EXPECT_TRUE(rig.Traced("FF:  !!!CALLING STOP"));
@@ -210,6 +218,8 @@ TEST(Player, FailedOpenBuffersTheNextFileUntilStopped) {
 
     rig.player->PlayFile(NotMedia());
     EXPECT_EQ(rig.player->GetState(), S::vsOpening);
+    ASSERT_TRUE(rig.WaitOpen());
+    EXPECT_EQ(rig.screen.open_failures, 1);
     rig.player->PlayFile(VideoOnly());
     EXPECT_EQ(rig.player->BufferedPlayFile(), VideoOnly());
     EXPECT_TRUE(rig.Traced("FF: !!! Play Attempt While in OPening!"));
@@ -221,10 +231,105 @@ TEST(Player, FailedOpenBuffersTheNextFileUntilStopped) {
     EXPECT_EQ(rig.screen.states, (std::vector<int>{kOpening}));  // the stop was silent
 
     rig.player->PlayFile(RedVideo());
+    ASSERT_TRUE(rig.WaitOpen());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(rig.screen.states, (std::vector<int>{kOpening, kOpening, kPlaying, 999}));
     EXPECT_TRUE(rig.player->BufferedPlayFile().isEmpty());
     ASSERT_TRUE(rig.RunToState(S::vsEnded));
+}
+
+// ---------------------------------------------------------------- opening
+
+TEST(PlayerOpen, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
+    // A pipe named like a clip would hold an open until some program writes into it; a
+    // device gives data without end.
+    const QString fifo = Fixtures::Get().Path("x.mp4");
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = Fixtures::Get().Path("zero.mp4");
+    QFile::remove(device);
+    ASSERT_TRUE(QFile::link("/dev/zero", device));
+    for (const QString& file : {fifo, device}) {
+        PlayerRig rig;
+        rig.player->PlayFile(file);  // returns at once
+        EXPECT_EQ(rig.player->GetState(), S::vsOpening);
+        ASSERT_TRUE(rig.WaitOpen());
+        EXPECT_EQ(rig.screen.open_failures, 1) << file.toStdString();
+        EXPECT_TRUE(rig.Traced("FF: ZNDSCREEN1 Not a regular file ")) << file.toStdString();
+        EXPECT_EQ(rig.player->GetState(), S::vsOpening);
+        // Stopped by its owner, the player takes the next file.
+        rig.player->Stop(false);
+        rig.player->PlayFile(RedVideo());
+        ASSERT_TRUE(rig.RunToState(S::vsEnded));
+        EXPECT_EQ(rig.screen.frames.size(), 10u);
+    }
+    QFile::remove(fifo);
+    QFile::remove(device);
+}
+
+TEST(PlayerOpen, AnOpenPastItsDeadlineIsGivenUp) {
+    PlayerRig rig(8, QString(), 0.0);  // every open is already late
+    rig.player->PlayFile(VideoOnly());
+    ASSERT_TRUE(rig.WaitOpen());
+    EXPECT_EQ(rig.screen.open_failures, 1);
+    EXPECT_TRUE(rig.Traced("FF: ZNDSCREEN1 Open timed out "));
+    EXPECT_EQ(rig.screen.states, (std::vector<int>{kOpening}));
+}
+
+TEST(PlayerOpen, TheNewestFileWinsAndAnUnfinishedOpenIsDroppedSafely) {
+    {
+        PlayerRig rig;
+        rig.player->PlayFile(LongVideo());
+        rig.player->PlayFile(RedVideo());  // before the first open has finished
+        ASSERT_TRUE(rig.RunToState(S::vsEnded));
+        EXPECT_EQ(rig.screen.states, (std::vector<int>{kOpening, kPlaying, kEnded}));
+        EXPECT_EQ(rig.screen.frames.size(), 10u);
+        EXPECT_EQ(rig.screen.open_failures, 0);
+    }
+    {
+        PlayerRig rig;
+        rig.player->PlayFile(LongVideo());
+        rig.player->Stop(true);  // stopped while opening: the open is dropped
+        for (int i = 0; i < 50; ++i) rig.RunUntil([] { return false; }, false, 1);
+        EXPECT_EQ(rig.screen.states, (std::vector<int>{kOpening, kStopped}));
+        EXPECT_EQ(rig.screen.frame_messages, 0);
+        rig.player->PlayFile(VideoOnly());
+        rig.player.reset();  // destroyed while opening
+        rig.screen.player = nullptr;
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+TEST(PlayerOpen, RequestsMadeWhileOpeningApplyToTheOpenedFile) {
+    PlayerRig rig;
+    rig.player->PlayFile(LongVideo());
+    rig.player->SeekPositionMS(2200);  // a screen resuming an item
+    rig.player->Pause();
+    ASSERT_TRUE(rig.WaitOpen());
+    EXPECT_NEAR(rig.player->MasterClock(), 2.2, 0.02);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(rig.screen.states, (std::vector<int>{kOpening, kPlaying, kPaused}));
+    rig.player->PlayFile(VideoWithAudio());
+    rig.player->SetAudioVolume(30);
+    ASSERT_TRUE(rig.WaitOpen());
+    EXPECT_FLOAT_EQ(rig.player->Volume(), 0.3f);
+    rig.player->Stop(false);
+}
+
+// ---------------------------------------------------------------- end of a clip
+
+TEST(Player, AOneFrameClipEndsOnlyOnceItsFrameHasStoodForItsSecond) {
+    // Started again at each end, as a looping background is: every round lasts the clip.
+    PlayerRig rig;
+    for (int round = 0; round < 3; ++round) {
+        rig.player->PlayFile(OneFrameClip());
+        ASSERT_TRUE(rig.WaitOpen());
+        const double start_s = rig.time.NowSeconds();
+        const int ended = rig.screen.Count(S::vsEnded);
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.screen.Count(S::vsEnded) > ended; }));
+        EXPECT_GE(rig.time.NowSeconds() - start_s, 1.0 - 1e-9) << round;
+    }
+    EXPECT_EQ(rig.screen.frames.size(), 3u);
 }
 
 // ---------------------------------------------------------------- pictures
@@ -336,6 +441,7 @@ TEST(Player, AudioOnlyFilesEndOnceAndPushAtTheStreamsByteRate) {
     for (int channels : {1, 2}) {
         PlayerRig rig(8);  // an 8-speaker device: its layout must not enter the clock
         rig.player->PlayFile(Tone(channels));
+        ASSERT_TRUE(rig.WaitOpen());
         EXPECT_TRUE(rig.player->HasAudio());
         EXPECT_FALSE(rig.player->HasVideo());
         EXPECT_EQ(rig.player->BytesPerSecond(), 48000 * channels * 2);
@@ -354,6 +460,7 @@ TEST(Player, AudioOnlyFilesEndOnceAndPushAtTheStreamsByteRate) {
 TEST(Player, CoverArtPlaysAsAudioOnly) {
     PlayerRig rig;
     rig.player->PlayFile(CoverArtMp3());
+    ASSERT_TRUE(rig.WaitOpen());
     EXPECT_TRUE(rig.player->HasAudio());
     EXPECT_FALSE(rig.player->HasVideo());
     ASSERT_TRUE(rig.RunToState(S::vsEnded, true));
@@ -363,10 +470,12 @@ TEST(Player, CoverArtPlaysAsAudioOnly) {
 TEST(Player, VolumeAndMute) {
     PlayerRig rig;
     rig.player->PlayFile(VideoOnly());
+    ASSERT_TRUE(rig.WaitOpen());
     rig.player->SetAudioVolume(40);  // no sound track: nothing changes
     EXPECT_FLOAT_EQ(rig.player->Volume(), 1.0f);
 
     rig.player->PlayFile(VideoWithAudio());
+    ASSERT_TRUE(rig.WaitOpen());
     const struct {
         int level;
         float volume;
@@ -392,6 +501,7 @@ TEST(Player, VideoWithSoundFollowsTheSoundHeard) {
         posts.push_back(i);
     });
     rig.player->PlayFile(VideoWithAudio());
+    ASSERT_TRUE(rig.WaitOpen());
     EXPECT_EQ(rig.player->BytesPerSecond(), 48000 * 1 * 2);
     ASSERT_TRUE(rig.RunToState(S::vsEnded));
     EXPECT_EQ(rig.screen.frames.size(), 30u);
@@ -404,6 +514,7 @@ TEST(Player, WithoutAudioOutput) {
     rig.engine.reset();  // no device could be opened
     // A sound file cannot play: the player stays playing with nothing running, no end.
     rig.player->PlayFile(Tone(2));
+    ASSERT_TRUE(rig.WaitOpen());
     for (int i = 0; i < 100; ++i) rig.RunUntil([] { return false; }, true, 1);
     EXPECT_EQ(rig.player->GetState(), S::vsPlaying);
     EXPECT_EQ(rig.screen.Count(S::vsEnded), 0);
@@ -463,7 +574,7 @@ int main(int argc, char** argv) {
     for (const QString& f : {zindo::test::VideoOnly(), zindo::test::RedVideo(), zindo::test::VideoWithAudio(),
                              zindo::test::LongVideo(), zindo::test::JumpVideo(), zindo::test::Tone(1), zindo::test::Tone(2),
                              zindo::test::CoverArtMp3(), zindo::test::StillPicture(), zindo::test::FiveFrameGif(),
-                             zindo::test::NotMedia()})
+                             zindo::test::OneFrameClip(), zindo::test::NotMedia()})
         if (f.isEmpty()) return 2;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QThread>
 #include <memory>
+#include <sys/stat.h>
 
 #include "common/clock.h"
 #include "screen_test_support.h"
@@ -173,6 +174,12 @@ TEST_F(PlaybackX11, FileThatCannotBeOpenedEndsAtOnceAndLeavesTheScreenUsable) {
     ASSERT_TRUE(f.PlayListEx("clips", "broken.mp4", 100, 5, paNormal, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->isBackground; }));  // the background is back
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
+    // A pipe named like a clip does not hold the window: it ends like a broken file.
+    const QString fifo = TestHome() + "ZNDVideos/Game/clips/x.mp4";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(f.PlayListEx("clips", "x.mp4", 100, 5, paNormal, 0, QString()));
+    EXPECT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->isBackground; }));
+    RemovePath(fifo);
     // A broken background does not spin: the screen stays open for the next request.
     ASSERT_TRUE(f.PlayListEx("bg", "broken.mp4", 100, 0, paSetBG, 0, QString()));
     QCoreApplication::processEvents();

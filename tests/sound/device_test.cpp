@@ -131,5 +131,35 @@ TEST_F(DiskDeviceTest, PushStreamPlaysEverythingAndReportsTheEnd) {
     EXPECT_NEAR(static_cast<double>(sounding), frames, frames * 0.01);  // every frame, once
 }
 
+TEST_F(DiskDeviceTest, RenderTapIsLeftBeforeItsRemovalReturns) {
+    // A measurement removes its tap and then frees what the tap writes to: the removal must
+    // wait for a call that is running on the audio thread.
+    auto engine = AudioEngine::Open(-1);
+    ASSERT_NE(engine, nullptr);
+    struct Probe {
+        std::atomic<bool> inside{false};
+        std::atomic<int> calls{0};
+    };
+    Probe probe;
+    engine->SetRenderTap(
+        [](void* context, const float*, int, int) {
+            auto* p = static_cast<Probe*>(context);
+            if (p->calls++ > 0) return;
+            p->inside = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            p->inside = false;
+        },
+        &probe);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!probe.inside && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_GT(probe.calls.load(), 0);
+    engine->SetRenderTap(nullptr, nullptr);
+    EXPECT_FALSE(probe.inside.load());
+    const int calls = probe.calls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // a few more periods
+    EXPECT_EQ(probe.calls.load(), calls);
+}
+
 }  // namespace
 }  // namespace zindo

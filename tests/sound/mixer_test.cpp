@@ -325,6 +325,63 @@ TEST(Mixer, ThreadsPushTriggerAndRenderTogether) {
     }
 }
 
+TEST(Mixer, SourcesComeAndGoWhileTheAudioThreadPlays) {
+    // The GUI thread loads, plays and frees sounds and streams over and over (a small table,
+    // so slots, ids and buffers are reused at once) while the audio thread renders and the
+    // service thread takes back what was let go: every slot comes back, nothing removed
+    // plays on, and the output never holds garbage.
+    Mixer::Options options;
+    options.max_sources = 6;
+    Mixer mixer(options);
+    std::atomic<bool> done{false};
+    std::atomic<bool> garbage{false};
+    std::thread audio([&] {
+        std::vector<float> out(256 * kMixChannels);
+        while (!done) {
+            mixer.Render(out.data(), 256);
+            for (float v : out) {
+                if (!std::isfinite(v) || std::fabs(v) > 2.0f) garbage = true;
+            }
+            std::this_thread::yield();
+        }
+    });
+    std::thread service([&] {
+        while (!done) {
+            mixer.Service();
+            std::this_thread::yield();
+        }
+    });
+    std::atomic<int> ends{0};  // streams that ended before they were removed
+    int played = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const SourceId sound = mixer.AddSampleSource(Constant(0.25f, 64 + round % 512), round % 2 == 0);
+        const SourceId stream = mixer.AddPushSource(1 + round % 8);
+        if (sound != 0 && mixer.Apply(sound, Play({{round % 8, 0.5f}}))) ++played;
+        if (stream != 0) {
+            const std::vector<int16_t> pcm(static_cast<size_t>(64 * (1 + round % 8)), 1000);
+            mixer.SetEndCallback(stream, [&ends] { ++ends; });
+            mixer.Push(stream, pcm.data(), pcm.size() * sizeof(int16_t));
+            mixer.PushEnd(stream);
+            mixer.SetPaused(stream, false);
+        }
+        mixer.Remove(sound);
+        mixer.Remove(stream);
+        EXPECT_FALSE(mixer.SetPaused(stream, false));
+    }
+    done = true;
+    audio.join();
+    service.join();
+    RenderMixer(mixer, 16);
+    mixer.Service();
+    EXPECT_GT(played, 0);
+    EXPECT_FALSE(garbage.load());
+
+    std::vector<SourceId> fresh;
+    for (SourceId id; (id = mixer.AddPushSource(1)) != 0;) fresh.push_back(id);
+    EXPECT_EQ(fresh.size(), 6u);
+    for (float v : RenderMixer(mixer, 480)) ASSERT_EQ(v, 0.0f);
+}
+
 TEST(Downmix, SpeakersFoldOntoSmallerDevices) {
     struct Case {
         int channels;

@@ -4,7 +4,8 @@
 #include "sound/audio_engine.h"
 #include "sound/mixer.h"
 
-#include <QProcess>
+#include "../support/run_ffmpeg.h"
+
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -16,12 +17,10 @@ namespace zindo::test {
 // Runs ffmpeg with a lavfi audio source expression into `path` (WAV unless the name says
 // otherwise). Example: MakeSound(p, "aevalsrc=0.5:s=48000:d=0.2").
 inline bool MakeSound(const QString& path, const QString& lavfi, const QStringList& extra = {}) {
-    QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", lavfi};
+    QStringList args{"-f", "lavfi", "-i", lavfi};
     args += extra;
     args << path;
-    QProcess p;
-    p.start("ffmpeg", args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return zindo::testing::RunFfmpeg(args);
 }
 
 // Renders `frames` frames of a mixer (8 interleaved channels).

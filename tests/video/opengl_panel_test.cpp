@@ -78,30 +78,13 @@ QColor Bt601(Yuv c) {
                                          << ")";
 }
 
-bool Gl33Available() {
-    static const bool ok = [] {
-        test::App();
-        QSurfaceFormat fmt;
-        fmt.setVersion(3, 3);
-        fmt.setProfile(QSurfaceFormat::CoreProfile);
-        QOpenGLContext ctx;
-        ctx.setFormat(fmt);
-        if (!ctx.create() || ctx.format().version() < qMakePair(3, 3)) return false;
-        QOffscreenSurface surface;
-        surface.setFormat(ctx.format());
-        surface.create();
-        return ctx.makeCurrent(&surface);
-    }();
-    return ok;
-}
-
 class OpenGLPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::App();
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
-        if (!Gl33Available()) GTEST_SKIP() << "no OpenGL 3.3 context can be made on this display";
+        if (!test::Gl33Available()) GTEST_SKIP() << "no OpenGL 3.3 context can be made on this display";
     }
 
     // A shown panel of the given size, initialised by its first exposure.

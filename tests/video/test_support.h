@@ -1,8 +1,11 @@
-// Helpers shared by the video tests: the Qt application and media fixtures made with ffmpeg.
+// Helpers shared by the video tests: the Qt application, the OpenGL check and media fixtures
+// made with ffmpeg.
 // Test thread only.
 #pragma once
 
 #include <QApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QDir>
 #include <QProcess>
 #include <QStringList>
@@ -17,6 +20,24 @@ inline QApplication& App() {
     static char* argv[] = {arg0, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     return *app;
+}
+
+// True when this display can make an OpenGL 3.3 core context (Xvfb with Mesa can).
+inline bool Gl33Available() {
+    static const bool ok = [] {
+        App();
+        QSurfaceFormat fmt;
+        fmt.setVersion(3, 3);
+        fmt.setProfile(QSurfaceFormat::CoreProfile);
+        QOpenGLContext ctx;
+        ctx.setFormat(fmt);
+        if (!ctx.create() || ctx.format().version() < qMakePair(3, 3)) return false;
+        QOffscreenSurface surface;
+        surface.setFormat(ctx.format());
+        surface.create();
+        return ctx.makeCurrent(&surface);
+    }();
+    return ok;
 }
 
 // Runs the ffmpeg command with the given arguments; true when it succeeded.

@@ -1,0 +1,78 @@
+// ZindoPlayer: the automation server. Serves the automation objects on the session bus as
+// "org.zindo.ZindoPlayer", starts the display driver for them and ends it with the last one.
+//   ZindoPlayer /regserver | /unregserver   install or remove the user's bus activation file
+//   ZindoPlayer -Embedding                  started by the bus: ends with its last object
+#include <QApplication>
+#include <QDBusConnection>
+#include <cstdio>
+#include <exception>
+
+#include "common/clock.h"
+#include "platform/desktop_platform.h"
+#include "platform/process.h"
+#include "player/main_zindo_form.h"
+#include "player/pin_display_service.h"
+#include "player/registration.h"
+
+using namespace zindo;
+
+namespace {
+
+// Every exception that reaches the event loop ends in the error file and an orderly end.
+class PlayerApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    TZNDMainForm* form = nullptr;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            if (form) form->AppException(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            if (form) form->AppException(QStringLiteral("Unknown exception"));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+    const ServerSwitch sw = ParseServerSwitch(args);
+    if (sw == ServerSwitch::RegServer || sw == ServerSwitch::UnregServer) {
+        QCoreApplication core(argc, argv);
+        QString error;
+        const bool ok = sw == ServerSwitch::RegServer ? RegisterServer(QCoreApplication::applicationFilePath(), &error)
+                                                      : UnregisterServer(&error);
+        if (!ok) std::fprintf(stderr, "ZindoPlayer: %s\n", qPrintable(error));
+        return ok ? 0 : 1;
+    }
+
+    platform::PrepareDesktopPlatform();  // X11 wherever a display is reachable, no scaling
+    PlayerApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ZindoPlayer"));
+    app.setQuitOnLastWindowClosed(false);
+
+    TZNDMainForm form(SystemClock(), sw == ServerSwitch::Embedding);
+    app.form = &form;
+    QObject::connect(&form, &TZNDMainForm::terminateRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QString error;
+    if (!form.FormCreate(&error)) {
+        std::fprintf(stderr, "ZindoPlayer: %s\n", qPrintable(error));
+        return 1;
+    }
+    TPinDisplayService service(form, QDBusConnection::sessionBus());
+    QObject::connect(&form, &TZNDMainForm::withdrawRegistration, &service, &TPinDisplayService::Withdraw);
+    if (!service.Register(&error)) {
+        std::fprintf(stderr, "ZindoPlayer: %s\n", qPrintable(error));
+        return 1;
+    }
+    platform::SessionEndSignals sessionEnd;
+    QObject::connect(&sessionEnd, &platform::SessionEndSignals::queryEndSession, &form, &TZNDMainForm::QueryEndSession);
+    QObject::connect(&sessionEnd, &platform::SessionEndSignals::endSession, &form, [&form] { form.EndSession(true); });
+    app.exec();
+    app.form = nullptr;
+    return 0;
+}

@@ -1,0 +1,30 @@
+#include "player/bounded_text_queue.h"
+
+#include <chrono>
+
+namespace zindo {
+
+bool TBoundedTextQueue::push(QString text) {
+    {
+        std::lock_guard lock(mutex_);
+        if (items_.size() >= capacity_) return false;
+        items_.push_back(std::move(text));
+    }
+    nonEmpty_.notify_one();
+    return true;
+}
+
+std::optional<QString> TBoundedTextQueue::pop(int wait_ms) {
+    std::unique_lock lock(mutex_);
+    if (!nonEmpty_.wait_for(lock, std::chrono::milliseconds(wait_ms), [this] { return !items_.empty(); })) return std::nullopt;
+    QString text = std::move(items_.front());
+    items_.pop_front();
+    return text;
+}
+
+size_t TBoundedTextQueue::size() const {
+    std::lock_guard lock(mutex_);
+    return items_.size();
+}
+
+}  // namespace zindo

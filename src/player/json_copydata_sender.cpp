@@ -1,0 +1,147 @@
+#include "player/json_copydata_sender.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/endpoint.h"
+#include "common/debug_trace.h"
+
+namespace zindo {
+
+QByteArray Utf8CutToWholeChars(const QString& text, int max_bytes) {
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= max_bytes) return bytes;
+    qsizetype n = max_bytes;
+    // Step back over continuation bytes: bytes[n] then starts the first character left out.
+    while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
+    bytes.truncate(n);
+    return bytes;
+}
+
+// State the worker shares with its owner; it outlives an abandoned worker.
+struct TJsonCopyDataSendThread::Shared {
+    std::shared_ptr<TBoundedTextQueue> queue;
+    QString target;
+    int32_t channel = 1;
+    uint32_t timeout_ms = kSenderDefaultTimeout_ms;
+    std::atomic<bool> terminated{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::thread thread;
+};
+
+namespace {
+
+void RunWorker(const std::shared_ptr<void>& keepAlive, TBoundedTextQueue& queue, const QString& target, int32_t channel,
+               uint32_t timeout_ms, const std::atomic<bool>& terminated) {
+    (void)keepAlive;
+    platform::EndpointClient client(target);
+    while (!terminated.load()) {
+        std::optional<QString> text = queue.pop(kSenderPopWait_ms);
+        if (!text) continue;
+        if (target.isEmpty() || text->isEmpty()) continue;
+        const QByteArray bytes = Utf8CutToWholeChars(*text);
+        if (bytes.isEmpty()) continue;
+        const platform::SendResult r = client.sendCopyData(static_cast<uint32_t>(channel), bytes, static_cast<int>(timeout_ms));
+        if (r != platform::SendResult::Delivered) DebugTrace(QStringLiteral("TJsonCopyDataSendThread: WM_COPYDATA send timed out or failed"));
+    }
+}
+
+}  // namespace
+
+TJsonCopyDataSendThread::TJsonCopyDataSendThread(std::shared_ptr<TBoundedTextQueue> queue, QString target, int32_t channel,
+                                                 uint32_t timeout_ms)
+    : shared_(std::make_shared<Shared>()) {
+    shared_->queue = std::move(queue);
+    shared_->target = std::move(target);
+    shared_->channel = channel;
+    shared_->timeout_ms = timeout_ms;
+    std::shared_ptr<Shared> s = shared_;
+    shared_->thread = std::thread([s] {
+        RunWorker(s, *s->queue, s->target, s->channel, s->timeout_ms, s->terminated);
+        std::lock_guard lock(s->mutex);
+        s->finished = true;
+        s->ended.notify_all();
+    });
+}
+
+TJsonCopyDataSendThread::~TJsonCopyDataSendThread() {
+    Terminate();
+    std::unique_lock lock(shared_->mutex);
+    if (shared_->finished) {
+        lock.unlock();
+        shared_->thread.join();
+    } else {
+        // Still blocked in a delivery: it keeps the shared state alive and ends on its own.
+        shared_->thread.detach();
+    }
+}
+
+void TJsonCopyDataSendThread::Terminate() { shared_->terminated.store(true); }
+
+bool TJsonCopyDataSendThread::WaitFor(int wait_ms) {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->ended.wait_for(lock, std::chrono::milliseconds(wait_ms), [this] { return shared_->finished; });
+}
+
+TJsonCopyDataSender::TJsonCopyDataSender() : FQueue(std::make_shared<TBoundedTextQueue>(kSenderQueueCapacity)) {}
+
+TJsonCopyDataSender::~TJsonCopyDataSender() { Stop(); }
+
+void TJsonCopyDataSender::Start() {
+    if (FInitialized) return;
+    StartSenderThread();
+    FInitialized = true;
+}
+
+void TJsonCopyDataSender::Stop() {
+    StopSenderThread();
+    FInitialized = false;
+}
+
+void TJsonCopyDataSender::SendMsg(const QString& text) {
+    if (!FInitialized || text.isEmpty()) return;
+    FQueue->push(text);
+}
+
+void TJsonCopyDataSender::SetTargetWindow(const QString& caption) {
+    if (caption == FTargetWindow) return;
+    FTargetWindow = caption;
+    Restart();
+}
+
+void TJsonCopyDataSender::SetChannelNum(int32_t channel) {
+    if (channel == FChannelNum) return;
+    FChannelNum = channel;
+    Restart();
+}
+
+void TJsonCopyDataSender::SetTimeoutMs(uint32_t timeout_ms) {
+    if (timeout_ms == FTimeoutMs) return;
+    FTimeoutMs = timeout_ms;
+    Restart();
+}
+
+void TJsonCopyDataSender::Restart() {
+    if (!FInitialized) return;
+    StopSenderThread();
+    StartSenderThread();
+}
+
+void TJsonCopyDataSender::StartSenderThread() {
+    if (FSendThread || FTargetWindow.isEmpty()) return;
+    FSendThread = std::make_unique<TJsonCopyDataSendThread>(FQueue, FTargetWindow, FChannelNum, FTimeoutMs);
+}
+
+void TJsonCopyDataSender::StopSenderThread() {
+    if (!FSendThread) return;
+    FSendThread->Terminate();
+    if (!FSendThread->WaitFor(kSenderStopWait_ms))
+        DebugTrace(QStringLiteral("TJsonCopyDataSender.StopSenderThread: send thread did not terminate within timeout"));
+    FSendThread.reset();
+}
+
+}  // namespace zindo

@@ -1,0 +1,78 @@
+// Queued delivery of command texts to the driver's endpoint as synchronous copy-data messages,
+// so a caller never waits for the driver. TJsonCopyDataSender is used on the server's main
+// thread (pushes may come from any thread); it owns its queue and its worker. Each
+// TJsonCopyDataSendThread is one worker thread that pops texts in order and delivers each
+// with a time-out; it shares the queue and owns its connection to the target.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "player/bounded_text_queue.h"
+
+namespace zindo {
+
+constexpr size_t kSenderQueueCapacity = 10000;
+constexpr int kSenderPopWait_ms = 10;
+constexpr uint32_t kSenderDefaultTimeout_ms = 3000;
+constexpr int kSenderStopWait_ms = 5000;
+constexpr int kCopyDataMaxBytes = 8192;
+
+// The UTF-8 bytes of a text cut to at most max_bytes, never inside a character.
+QByteArray Utf8CutToWholeChars(const QString& text, int max_bytes = kCopyDataMaxBytes);
+
+class TJsonCopyDataSendThread {
+public:
+    // target: the endpoint caption; copies of the settings are taken here. Starts running.
+    TJsonCopyDataSendThread(std::shared_ptr<TBoundedTextQueue> queue, QString target, int32_t channel, uint32_t timeout_ms);
+    ~TJsonCopyDataSendThread();  // waits for the thread when it has ended; else leaves it
+
+    void Terminate();
+    // True when the thread ended within wait_ms.
+    bool WaitFor(int wait_ms);
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+};
+
+class TJsonCopyDataSender {
+public:
+    TJsonCopyDataSender();
+    ~TJsonCopyDataSender();
+    TJsonCopyDataSender(const TJsonCopyDataSender&) = delete;
+    TJsonCopyDataSender& operator=(const TJsonCopyDataSender&) = delete;
+
+    void Start();
+    void Stop();
+    // Queues a text when started; never blocks (a full queue drops the text).
+    void SendMsg(const QString& text);
+
+    // A change restarts the worker when started; queued texts stay and go to the new values.
+    void SetTargetWindow(const QString& caption);
+    void SetChannelNum(int32_t channel);
+    void SetTimeoutMs(uint32_t timeout_ms);
+
+    const QString& TargetWindow() const { return FTargetWindow; }
+    int32_t ChannelNum() const { return FChannelNum; }
+    uint32_t TimeoutMs() const { return FTimeoutMs; }
+    bool Initialized() const { return FInitialized; }
+    bool HasWorker() const { return FSendThread != nullptr; }
+    size_t QueuedCount() const { return FQueue->size(); }
+
+private:
+    void StartSenderThread();
+    void StopSenderThread();
+    void Restart();
+
+    std::unique_ptr<TJsonCopyDataSendThread> FSendThread;
+    std::shared_ptr<TBoundedTextQueue> FQueue;
+    QString FTargetWindow;
+    int32_t FChannelNum = 1;
+    uint32_t FTimeoutMs = kSenderDefaultTimeout_ms;
+    bool FInitialized = false;
+};
+
+}  // namespace zindo

@@ -1,0 +1,314 @@
+#include "player/main_zindo_form.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "common/clock.h"
+#include "common/json.h"
+#include "common/paths.h"
+#include "definitions/zndb2s_objects.h"
+#include "platform/endpoint.h"
+#include "common/debug_trace.h"
+
+#ifndef ZINDO_VERSION_TEXT
+#define ZINDO_VERSION_TEXT "0.0.0"
+#endif
+
+namespace zindo {
+
+using platform::EndpointClient;
+using platform::EndpointExists;
+using platform::EndpointServer;
+using platform::MessageKind;
+using platform::ReceivedMessage;
+
+namespace {
+constexpr int kPostTimeout_ms = 200;
+constexpr int kVersionProbe_ms = 5000;
+constexpr int kWaitTick_ms = 10;
+constexpr int kKillPoll_ms = 100;
+}  // namespace
+
+TZNDMainForm::TZNDMainForm(Clock& clock, bool startedByAutomation, QWidget* parent)
+    : QWidget(parent), StartedByAutomation(startedByAutomation), clock_(clock) {
+    setWindowTitle(kCaption);
+    auto* layout = new QVBoxLayout(this);
+    LabelStat = new QLabel(this);
+    Label1 = new QLabel(this);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(24);
+    Label1->setFont(f);
+    layout->addWidget(LabelStat);
+    layout->addStretch(1);
+    layout->addWidget(Label1, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    resize(400, 160);
+}
+
+TZNDMainForm::~TZNDMainForm() {
+    FormClose();
+    // FormDestroy: the driver window is asked to close; both senders stop their workers.
+    if (EndpointExists(srv_Title)) EndpointClient(srv_Title).postClose(kPostTimeout_ms);
+    if (driverProcess_ && driverProcess_->state() != QProcess::NotRunning) {
+        // The driver we started ends on its own after the close request; it is not killed.
+        driverProcess_->waitForFinished(kKillDriverWait_ms);
+        if (driverProcess_->state() != QProcess::NotRunning) driverProcess_->kill();
+        driverProcess_->waitForFinished(kKillPoll_ms);
+    }
+    JsonSenderMain.Stop();
+    JsonSenderMenu.Stop();
+}
+
+bool TZNDMainForm::FormCreate(QString* error) {
+    PlayerPath = ExePath();
+    QDir::setCurrent(PlayerPath);
+    const QStringList parts = QString::fromLatin1(ZINDO_VERSION_TEXT).split(u'.');
+    auto part = [&](int i) { return i < parts.size() ? parts[i].toInt() : 0; };
+    VersionString = QStringLiteral("%1.%2.%3").arg(part(0)).arg(part(1)).arg(part(2));
+    Label1->setText(QStringLiteral("Zindo Player Version ") + VersionString);
+    ScreenStatus.fill(0);
+    JsonSenderMain.SetChannelNum(1);
+    JsonSenderMenu.SetChannelNum(2);
+    if (FileExistsCI(PlayerPath + QStringLiteral("SendDebugMsgs.txt"))) SetDebugTraceEnabled(true);
+    driverClient_ = std::make_unique<EndpointClient>(srv_Title);
+
+    endpoint_ = std::make_unique<EndpointServer>(kCaption, [this](const ReceivedMessage& m) { onEndpointMessage(m); });
+    if (!endpoint_->listen(error)) return false;
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        PopupMenu1 = new QMenu(this);
+        PopupMenu1->addAction(QStringLiteral("Open"), this, [this] { TrayIcon1DblClick(); });
+        PopupMenu1->addAction(QStringLiteral("Close App"), this, [this] { Terminate(); });
+        TrayIcon1 = new QSystemTrayIcon(this);
+        TrayIcon1->setToolTip(QStringLiteral("Zindo Player"));
+        TrayIcon1->setContextMenu(PopupMenu1);
+        connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+            if (r == QSystemTrayIcon::DoubleClick) TrayIcon1DblClick();
+        });
+        TrayIcon1->show();
+    }
+    return true;
+}
+
+void TZNDMainForm::TrayIcon1DblClick() {
+    if (TrayIcon1) TrayIcon1->hide();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TZNDMainForm::Terminate() { emit terminateRequested(); }
+
+QString TZNDMainForm::StatusText() const { return LabelStat->text(); }
+
+// ---------------------------------------------------------------------------------------
+// The driver
+
+QString TZNDMainForm::DriverPath(const QString& exeName) const {
+    QStringList names = {exeName};
+    if (exeName.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) names << exeName.chopped(4);
+    const QStringList folders = {PlayerPath, WithTrailingSlash(QCoreApplication::applicationDirPath())};
+    for (const QString& folder : folders)
+        for (const QString& name : names) {
+            const QString path = ResolvePath(folder + name);
+            if (QFileInfo(path).isFile() && QFileInfo(path).isExecutable()) return path;
+        }
+    return ResolvePath(PlayerPath + names.back());
+}
+
+int TZNDMainForm::DriverMajorVersion(const QString& exeName) {
+    const QString path = DriverPath(exeName);
+    const QFileInfo fi(path);
+    if (!fi.isFile()) return 0;
+    const qint64 mtime = fi.lastModified().toMSecsSinceEpoch();
+    auto it = versions_.find(path);
+    if (it != versions_.end() && it->second.mtime_ms == mtime) return it->second.major;
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::SeparateChannels);
+    probe.setStandardInputFile(QProcess::nullDevice());
+    probe.start(path, {QStringLiteral("--version")});
+    int major = 0;
+    if (probe.waitForFinished(kVersionProbe_ms)) {
+        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+        const auto m = QRegularExpression(QStringLiteral("(\\d+)\\.\\d+")).match(out);
+        if (m.hasMatch()) major = m.captured(1).toInt();
+    } else {
+        probe.kill();
+        probe.waitForFinished(kKillPoll_ms);
+    }
+    versions_[path] = VersionProbe{mtime, major};
+    return major;
+}
+
+bool TZNDMainForm::DriverProcessRunning() const { return driverProcess_ && driverProcess_->state() != QProcess::NotRunning; }
+
+void TZNDMainForm::ForgetDeadDriver() {
+    if (!DriverLaunchedFlag || EndpointExists(srv_Title)) return;
+    if (DriverProcessRunning()) {
+        if (!DriverStartedFlag) return;  // still starting: its endpoint comes up soon
+        // It announced itself and its endpoint is gone: it is ending.
+        driverProcess_->waitForFinished(kKillDriverWait_ms);
+        if (DriverProcessRunning()) return;
+    }
+    DebugTrace(QStringLiteral("ZNDPLAYER:  driver gone, it will be started again"));
+    DriverLaunchedFlag = false;
+    DriverStartedFlag = false;
+    ConnectionCount = 0;
+    DriverGeneration += 1;
+}
+
+void TZNDMainForm::StartDriver() {
+    ForgetDeadDriver();
+    if (DriverLaunchedFlag) return;
+    DriverLaunchedFlag = true;
+    srv_hwd = EndpointExists(srv_Title);
+    if (srv_hwd) {
+        SendPipeMSG(QStringLiteral("HI"));
+        return;
+    }
+    if (!driverProcess_) {
+        driverProcess_ = new QProcess(this);
+        driverProcess_->setProcessChannelMode(QProcess::ForwardedChannels);
+        driverProcess_->setStandardInputFile(QProcess::nullDevice());
+    }
+    if (driverProcess_->state() == QProcess::NotRunning) {
+        driverProcess_->setWorkingDirectory(PlayerPath);
+        driverProcess_->start(DriverPath(DriverExeName), {QStringLiteral("/zndplayer")});
+    }
+    ConnectionCount = 0;
+}
+
+void TZNDMainForm::WaitForDriver() {
+    if (DriverStartedFlag) return;
+    const int64_t start_ms = clock_.monotonicMs();
+    // A ticking timer wakes the loop, so it waits for events instead of spinning.
+    std::unique_ptr<Timer> tick = clock_.createTimer([] {});
+    tick->start(kWaitTick_ms);
+    while (!DriverStartedFlag && clock_.monotonicMs() - start_ms < kWaitForDriver_ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void TZNDMainForm::KillDriver(const QString& title) {
+    DriverLaunchedFlag = false;
+    DriverStartedFlag = false;
+    DebugTrace(QStringLiteral("ZNDPLAYER:  Killing server title ") + title);
+    if (EndpointExists(title)) EndpointClient(title).postClose(kPostTimeout_ms);
+    const int64_t start_ms = clock_.monotonicMs();
+    while (EndpointExists(srv_Title) && clock_.monotonicMs() - start_ms < kKillDriverWait_ms) QThread::msleep(kKillPoll_ms);
+    // Only the process this server started is ever ended; it stays reaped by QProcess, so its
+    // id cannot belong to another process meanwhile.
+    if (DriverProcessRunning()) {
+        driverProcess_->waitForFinished(0);
+        if (DriverProcessRunning()) {
+            driverProcess_->kill();
+            driverProcess_->waitForFinished(kKillPoll_ms);
+        }
+    }
+    ConnectionCount = 0;
+    DriverGeneration += 1;
+}
+
+void TZNDMainForm::SendPipeMSG(const QString& text) {
+    if (!srv_hwd) {
+        srv_hwd = EndpointExists(srv_Title);
+        return;
+    }
+    driverClient_->postPipeMsg(text, kPostTimeout_ms);
+}
+
+void TZNDMainForm::onEndpointMessage(const ReceivedMessage& m) {
+    switch (m.kind) {
+    case MessageKind::CopyData:
+    case MessageKind::PipeMsg: WMPipeMSG(platform::CutToAtom(QString::fromUtf8(m.bytes), platform::kPipeReadMaxChars)); break;
+    case MessageKind::Close: FormCloseQuery(); break;
+    }
+}
+
+void TZNDMainForm::WMPipeMSG(const QString& text) {
+    if (text == u"DriverStartedXVantor") return;
+    if (text == u"DriverStartedX") {
+        srv_hwd = EndpointExists(srv_Title);
+        if (srv_hwd) {
+            LabelStat->setText(QStringLiteral("Display Running X"));
+            JsonSenderMain.SetTargetWindow(srv_Title);
+            JsonSenderMain.Start();
+            DriverStartedFlag = true;
+        }
+    } else if (text == u"DriverStarted") {
+        srv_hwd = EndpointExists(srv_Title);
+        if (srv_hwd) {
+            DriverStartedFlag = true;
+            LabelStat->setText(QStringLiteral("Display Running"));
+        }
+    } else if (text.contains(QStringLiteral("MT"))) {
+        SetZnDStatus(text);
+    }
+}
+
+void TZNDMainForm::SetZnDStatus(const QString& text) {
+    const std::optional<JsonValue> v = parseLenientJson(text);
+    if (!v || !v->isObject() || v->getInt(QStringLiteral("MT")).value_or(0) != 2) return;
+    const std::optional<int32_t> sn = v->getInt(QStringLiteral("SN"));
+    const std::optional<int32_t> st = v->getInt(QStringLiteral("ST"));
+    if (!sn || !st || *sn < 0 || *sn >= kScreenStatusSlots) return;
+    ScreenStatus[static_cast<size_t>(*sn)] = *st;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lifetime
+
+void TZNDMainForm::HandleLastRelease() {
+    DebugTrace(QStringLiteral("ZNDPLAYER:  HANDLE LAST RELEASE ") + srv_Title);
+    KillDriver(QStringLiteral("ZNDMENU"));
+    Terminate();
+}
+
+void TZNDMainForm::QueryEndSession() {
+    SessionEnding = true;
+    if (StartedByAutomation) emit withdrawRegistration();
+    Terminate();
+}
+
+void TZNDMainForm::EndSession(bool ending) {
+    SessionEnding = ending;
+    if (StartedByAutomation) emit withdrawRegistration();
+    KillDriver(srv_Title);
+    Terminate();
+}
+
+bool TZNDMainForm::FormCloseQuery() {
+    if (SessionEnding) {
+        Terminate();
+        return true;
+    }
+    KillDriver(srv_Title);
+    Terminate();
+    return false;
+}
+
+void TZNDMainForm::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    if (StartedByAutomation) emit withdrawRegistration();
+    SendPipeMSG(QStringLiteral("ZNDX"));
+    DebugTrace(QStringLiteral("ZNDPLAYER:  FORM CLOSE"));
+}
+
+void TZNDMainForm::AppException(const QString& message) {
+    QFile f(PlayerPath + QStringLiteral("ZindoPlayerError.log"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.write((clock_.localNow().toString(QStringLiteral("yyyyMMdd HH:mm:ss ")) + message + QStringLiteral("\r\n")).toUtf8());
+    }
+    Terminate();
+}
+
+}  // namespace zindo

@@ -1,0 +1,126 @@
+// The automation server's hidden main window "ZNDMainForm": starts the display driver and
+// waits for its answer, receives the driver's answers and per-screen playing status on its
+// endpoint, ends the driver (close request, then the process it started), handles the end of
+// the log-on and the close request, and writes "ZindoPlayerError.log". It owns the state all
+// automation objects share: the two senders, the connection count, the screen status table
+// and the definitions copy. GUI thread only (the senders' workers run beside it).
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "player/json_copydata_sender.h"
+
+class QLabel;
+class QMenu;
+class QProcess;
+class QSystemTrayIcon;
+
+namespace zindo {
+
+class Clock;
+class TZndInterface;
+namespace platform {
+class EndpointServer;
+class EndpointClient;
+struct ReceivedMessage;
+}  // namespace platform
+
+constexpr int kScreenStatusSlots = 30;
+constexpr int kWaitForDriver_ms = 16000;
+constexpr int kKillDriverWait_ms = 3000;
+
+class TZNDMainForm : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kCaption = QStringLiteral("ZNDMainForm");
+
+    // startedByAutomation: the server was started by the bus on a client's first call.
+    TZNDMainForm(Clock& clock, bool startedByAutomation, QWidget* parent = nullptr);
+    ~TZNDMainForm() override;  // the steps of the window's destruction
+
+    // Start-up: state, version, senders, endpoint. False when the endpoint is owned by
+    // another running server.
+    bool FormCreate(QString* error = nullptr);
+
+    void StartDriver();
+    void WaitForDriver();
+    void KillDriver(const QString& title);
+    // A driver that was started or greeted but whose endpoint is gone (it crashed or was ended
+    // from outside) is forgotten, so the next initialisation starts it again.
+    void ForgetDeadDriver();
+
+    // Posts a text to the driver window srv_Title (looked up, and the text dropped, when unset).
+    void SendPipeMSG(const QString& text);
+    // The driver's answers and status texts, as received on the endpoint.
+    void WMPipeMSG(const QString& text);
+    void SetZnDStatus(const QString& text);
+
+    void HandleLastRelease();
+    void QueryEndSession();
+    void EndSession(bool ending);
+    bool FormCloseQuery();
+    void FormClose();
+    // Writes the error file (one line, replaced) and ends the application through its loop.
+    void AppException(const QString& message);
+
+    // Path of a driver executable: the folder of the settings first, then the server's own
+    // folder; a Windows ".exe" name also matches the same name without it.
+    QString DriverPath(const QString& exeName) const;
+    // Major version the driver reports with "--version"; 0 when it cannot be read.
+    int DriverMajorVersion(const QString& exeName);
+    bool DriverProcessRunning() const;
+    QString StatusText() const;
+
+    // Process-wide state shared by the automation objects.
+    QString srv_Title = QStringLiteral("ZindoDisplayMain");
+    bool srv_hwd = false;  // the driver window was found
+    QString PlayerPath;
+    QString DriverExeName = QStringLiteral("ZindoDisplay.exe");
+    QString VersionString;
+    bool DriverStartedFlag = false;
+    bool DriverLaunchedFlag = false;
+    bool SessionEnding = false;
+    int32_t ConnectionCount = 0;
+    // Bumped whenever the driver's connection count starts over (driver ended or lost), so
+    // objects know to say "ZNDC" again.
+    int32_t DriverGeneration = 0;
+    std::recursive_mutex CountLock;
+    std::mutex SenderLock;
+    std::array<int32_t, kScreenStatusSlots> ScreenStatus{};
+    TJsonCopyDataSender JsonSenderMain;
+    TJsonCopyDataSender JsonSenderMenu;
+    std::unique_ptr<TZndInterface> DefinitionsCopy;
+    const bool StartedByAutomation;
+
+signals:
+    void terminateRequested();     // the application should end
+    void withdrawRegistration();   // give up the bus name before ending
+
+private:
+    void onEndpointMessage(const platform::ReceivedMessage& m);
+    void Terminate();
+    void TrayIcon1DblClick();
+
+    Clock& clock_;
+    std::unique_ptr<platform::EndpointServer> endpoint_;
+    std::unique_ptr<platform::EndpointClient> driverClient_;
+    QProcess* driverProcess_ = nullptr;
+    struct VersionProbe {
+        qint64 mtime_ms = 0;
+        int major = 0;
+    };
+    std::map<QString, VersionProbe> versions_;
+    QLabel* Label1 = nullptr;
+    QLabel* LabelStat = nullptr;
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    bool closed_ = false;
+};
+
+}  // namespace zindo

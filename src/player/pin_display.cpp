@@ -1,0 +1,392 @@
+#include "player/pin_display.h"
+
+#include <QImage>
+#include <QStandardPaths>
+#include <stdexcept>
+#include <variant>
+
+#include "common/ini.h"
+#include "common/paths.h"
+#include "common/textfile.h"
+#include "definitions/zndb2s_objects.h"
+#include "platform/endpoint.h"
+#include "platform/x11_windows.h"
+#include "player/main_zindo_form.h"
+#include "common/debug_trace.h"
+
+namespace zindo {
+
+namespace {
+
+constexpr int kLegacyCounterWrap = 9999;
+constexpr int kPostTimeout_ms = 200;
+const QString kMenuTitle = QStringLiteral("ZNDMENU");
+
+// A text parameter as the command texts write it: in double quotes, inner quotes doubled.
+QString Q(const QString& text) {
+    QString inner = text;
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
+}
+
+using TemplateArg = std::variant<int, QString, double>;
+
+// Fills "%d" (decimal integer), "%s" (text as given) and "%f" (two decimals, always a "."
+// whatever the locale, so the text stays JSON) in order.
+QString FillTemplate(const char* tmpl, std::initializer_list<TemplateArg> args) {
+    QString out;
+    auto next = args.begin();
+    for (const char* p = tmpl; *p; ++p) {
+        if (p[0] == '%' && (p[1] == 'd' || p[1] == 's' || p[1] == 'f') && next != args.end()) {
+            if (const int* i = std::get_if<int>(&*next)) out += QString::number(*i);
+            else if (const QString* s = std::get_if<QString>(&*next)) out += *s;
+            else out += QString::number(std::get<double>(*next), 'f', 2);
+            ++next;
+            ++p;
+        } else {
+            out += QLatin1Char(*p);
+        }
+    }
+    return out;
+}
+
+// -1 when the file cannot be read, -2 when its first line is not an integer.
+int ReadFirstLineInteger(const QString& path) {
+    const std::optional<QString> text = ReadTextFile(path);
+    if (!text) return -1;
+    const QStringList lines = SplitTextLines(*text);
+    const std::optional<int32_t> v = ParseIniInteger(lines.value(0).trimmed());
+    return v ? *v : -2;
+}
+
+}  // namespace
+
+TPinDisplay::TPinDisplay(TZNDMainForm& form) : form_(form) {}
+
+TPinDisplay::~TPinDisplay() {
+    if (!ZNDconnected()) return;
+    SendPipeMSG(QStringLiteral("ZNDX"));
+    std::lock_guard lock(form_.CountLock);
+    form_.ConnectionCount -= 1;
+    if (form_.ConnectionCount < 1 && !isVantor) form_.KillDriver(srv_title);
+}
+
+bool TPinDisplay::ZNDconnected() const { return ZNDconnected_ && connectedGeneration_ == form_.DriverGeneration; }
+
+void TPinDisplay::SetConnected(bool on) {
+    ZNDconnected_ = on;
+    connectedGeneration_ = form_.DriverGeneration;
+}
+
+void TPinDisplay::SendPipeMSG(QString text) {
+    if (text.isEmpty()) return;
+    if (!srv_hwd) {
+        srv_hwd = platform::EndpointExists(srv_title);
+        return;
+    }
+    msgCounter += 1;
+    if (useNewMsg) {
+        // A text the transport would cut would arrive as broken JSON: it is not sent at all.
+        if (text.toUtf8().size() > kCopyDataMaxBytes) {
+            DebugTrace(QStringLiteral("ZNDPLAYER:  message longer than %1 bytes dropped").arg(kCopyDataMaxBytes));
+            return;
+        }
+        std::lock_guard lock(form_.SenderLock);
+        (isVantor ? form_.JsonSenderMenu : form_.JsonSenderMain).SendMsg(text);
+        return;
+    }
+    if (text.endsWith(u'}')) {
+        text.chop(1);
+        text += QStringLiteral(",\"qi\":") + QString::number(msgCounter) + u'}';
+    }
+    if (msgCounter > kLegacyCounterWrap) msgCounter = 0;
+    if (text.size() > platform::kAtomMaxChars) {
+        DebugTrace(QStringLiteral("ZNDPLAYER:  message longer than %1 characters dropped").arg(platform::kAtomMaxChars));
+        return;
+    }
+    if (!legacyClient_) legacyClient_ = std::make_unique<platform::EndpointClient>(srv_title);
+    legacyClient_->postPipeMsg(text, kPostTimeout_ms);
+}
+
+void TPinDisplay::SendFunc(int ScreenNum, const char* func) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"Func\":\"%s\"}", {23, ScreenNum, QString::fromLatin1(func)}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Initialisation
+
+void TPinDisplay::B2SInit(const QString& TName, const QString& RomName) {
+    const QString game = RomName.isEmpty() ? TName : RomName;
+    CurGameName = form_.PlayerPath + QStringLiteral("ZNDVideos/") + game;
+    isVantor = srv_title == kMenuTitle;
+    form_.DriverExeName = isVantor ? QStringLiteral("ZindoDisplayX.exe") : QStringLiteral("ZindoDisplay.exe");
+    const QString driverIni = CurGameName + QStringLiteral("/useZnDDriver.ini");
+    if (FileExistsCI(driverIni))
+        form_.DriverExeName = IniFile(ResolvePath(driverIni)).ReadString(QStringLiteral("ZINDO"), QStringLiteral("Driver"), QStringLiteral("ZindoDisplay.exe"));
+
+    const int major = form_.DriverMajorVersion(form_.DriverExeName);
+    DebugTrace(QStringLiteral("ZNDPLAYER: ") + form_.DriverPath(form_.DriverExeName) + QStringLiteral(" version: ") + QString::number(major));
+    useNewMsg = major > 1;
+    DebugTrace(useNewMsg ? QStringLiteral("ZNDPLAYER:  Using v2 Message Protocol") : QStringLiteral("ZNDPLAYER:  Using v1.5 Message Protocol"));
+
+    if (isVantor) {
+        if (useNewMsg) {
+            if (platform::EndpointExists(kMenuTitle)) {
+                srv_hwd = true;
+                std::lock_guard lock(form_.SenderLock);
+                if (form_.JsonSenderMenu.TargetWindow().isEmpty()) {
+                    form_.JsonSenderMenu.SetTargetWindow(kMenuTitle);
+                    form_.JsonSenderMenu.Start();
+                }
+            }
+        }
+        SendPipeMSG(QStringLiteral("HI"));
+    } else {
+        form_.StartDriver();
+    }
+
+    if (form_.DefinitionsCopy && form_.DefinitionsCopy->TableRootDir.compare(CurGameName, Qt::CaseInsensitive) != 0)
+        form_.DefinitionsCopy.reset();
+    if (!form_.DefinitionsCopy) form_.DefinitionsCopy = std::make_unique<TZndInterface>(CurGameName);
+
+    if (!form_.DefinitionsCopy->active) {
+        form_.DefinitionsCopy.reset();
+        return;
+    }
+    const QString msg = FillTemplate("{\"mt\":%d, \"SN\":%d, \"TN\":%s, \"RN\":%s}", {1000, 0, Q(TName), Q(RomName)});
+    if (!isVantor) form_.WaitForDriver();
+    srv_hwd = platform::EndpointExists(srv_title);
+    if (isVantor || form_.DriverStartedFlag) {
+        SendPipeMSG(msg);
+        if (!ZNDconnected()) {
+            SendPipeMSG(QStringLiteral("ZNDC"));
+            if (!isVantor) {
+                std::lock_guard lock(form_.CountLock);
+                form_.ConnectionCount += 1;
+            }
+            SetConnected(true);
+        }
+    }
+}
+
+void TPinDisplay::Init(int ScreenNum, const QString& RootDir) {
+    {
+        std::lock_guard lock(form_.CountLock);
+        form_.ForgetDeadDriver();
+        if (!form_.DriverStartedFlag) {
+            B2SInit(QString(), RootDir);
+            if (!isVantor) form_.WaitForDriver();
+        }
+    }
+    const QString msg = FillTemplate("{\"mt\":%d, \"SN\":%d, \"root\": %s}", {1, ScreenNum, Q(RootDir)});
+    srv_hwd = platform::EndpointExists(srv_title);
+    if (isVantor || form_.DriverStartedFlag) SendPipeMSG(msg);
+    if (!ZNDconnected()) {
+        SendPipeMSG(QStringLiteral("ZNDC"));
+        SetConnected(true);
+    }
+    CurGameName = form_.PlayerPath + QStringLiteral("ZNDVideos/") + RootDir;
+}
+
+void TPinDisplay::InitZnDMenu() {
+    srv_title = kMenuTitle;
+    srv_hwd = platform::EndpointExists(srv_title);
+    legacyClient_.reset();
+}
+
+void TPinDisplay::CloseApp() {
+    SendPipeMSG(QStringLiteral("ZNDX"));
+    ZNDconnected_ = false;
+}
+
+void TPinDisplay::ZnDClose() {
+    form_.KillDriver(srv_title);
+    form_.ConnectionCount = 0;
+    ZNDconnected_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+void TPinDisplay::playlistadd(int ScreenNum, const QString& folder, int sort, int restSeconds) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"play\":%s,\"Sort\":%d,\"Rest\":%d}", {20, ScreenNum, Q(folder), sort, restSeconds}));
+}
+
+void TPinDisplay::playlistplay(int ScreenNum, const QString& playlist) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"play\":%s}", {21, ScreenNum, Q(playlist)}));
+}
+
+void TPinDisplay::playlistplayex(int ScreenNum, const QString& playlist, const QString& playfilename, int volume, int forceplay) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"play\":%s,\"file\":%s,\"Vol\":%d,\"Force\":%d}",
+                             {22, ScreenNum, Q(playlist), Q(playfilename), volume, forceplay}));
+}
+
+void TPinDisplay::play(int ScreenNum, const QString& playlist, const QString& playfilename) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"play\":%s,\"file\":%s}", {24, ScreenNum, Q(playlist), Q(playfilename)}));
+}
+
+void TPinDisplay::setAspect(int ScreenNum, int aspectWide, int aspectHigh) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"AWide\":%d, \"AHeight\":%d}", {26, ScreenNum, aspectWide, aspectHigh}));
+}
+
+void TPinDisplay::setVolume(int ScreenNum, int vol) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"Vol\":%d}", {27, ScreenNum, vol}));
+}
+
+void TPinDisplay::setVolumeCurrent(int ScreenNum, int vol) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"Vol\":%d}", {29, ScreenNum, vol}));
+}
+
+void TPinDisplay::playpause(int ScreenNum) { SendFunc(ScreenNum, "pause"); }
+void TPinDisplay::playresume(int ScreenNum) { SendFunc(ScreenNum, "resume"); }
+void TPinDisplay::playstop(int ScreenNum) { SendFunc(ScreenNum, "stop"); }
+void TPinDisplay::Show(int ScreenNum) { SendFunc(ScreenNum, "show"); }
+void TPinDisplay::Hide(int ScreenNum) { SendFunc(ScreenNum, "hide"); }
+
+int TPinDisplay::get_isPlaying(int ScreenNum) const {
+    if (ScreenNum < 0 || ScreenNum >= kScreenStatusSlots) return -1;
+    return form_.ScreenStatus[static_cast<size_t>(ScreenNum)];
+}
+
+void TPinDisplay::SetLength(int ScreenNum, int StopSecs) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"LenS\":%d}", {28, ScreenNum, StopSecs}));
+}
+
+void TPinDisplay::SetLoop(int ScreenNum, int LoopState) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"LoopMode\":%d}", {30, ScreenNum, LoopState}));
+}
+
+void TPinDisplay::SetBackGround(int ScreenNum, int Mode) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"BackG\":%d}", {31, ScreenNum, Mode}));
+}
+
+void TPinDisplay::SetScreenEx(int ScreenNum, int xpos, int ypos, int swidth, int sheight, int popup) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d,\"SN\":%d,\"x\":%d,\"y\":%d,\"width\":%d,\"height\":%d,\"popup\":%d}",
+                             {3, ScreenNum, xpos, ypos, swidth, sheight, popup}));
+}
+
+void TPinDisplay::B2SData(const QString& tIndex, int Value) { SendPipeMSG(FillTemplate("*%s=%d", {tIndex, Value})); }
+
+QString TPinDisplay::get_B2SFilter() {
+    if (form_.DefinitionsCopy && form_.DefinitionsCopy->active) return form_.DefinitionsCopy->getFilterSt();
+    return QStringLiteral("EMPTY");
+}
+
+QString TPinDisplay::get_B2SDisplays() const {
+    if (form_.DefinitionsCopy && form_.DefinitionsCopy->active) return form_.DefinitionsCopy->getScreensInfo();
+    return QStringLiteral("EMPTY");
+}
+
+void TPinDisplay::SendMSG(const QString& cMSG) { SendPipeMSG(cMSG); }
+
+void TPinDisplay::LabelNew(int ScreenNum, const QString& LabelName, const QString& FontName, int Size, int Color, int Angle, int xAlign,
+                           int yAlign, int xMargin, int yMargin, int PageNum, int Visible) {
+    SendPipeMSG(FillTemplate(
+        "{\"mt\":%d,\"SN\":%d,\"l\":%s,\"f\":%s,\"sz\":%d,\"color\":%d,\"angle\":%d,\"xA\":%d,\"yA\":%d,\"xM\":%d,\"yM\":%d,\"pN\":%d,\"Vis\":%d}",
+        {201, ScreenNum, Q(LabelName), Q(FontName), Size, Color, Angle, xAlign, yAlign, xMargin, yMargin, PageNum, Visible}));
+}
+
+void TPinDisplay::LabelSet(int ScreenNum, const QString& LabelName, const QString& Caption, int Visible, const QString& Special) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d,\"SN\":%d,\"l\":%s,\"c\":%s,\"vis\":%d,\"sp\":%s}",
+                             {202, ScreenNum, Q(LabelName), Q(Caption), Visible, Q(Special)}));
+}
+
+void TPinDisplay::LabelShowPage(int ScreenNum, int PageNum, int Seconds, const QString& Special) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d,\"SN\":%d,\"pN\":%d,\"sec\":%d,\"sp\":%s}", {204, ScreenNum, PageNum, Seconds, Q(Special)}));
+}
+
+void TPinDisplay::LabelInit(int ScreenNum) { SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d}", {200, ScreenNum})); }
+
+QString TPinDisplay::get_GetRoot() const { return form_.PlayerPath + QStringLiteral("ZNDVideos/"); }
+
+void TPinDisplay::SoundAdd(const QString& sname, const QString& fname, int svol, double sX, double sy, const QString& SP) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d,\"SN\":%d,\"ns\":%s,\"fn\":%s,\"vol\":%d,\"sX\":%f,\"sY\":%f,\"sp\":%s}",
+                             {400, 0, sname, fname, svol, sX, sy, Q(SP)}));
+}
+
+void TPinDisplay::SoundPlay(const QString& sname) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"ns\":%s}", {401, 0, sname}));
+}
+
+void TPinDisplay::ZnDSound(const QString& sname, int sX, int sy, int sz, int vol, const QString& SP) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d,\"SN\":%d,\"ns\":%s,\"sX\":%d,\"sY\":%d,\"sZ\":%d,\"vol\":%d,\"sp\":%s}",
+                             {402, 0, sname, sX, sy, sz, vol, Q(SP)}));
+}
+
+void TPinDisplay::playevent(int ScreenNum, const QString& playlist, const QString& playfilename, int volume, int priority, int playtype,
+                            int Seconds, const QString& Special) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"play\":%s,\"file\":%s,\"Vol\":%d,\"priort\":%d,\"playt\":%d,\"sec\":%d,\"spec\":%s}",
+                             {32, ScreenNum, Q(playlist), Q(playfilename), volume, priority, playtype, Seconds, Q(Special)}));
+}
+
+void TPinDisplay::SetPosVideo(int ScreenNum, int StartPos, int EndPos, int Mode, const QString& Special) {
+    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"poss\":%d,\"pose\":%d,\"mode\":%d,\"spec\":%s}",
+                             {33, ScreenNum, StartPos, EndPos, Mode, Q(Special)}));
+}
+
+QString TPinDisplay::GetVersion() const { return form_.VersionString; }
+
+// ---------------------------------------------------------------------------------------
+// Game values and window grabs
+
+int TPinDisplay::get_GameUpdate(const QString& GameTitle, int Func, int FuncData, const QString& Extra) {
+    if (!x11_) x11_ = std::make_unique<platform::X11Windows>();
+    auto window = [&] { return x11_->findWindowByTitle(GameTitle); };
+    switch (Func) {
+    case 0: return window() ? 1 : 0;
+    case 1:
+    case 2:
+        if (const uint32_t w = window()) x11_->sendKey(FuncData, Func == 1, w);
+        return 0;
+    case 4:
+    case 5:
+        if (window()) x11_->sendKey(FuncData, Func == 4);
+        return 0;
+    case 3: {
+        const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString file = ResolvePath(dataHome + u'/' + Extra);
+        return FileExistsCI(file) ? ReadFirstLineInteger(file) : -1;
+    }
+    case 6: {
+        const QString file = ResolvePath(CurGameName + Extra);
+        return FileExistsCI(file) ? ReadFirstLineInteger(file) : 0;
+    }
+    default: return 0;
+    }
+}
+
+std::vector<uint32_t> TPinDisplay::GrabPixels(int pWidth, int pHeight, const QString& wintitle) {
+    if (pWidth < 0 || pHeight < 0 || static_cast<int64_t>(pWidth) * pHeight > kMaxGrabPixels)
+        throw std::runtime_error("GrabDC: picture size out of range");
+    std::vector<uint32_t> pixels(static_cast<size_t>(pWidth) * static_cast<size_t>(pHeight), 0);
+    if (pixels.empty()) return pixels;
+    if (!x11_) x11_ = std::make_unique<platform::X11Windows>();
+    if (!GrabDC_handle) GrabDC_handle = x11_->findWindowByTitle(wintitle);
+    if (!GrabDC_handle) return pixels;
+    const QImage shot = x11_->grabWindow(GrabDC_handle);
+    if (shot.isNull()) return pixels;
+    const QImage scaled = shot.scaled(pWidth, pHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    size_t i = 0;
+    for (int y = 0; y < pHeight; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+        for (int x = 0; x < pWidth; ++x, ++i)
+            pixels[i] = static_cast<uint32_t>(qRed(line[x])) | static_cast<uint32_t>(qGreen(line[x])) << 8 |
+                        static_cast<uint32_t>(qBlue(line[x])) << 16;
+    }
+    return pixels;
+}
+
+QList<int32_t> TPinDisplay::GrabDC(int pWidth, int pHeight, const QString& wintitle) {
+    const std::vector<uint32_t> pixels = GrabPixels(pWidth, pHeight, wintitle);
+    QList<int32_t> out;
+    out.reserve(static_cast<qsizetype>(pixels.size()));
+    for (uint32_t p : pixels) out.append(static_cast<int32_t>(p));
+    return out;
+}
+
+QList<uint32_t> TPinDisplay::GrabDC2(int pWidth, int pHeight, const QString& wintitle) {
+    const std::vector<uint32_t> pixels = GrabPixels(pWidth, pHeight, wintitle);
+    return QList<uint32_t>(pixels.begin(), pixels.end());
+}
+
+}  // namespace zindo

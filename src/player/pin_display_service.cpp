@@ -1,0 +1,173 @@
+#include "player/pin_display_service.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <exception>
+
+#include "player/main_zindo_form.h"
+#include "player/pin_display.h"
+#include "player/pin_display_interface.h"
+
+namespace zindo {
+
+namespace {
+const QString kObjects = QLatin1String(kObjectsPath);
+}
+
+// ---------------------------------------------------------------------------------------
+// Objects
+
+QString TPinDisplayTree::introspect(const QString& path) const {
+    if (path == kObjects) {
+        QString nodes;
+        for (const QString& n : service_.objectNodes()) nodes += QStringLiteral("  <node name=\"%1\"/>\n").arg(n);
+        return nodes;
+    }
+    return service_.objectAt(path) ? PinDisplayIntrospection() : QString();
+}
+
+bool TPinDisplayTree::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+    const QString iface = message.interface();
+    if (!iface.isEmpty() && iface != QLatin1String(kPinDisplayInterface)) return false;  // the standard interfaces
+    if (message.type() != QDBusMessage::MethodCallMessage) return false;
+    QDBusConnection bus(connection);
+    auto replyError = [&](const QString& name, const QString& text) {
+        if (!message.isReplyRequired()) return true;
+        bus.send(message.createErrorReply(name, text));
+        return true;
+    };
+    const std::shared_ptr<TPinDisplay> object = service_.objectAt(message.path());
+    if (!object) return replyError(QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"), QStringLiteral("No such object: ") + message.path());
+    const TPinDisplayMethod* method = FindPinDisplayMethod(message.member());
+    if (!method) return replyError(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), QStringLiteral("No such method: ") + message.member());
+    if (message.signature() != QLatin1String(method->in))
+        return replyError(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                          QStringLiteral("%1 takes (%2), not (%3)").arg(message.member(), QLatin1String(method->in), message.signature()));
+    try {
+        const QVariantList results = method->invoke(*object, message.arguments());
+        if (message.isReplyRequired()) bus.send(message.createReply(results));
+    } catch (const std::exception& e) {
+        return replyError(QLatin1String(kErrorName), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return replyError(QLatin1String(kErrorName), QStringLiteral("Unknown exception"));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Factory
+
+TPinDisplayService::TPinDisplayService(TZNDMainForm& form, QDBusConnection bus)
+    : form_(form), bus_(std::move(bus)), tree_(*this), watcher_(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration) {
+    qDBusRegisterMetaType<QList<uint32_t>>();
+    connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &TPinDisplayService::onOwnerGone);
+}
+
+TPinDisplayService::~TPinDisplayService() {
+    Withdraw();
+    bus_.unregisterObject(QLatin1String(kFactoryPath));
+    bus_.unregisterObject(kObjects);
+    // Objects still held by clients go with the server and say goodbye to the driver.
+    objects_.clear();
+}
+
+bool TPinDisplayService::Register(QString* error) {
+    if (!bus_.isConnected()) {
+        if (error) *error = QStringLiteral("no session bus: ") + bus_.lastError().message();
+        return false;
+    }
+    if (!bus_.registerObject(QLatin1String(kFactoryPath), this, QDBusConnection::ExportAllSlots) ||
+        !bus_.registerVirtualObject(kObjects, &tree_, QDBusConnection::SubPath)) {
+        if (error) *error = QStringLiteral("cannot export the objects");
+        return false;
+    }
+    const auto reply = bus_.interface()->registerService(QLatin1String(kBusName), QDBusConnectionInterface::DontQueueService,
+                                                         QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        if (error) *error = QStringLiteral("the bus name %1 is taken").arg(QLatin1String(kBusName));
+        return false;
+    }
+    registered_ = true;
+    return true;
+}
+
+void TPinDisplayService::Withdraw() {
+    if (!registered_) return;
+    registered_ = false;
+    bus_.interface()->unregisterService(QLatin1String(kBusName));
+}
+
+QString TPinDisplayService::pathOf(int id) { return kObjects + u'/' + QString::number(id); }
+
+std::shared_ptr<TPinDisplay> TPinDisplayService::objectAt(const QString& path) const {
+    if (!path.startsWith(kObjects + u'/')) return nullptr;
+    bool ok = false;
+    const int id = path.mid(kObjects.size() + 1).toInt(&ok);
+    if (!ok) return nullptr;
+    auto it = objects_.find(id);
+    return it == objects_.end() ? nullptr : it->second.object;
+}
+
+QStringList TPinDisplayService::objectNodes() const {
+    QStringList out;
+    for (const auto& [id, e] : objects_) out << QString::number(id);
+    return out;
+}
+
+QDBusObjectPath TPinDisplayService::add(const QString& owner, const QString& name) {
+    const int id = nextId_++;
+    objects_[id] = Entry{std::make_shared<TPinDisplay>(form_), owner, name};
+    if (!owner.isEmpty()) watcher_.addWatchedService(owner);
+    return QDBusObjectPath(pathOf(id));
+}
+
+QDBusObjectPath TPinDisplayService::Create() {
+    // A caller outside the bus (a direct call in this process) owns nothing: the object
+    // then lives until released.
+    return add(calledFromDBus() ? message().service() : QString(), QString());
+}
+
+QDBusObjectPath TPinDisplayService::CreateNamed(const QString& name) {
+    for (const auto& [id, e] : objects_)
+        if (e.owner.isEmpty() && !e.name.isNull() && e.name == name) return QDBusObjectPath(pathOf(id));
+    return add(QString(), name.isNull() ? QStringLiteral("") : name);
+}
+
+void TPinDisplayService::Release(const QDBusObjectPath& object) {
+    const QString path = object.path();
+    bool ok = path.startsWith(kObjects + u'/');
+    const int id = ok ? path.mid(kObjects.size() + 1).toInt(&ok) : 0;
+    auto it = ok ? objects_.find(id) : objects_.end();
+    if (it == objects_.end()) {
+        if (calledFromDBus()) sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"), QStringLiteral("No such object: ") + path);
+        return;
+    }
+    remove(it);
+}
+
+void TPinDisplayService::remove(std::map<int, Entry>::iterator it) {
+    const QString owner = it->second.owner;
+    std::shared_ptr<TPinDisplay> object = std::move(it->second.object);
+    objects_.erase(it);
+    if (!owner.isEmpty()) {
+        bool stillOwns = false;
+        for (const auto& [id, e] : objects_) stillOwns = stillOwns || e.owner == owner;
+        if (!stillOwns) watcher_.removeWatchedService(owner);
+    }
+    object.reset();  // the destruction steps run here unless a call in progress still holds it
+    if (objects_.empty() && form_.StartedByAutomation) form_.HandleLastRelease();
+}
+
+void TPinDisplayService::onOwnerGone(const QString& owner) {
+    for (auto it = objects_.begin(); it != objects_.end();) {
+        if (it->second.owner == owner) {
+            remove(it);
+            it = objects_.lower_bound(0);  // removal may have run nested calls: start over
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace zindo

@@ -1,0 +1,79 @@
+// The automation server on the session bus: the factory object (Create, CreateNamed,
+// Release), the automation objects below it served through one virtual object, and their
+// lifetime: an object from Create belongs to its caller's bus connection and goes with it; a
+// named one lives until released. When the last object of a server started by the bus goes,
+// the server ends. GUI thread only; owns the objects (a call in progress keeps its object
+// alive until it returns).
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
+#include <QObject>
+#include <map>
+#include <memory>
+
+namespace zindo {
+
+class TPinDisplay;
+class TZNDMainForm;
+
+class TPinDisplayService;
+
+// Serves every object path below the objects' folder.
+class TPinDisplayTree : public QDBusVirtualObject {
+    Q_OBJECT
+public:
+    explicit TPinDisplayTree(TPinDisplayService& service) : service_(service) {}
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+private:
+    TPinDisplayService& service_;
+};
+
+class TPinDisplayService : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.zindo.ZindoPlayer.Factory")
+public:
+    TPinDisplayService(TZNDMainForm& form, QDBusConnection bus);
+    ~TPinDisplayService() override;
+
+    // Exports the factory and the objects, then takes the bus name. False (with the reason)
+    // when the bus is missing or another server holds the name.
+    bool Register(QString* error = nullptr);
+    // Gives up the bus name (a new client then starts a new server).
+    void Withdraw();
+
+    std::shared_ptr<TPinDisplay> objectAt(const QString& path) const;
+    QStringList objectNodes() const;
+    int objectCount() const { return static_cast<int>(objects_.size()); }
+
+public slots:
+    QDBusObjectPath Create();
+    QDBusObjectPath CreateNamed(const QString& name);
+    void Release(const QDBusObjectPath& object);
+
+private:
+    struct Entry {
+        std::shared_ptr<TPinDisplay> object;
+        QString owner;  // unique bus name of the creating connection; empty for named objects
+        QString name;   // for named objects
+    };
+    QDBusObjectPath add(const QString& owner, const QString& name);
+    void remove(std::map<int, Entry>::iterator it);
+    void onOwnerGone(const QString& owner);
+    static QString pathOf(int id);
+
+    TZNDMainForm& form_;
+    QDBusConnection bus_;
+    TPinDisplayTree tree_;
+    QDBusServiceWatcher watcher_;
+    std::map<int, Entry> objects_;
+    int nextId_ = 1;
+    bool registered_ = false;
+};
+
+}  // namespace zindo
