@@ -2,7 +2,9 @@
 # The Zindo demo. Builds a small demo game (test-pattern videos with the screen number burnt
 # in, a looping background with a tone, a still picture, an effect sound and the three
 # definition files), starts the display driver on an X server (Xvfb when there is no display),
-# drives the game as a table would, and saves a screenshot of each screen window to demo-out/.
+# drives the game as a table would, puts labels over the video (a score counting up, a two-line
+# caption, an outlined label, an animated GIF, a second page), and saves a screenshot of each
+# screen window to demo-out/.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$ROOT/build/bin"
@@ -47,6 +49,9 @@ clip "$GAME/Delayed/delayed.mp4" 3 green "SCREEN 1 DELAYED"
 ffmpeg -loglevel error -y -f lavfi -i "color=c=purple:s=640x360" -frames:v 1 \
   -vf "drawtext=fontfile=$FONT:text='SCREEN 1 STILL':fontcolor=white:fontsize=48:x=(w-tw)/2:y=(h-th)/2" \
   "$GAME/Still/still.png"
+# An animated GIF for a picture label: a test pattern turning through the hues, ten frames a
+# second.
+ffmpeg -loglevel error -y -f lavfi -i "testsrc=s=96x96:r=10:d=2,hue=H=PI*t" "$GAME/spinner.gif"
 ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=220:duration=0.4" -ar 48000 -ac 1 -c:a pcm_s16le \
   "$GAME/ZNDSOUNDS/boom.wav"
 
@@ -143,6 +148,38 @@ shot 1 "2-delayed-screen1"
 sleep 2.5
 say "the priority clip ended: the background returns on screen 2"
 shot 2 "2-background-again-screen2"
+
+# --- 3. labels over the video ---------------------------------------------------------------
+say "part 3: labels on screen 2 over its background video"
+label() {  # label NAME SIZE COLOUR XALIGN YALIGN XMARGIN YMARGIN PAGE
+  send "{\"mt\":201,\"SN\":2,\"l\":\"$1\",\"f\":\"DejaVu Sans\",\"sz\":$2,\"color\":$3,\"angle\":0,\"xA\":$4,\"yA\":$5,\"xM\":$6,\"yM\":$7,\"pN\":$8,\"Vis\":1}"
+}
+setlabel() {  # setlabel NAME CAPTION [SPECIAL]
+  send "{\"mt\":202,\"SN\":2,\"l\":\"$1\",\"c\":\"$2\",\"vis\":1,\"sp\":\"${3:-}\"}"
+}
+send '{"mt":200, "SN":2}'
+label score 14 255 1 0 0 4 0            # red, centred at the top
+label caption 9 16777215 0 2 3 96 0     # white, two lines at the bottom left
+label bonus 11 65535 2 1 97 0 0         # yellow with a black outline, right
+label spinner 10 0 0 1 3 0 0            # the animated GIF, left
+label round 16 65280 1 1 0 0 1          # green, only on page 1
+setlabel caption "BALL 1~PLAYER 2"
+setlabel bonus "BONUS" '{\"mt\":2,\"outline\":1,\"shadowcolor\":0,\"xoffpix\":3,\"yoffpix\":3}'
+setlabel bonus "BONUS X2"
+setlabel spinner "spinner.gif" '{\"mt\":2,\"anistart\":100}'
+setlabel round "EXTRA BALL"
+for score in 1000 2000 3000 4000 5000; do
+  setlabel score "SCORE $score"
+  sleep 0.3
+  if [ "$score" = 1000 ]; then shot 2 "3-labels-score1000-screen2"; fi
+done
+shot 2 "3-labels-score5000-screen2"
+say "page 1 for two seconds (type 204), then page 0 again"
+send '{"mt":204,"SN":2,"pN":1,"sec":2,"sp":""}'
+sleep 0.5
+shot 2 "3-labels-page1-screen2"
+sleep 2.5
+shot 2 "3-labels-page0-again-screen2"
 
 send ZNDX
 say "disconnected (ZNDX)"

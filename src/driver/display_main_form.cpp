@@ -16,6 +16,7 @@
 #include "common/debug_trace.h"
 #include "common/paths.h"
 #include "common/line_log.h"
+#include "overlay/game_fonts.h"
 #include "platform/endpoint.h"
 #include "platform/process.h"
 #include "screens/screen_process.h"
@@ -249,6 +250,7 @@ void TMainDisplayForm::CloseAllDisplays() {
         w->destroyPlayer();
         w->requestClose();
     }
+    UnregisterGameFonts();  // the game's label fonts go with its screens
     if (hooks_.closeGame) hooks_.closeGame();
     b2s_.CloseGame();
     initBatchRan_ = false;

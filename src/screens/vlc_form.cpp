@@ -10,6 +10,8 @@
 #include "common/clock.h"
 #include "common/paths.h"
 #include "common/rounding.h"
+#include "overlay/game_fonts.h"
+#include "platform/compositor.h"
 #include "screens/player_status.h"
 #include "screens/screen_volume.h"
 #include "common/debug_trace.h"
@@ -41,7 +43,10 @@ TVLCForm::TVLCForm(ScreenHost& host, Clock& clock, ScreenPlayerFactory factory)
       layout_(*this, *panel_),
       playback_(clock, std::move(factory),
                 {[this] { firstRunTimerTimer(); }, [this] { playingTimerTimer(); }, [this] { videoTimerTimer(); },
-                 [this] { restartAfterRefit(); }}) {
+                 [this] { restartAfterRefit(); }}),
+      overlay_(clock, [this] {
+          if (!closing_) update();
+      }) {
     SeedScreenRandomOnce(clock_);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -158,6 +163,12 @@ void TVLCForm::firstRunTimerTimer() {
 void TVLCForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layout_.fitVideoArea();
+    overlay_.screenGeometryChanged(geometry());
+}
+
+void TVLCForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    overlay_.screenGeometryChanged(geometry());
 }
 
 void TVLCForm::SetScreenEx(int x, int y, int width_px, int height_px, int popup) {
@@ -245,11 +256,13 @@ void TVLCForm::showEvent(QShowEvent* event) {
         FadeAlpha = 255;
         if (curMedia()) curMedia()->playcount = 1;
     }
+    overlay_.screenVisibilityChanged(true);
 }
 
 void TVLCForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     DebugTrace(tracePrefix() + QStringLiteral(" Form Hidden **"));
+    overlay_.screenVisibilityChanged(false);
 }
 
 void TVLCForm::mousePressEvent(QMouseEvent* event) {
@@ -454,12 +467,50 @@ void TVLCForm::playtest() {
 }
 
 // ---------------------------------------------------------------- label overlay and commands
-// The label overlay and the custom command language attach here when they exist.
+// The custom command language attaches here when it exists.
 
-void TVLCForm::initTextoverlay() {}
-void TVLCForm::AddLabel(const QString&, const QString&, int, int, int, int, int, int, int, int, int) {}
-void TVLCForm::SetLabel(const QString&, const QString&, int, const QString&) {}
-void TVLCForm::SetPageNum(int, int, const QString&) {}
+void TVLCForm::initTextoverlay() {
+    if (overlay_.exists() || closing_) return;
+    RegisterGameFonts(layout_.MediaDir + QStringLiteral("FONTS/"));
+    const QString prefix = host_.State().VantorMode ? QStringLiteral("VNTOVERLAY") : QStringLiteral("ZNDOVERLAY");
+    // A per-pixel translucent window of its own needs a compositing manager; without one the
+    // screen draws the overlay over its picture.
+    overlay_.create(layout_.MediaDir, prefix + QString::number(ScreenNumber()), geometry(), isVisible(),
+                    CompositorRunning());
+    DebugTrace(tracePrefix() + QStringLiteral(" **  LABEL OVERLAY CREATED **"));
+    FMediaStopped = [this] {
+        overlay_.form()->ZndMediaStopped();
+        overlay_.refresh();
+    };
+}
+
+void TVLCForm::AddLabel(const QString& Labelname, const QString& Fontname, int Size, int Lcolor, int angle, int xAlign,
+                        int YAlign, int xMargin, int yMargin, int PageNum, int lVis) {
+    if (!overlay_.exists()) return;
+    overlay_.form()->AddLabel(Labelname, Fontname, Size, static_cast<uint32_t>(Lcolor), angle, xAlign, YAlign, xMargin,
+                              yMargin, PageNum, lVis);
+    overlay_.refresh();
+}
+
+void TVLCForm::SetLabel(const QString& Labelname, const QString& lCaption, int lVisible, const QString& Special) {
+    if (!overlay_.exists()) return;
+    overlay_.form()->SetLabel(Labelname, lCaption, lVisible, Special);
+    overlay_.refresh();
+}
+
+void TVLCForm::SetPageNum(int PageNum, int Seconds, const QString& special) {
+    if (!overlay_.exists()) return;
+    overlay_.form()->SetPageNum(PageNum, Seconds, special);
+    overlay_.refresh();
+}
+
+void TVLCForm::hideOverlayForItem(bool hide) {
+    TVLCForm* owner = this;
+    if (isChildScreen() && ParentZnDHandle && ParentZnDHandle->HasTextOverlay()) owner = ParentZnDHandle.data();
+    if (!owner->HasTextOverlay()) return;
+    owner->overlay_.form()->HideDuringPlay(hide);
+    if (!hide && owner->ForceFocusOverlay) owner->overlay_.raise();
+}
 void TVLCForm::CustomJSONMsg(const QString&) {}
 
 void TVLCForm::requestClose() {

@@ -22,6 +22,7 @@
 #include "screens/screen_fader.h"
 #include "screens/screen_host.h"
 #include "screens/screen_layout.h"
+#include "screens/screen_overlay.h"
 #include "screens/screen_picture.h"
 #include "screens/screen_playback.h"
 #include "screens/screen_player.h"
@@ -71,7 +72,7 @@ public:
     void SetBackgroundFile(bool ClearFile) override;
 
     void initTextoverlay() override;
-    bool HasTextOverlay() const override { return false; }
+    bool HasTextOverlay() const override { return overlay_.exists(); }
     void AddLabel(const QString& Labelname, const QString& Fontname, int Size, int Lcolor, int angle, int xAlign,
                   int YAlign, int xMargin, int yMargin, int PageNum, int lVis) override;
     void SetLabel(const QString& Labelname, const QString& lCaption, int lVisible, const QString& Special) override;
@@ -102,6 +103,9 @@ public:
     ScreenHost& Host() const { return host_; }
     ScreenPicture& Picture() { return picture_; }
     const ScreenPicture& Picture() const { return picture_; }
+    // The label overlay (its model exists once initTextoverlay ran).
+    ScreenOverlay& Overlay() { return overlay_; }
+    TtextForm* curTextForm() const { return overlay_.form(); }
 
     // --- Settings ---
     // Writes this screen's section (current window rectangle, DefaultVol under "volume").
@@ -223,6 +227,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -249,6 +254,10 @@ private:
     void goIdle();
     void renderPanel();
     void paintContent(QPainter& painter);
+    void paintPicture(QPainter& painter);
+    // Hides (or shows again) the label overlay for the current item: the parent screen's on a
+    // child screen when the parent has one.
+    void hideOverlayForItem(bool hide);
     void paintKeyed();
     bool shuttingDown() const;
 
@@ -261,6 +270,7 @@ private:
     ScreenPicture picture_;
     PictureLoader pictureLoader_;  // decodes custom and frame pictures off the window thread
     ScreenPlayback playback_;
+    ScreenOverlay overlay_;
     TCustomVideoPanel* OpenGLPanel_ = nullptr;
     SoftwareFrames frames_;
     std::unique_ptr<TFastBitmap> aniFrame_;

@@ -100,6 +100,7 @@ void TVLCForm::ClearPlayerPanel() {
 void TVLCForm::renderPanel() {
     if (!OpenGLPanel_ || !drawVideoFrame || !hasFrame) return;
     OpenGLPanel_->SetAlpha(std::min(FadeAlpha, 255));
+    overlay_.handToPanel(*OpenGLPanel_);
     OpenGLPanel_->Render();
     ++framesPainted_;
 }
@@ -141,6 +142,12 @@ void TVLCForm::paintKeyed() {
 }
 
 void TVLCForm::paintContent(QPainter& painter) {
+    paintPicture(painter);
+    // Hooking mode: the label overlay over the picture, unless the GPU panel shows it.
+    if (!(OpenGLPanel_ && hasFrame && drawVideoFrame)) overlay_.paintOver(painter, rect());
+}
+
+void TVLCForm::paintPicture(QPainter& painter) {
     if (ClearBackgroundFlag) {
         painter.fillRect(rect(), Qt::black);
         ClearBackgroundFlag = false;

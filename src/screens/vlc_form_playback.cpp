@@ -98,6 +98,7 @@ void TVLCForm::showForItem() {
         }
         if (!picture_.DrawCustomImg && !picture_.CustomImgPending) panel_->show();
         if (ForceFocus) raise();
+        if (ForceFocusOverlay && !HideOverlayDuringPlay) overlay_.raise();
     }
     if (ForceZBack) lower();
 }
@@ -123,12 +124,19 @@ void TVLCForm::PlayMedia() {
     const int duck = DuckLevelFromPath(item->playfile, fader_.DuckDefault);
     if (duck >= 0) DuckAllScreens(host_.Screens(), duck, ScreenNumber());
 
-    // "@" in the path hides the label overlay for this item (the overlay attaches here).
-    HideOverlayDuringPlay = item->playfile.contains(u'@');
+    // "@" in the path hides the label overlay for this item; an overlay hidden for an earlier
+    // item shows again.
+    const bool hideOverlay = item->playfile.contains(u'@');
+    if (hideOverlay || HideOverlayDuringPlay) hideOverlayForItem(hideOverlay);
+    HideOverlayDuringPlay = hideOverlay;
     showForItem();
 }
 
 void TVLCForm::VlcPlayerMediaPlayerEndReached() {
+    if (HideOverlayDuringPlay) {
+        HideOverlayDuringPlay = false;
+        hideOverlayForItem(false);
+    }
     if (fader_.CancelDuckFade()) playback_.stopVideoTimer();
     if (fader_.IsDuckMaster) DuckAllScreens(host_.Screens(), -1, ScreenNumber());
     fader_.ResetDuck();

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "../support/label_messages.h"
 #include "driver_x11_support.h"
+#include "overlay/text_form.h"
 #include "platform/endpoint.h"
 
 using namespace zindo::platform;
@@ -20,6 +22,20 @@ void makeClip(const QString& file, const char* colour) {
                                            QStringLiteral("color=c=%1:s=160x90:r=30:d=4").arg(colour), "-c:v", "libx264",
                                            "-pix_fmt", "yuv420p", "-preset", "ultrafast", file}),
               0);
+}
+
+// The driver's program folder and runtime folder for this test.
+void useHome(const QTemporaryDir& home) {
+    qputenv("ZINDO_HOME", home.path().toLocal8Bit());
+    qputenv("ZINDO_RUNTIME_DIR", home.path().toLocal8Bit() + "/rt");
+}
+
+// Starts the real driver and waits for its endpoint.
+void startDriver(QProcess& driver) {
+    driver.setProcessChannelMode(QProcess::ForwardedChannels);
+    driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
+    ASSERT_TRUE(driver.waitForStarted(10000));
+    ASSERT_TRUE(WaitFor([] { return EndpointExists("ZindoDisplayMain"); }));
 }
 
 SendResult send(const QString& text) { return EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
@@ -41,8 +57,7 @@ bool near(std::optional<QRgb> c, QRgb want) {
 TEST(DriverGameX11, TriggerDataFiresPlaysOnTheRightScreens) {
     if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
     QTemporaryDir home;
-    qputenv("ZINDO_HOME", home.path().toLocal8Bit());
-    qputenv("ZINDO_RUNTIME_DIR", home.path().toLocal8Bit() + "/rt");
+    useHome(home);
     const QString game = home.path() + "/ZNDVideos/E2EGame";
     makeClip(game + "/Loop/loop.mp4", "gray");
     makeClip(game + "/Splash/splash.mp4", "blue");
@@ -58,10 +73,8 @@ TEST(DriverGameX11, TriggerDataFiresPlaysOnTheRightScreens) {
                  "2,1,\"alarm\",\"D3=1,W30\",2,Alarm,,100,5,0,0,0,normal,0\r\n");
 
     QProcess driver;
-    driver.setProcessChannelMode(QProcess::ForwardedChannels);
-    driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
-    ASSERT_TRUE(driver.waitForStarted(10000));
-    ASSERT_TRUE(WaitFor([] { return EndpointExists("ZindoDisplayMain"); }));
+    startDriver(driver);
+    if (::testing::Test::HasFatalFailure()) return;
 
     ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"E2EGame"})"), SendResult::Delivered);
     EXPECT_TRUE(WaitFor([] { return near(middleOf("ZNDSCREEN2"), qRgb(128, 128, 128)); })) << "background on screen 2";
@@ -81,6 +94,87 @@ TEST(DriverGameX11, TriggerDataFiresPlaysOnTheRightScreens) {
     for (const char* line : {"B2S IniTMsg E2EGame", "Sending B2S D0 Event", "B2S Event Fired ** splash", "B2S Event Fired ** alarm"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
     EXPECT_EQ(text.count("B2S Event Fired ** alarm"), 1);
+}
+
+// The label a table puts on screen 2, and where the overlay lays it out on a 640 x 360 screen
+// (the same model the driver runs, in this process with the same fonts).
+
+QRect scoreRect() {
+    zindo::TtextForm form(QDir::tempPath());
+    form.cFrameInit(640, 360, false);
+    form.AddLabel("score", "DejaVu Sans", 15, 255, 0, 1, 1, 0, 0, 0, 1);
+    form.SetLabel("score", "SCORE 1000", 1, QString());
+    const zindo::TFontObject* l = form.FindFontObject("score");
+    return QRect(l->drawX, l->DrawY, l->drawWidth, l->drawHeight);
+}
+
+struct Grabbed {
+    int redInside = 0;
+    int redOutside = 0;
+    int greyOutside = 0;
+};
+
+// Red pixels of screen 2's window inside and outside the label rectangle, and grey video
+// pixels around it.
+Grabbed grabScreen2(const QRect& label) {
+    Grabbed g;
+    const auto l = ListByName("ZNDSCREEN2");
+    if (!l || !l->viewable) return g;
+    const QImage img = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, l->rect.x(), l->rect.y(), l->rect.width(), l->rect.height())
+                           .toImage();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            const bool red = qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80;
+            if (label.contains(x, y))
+                g.redInside += red;
+            else
+                g.redOutside += red, g.greyOutside += near(p, qRgb(128, 128, 128));
+        }
+    return g;
+}
+
+TEST(DriverGameX11, LabelsShowOverThePlayingVideoAndSwitchPages) {
+    if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    QTemporaryDir home;
+    useHome(home);
+    const QString game = home.path() + "/ZNDVideos/LabelGame";
+    makeClip(game + "/Loop/loop.mp4", "gray");
+    WriteFixture(home.path() + "/ZindoPlayer.ini",
+                 "[INFO2]\r\nScreenXPos=300\r\nScreenYPos=40\r\nScreenWidth=640\r\nScreenHeight=360\r\n");
+    WriteFixture(game + "/screens.znd", "h\r\n2,\"Backglass\",Loop,,0,Show\r\n");
+    WriteFixture(game + "/playlists.znd", "h\r\n2,Loop,d,0,0,100,0\r\n");
+    WriteFixture(game + "/triggers.znd", "h\r\n");
+
+    QProcess driver;
+    startDriver(driver);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"LabelGame"})"), SendResult::Delivered);
+    ASSERT_TRUE(WaitFor([] { return near(middleOf("ZNDSCREEN2"), qRgb(128, 128, 128)); })) << "video on screen 2";
+
+    const QRect label = scoreRect();
+    ASSERT_TRUE(QRect(0, 0, 640, 360).contains(label));
+    send(R"({"mt":200, "SN":2})");
+    send(kScoreLabelMsg);
+    send(kScoreTextMsg);
+    send(kBallLabelMsg);
+    send(kBallTextMsg);
+    Grabbed g;
+    EXPECT_TRUE(WaitFor([&] { return (g = grabScreen2(label)).redInside > 300; }))
+        << "red text inside the label: " << g.redInside;
+    EXPECT_LT(g.redOutside, 5) << "no red outside the label";
+    EXPECT_GT(g.greyOutside, 640 * 360 / 2) << "the video around the label";
+
+    // Page 1 (untimed) shows only the ball label, at the top left; page 0 brings the score back.
+    send(R"({"mt":204,"SN":2,"pN":1,"sec":0,"sp":""})");
+    EXPECT_TRUE(WaitFor([&] { return (g = grabScreen2(label)).redInside < 5 && g.redOutside > 100; }))
+        << g.redInside << " " << g.redOutside;
+    send(R"({"mt":204,"SN":2,"pN":0,"sec":0,"sp":""})");
+    EXPECT_TRUE(WaitFor([&] { return (g = grabScreen2(label)).redInside > 300 && g.redOutside < 5; }));
+
+    send("ZNDX");
+    ASSERT_TRUE(driver.waitForFinished(20000));
 }
 
 int main(int argc, char** argv) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "overlay/label_properties.h"
 #include "overlay/text_form.h"
 #include "overlay_test_support.h"
 
@@ -377,3 +378,32 @@ TEST_F(OverlayModelTest, AnimationEndHidesOrDisposesThePicture) {
 }
 
 }  // namespace
+
+namespace zindo {
+namespace {
+
+TEST_F(OverlayModelTest, PictureAnimationStartsAndStopsFromThePropertyText) {
+    form->setSpecialHandler(ApplyLabelProperties);
+    CopyToFolder(MakeAnimation("four.gif", 4, "gif"), "spin.gif");
+    TFontObject* l = Text("spin");
+    form->SetLabel("spin", "spin.gif", 1, "");
+    ASSERT_TRUE(l->curImage);
+    clock.advance(500);
+    EXPECT_EQ(l->curImage->ActiveFrame(), 0) << "a picture does not animate by itself";
+    form->SetLabel("spin", "spin.gif", 1, R"({"mt":2,"anistart":100})");
+    EXPECT_TRUE(l->isGif);
+    clock.advance(100);
+    EXPECT_EQ(l->curImage->ActiveFrame(), 1);
+    clock.advance(100);
+    EXPECT_EQ(l->curImage->ActiveFrame(), 2);
+    form->SetLabel("spin", "spin.gif", 1, R"({"mt":2,"animate":0})");
+    clock.advance(300);
+    EXPECT_EQ(l->curImage->ActiveFrame(), 2);
+    // A delay far out of range is kept within bounds, a delay as text works.
+    form->SetLabel("spin", "spin.gif", 1, R"({"mt":2,"anistart":1e15})");
+    form->SetLabel("spin", "spin.gif", 1, R"({"mt":2,"animate":"100"})");
+    EXPECT_TRUE(l->fVisible);
+}
+
+}  // namespace
+}  // namespace zindo

@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 
 #include "common/clock.h"
-#include "driver/driver_services.h"
 #include "driver/process_messages.h"
+#include "factory_services.h"
 #include "screen_test_support.h"
 #include "screens/screen_factory.h"
 #include "screens/screen_process.h"
@@ -17,35 +17,9 @@
 namespace zindo {
 namespace {
 
+using testing::FactoryServices;
 using testing::ListWindow;
 using testing::WaitFor;
-
-class FactoryServices : public DriverServices {
-public:
-    FactoryServices(ScreenHost& host, Clock& clock) : host_(host), clock_(clock) {}
-    ScreenWindowApi* CreateScreenWindow(int n) override {
-        if (!ScreenTable::valid(n)) return nullptr;
-        if (ScreenWindowApi* old = host_.Screens().at(n)) {
-            host_.Screens().set(n, nullptr);
-            FreeScreenWindow(old);
-        }
-        ScreenWindowApi* w = zindo::CreateScreenWindow(n, host_, clock_);
-        host_.Screens().set(n, w);
-        return w;
-    }
-    void RunInitBatch(const QString& mediaFolder) override { batchFolders.append(mediaFolder); }
-    void PlayPositionalSound(const QString&, int, int, int, int, const QString&) override {}
-    void B2SInitMsg(const QString&, const QString&) override {}
-    bool GameScriptActive() const override { return false; }
-    void ScriptSendMsg(const QString&) override {}
-    void EnableMsgQTimer() override {}
-
-    QStringList batchFolders;
-
-private:
-    ScreenHost& host_;
-    Clock& clock_;
-};
 
 WId IdOf(ScreenTable& screens, int n) { return dynamic_cast<TVLCForm*>(screens.at(n))->winId(); }
 
@@ -113,12 +87,7 @@ TEST(ScreenCommandsOnX11, TypeOneCreatesAndOtherTypesAct) {
     clock.advance(1000);
     EXPECT_TRUE(Shows(host.Screens(), 0, "ZNDSCREEN0", QRect(10, 20, 320, 200)));
 
-    for (int n = 0; n < kScreenSlots; ++n) {
-        if (ScreenWindowApi* w = host.Screens().at(n)) {
-            host.Screens().set(n, nullptr);
-            FreeScreenWindow(w);
-        }
-    }
+    testing::FreeAllScreens(host);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

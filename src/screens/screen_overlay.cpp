@@ -1,0 +1,115 @@
+// ScreenOverlay: creating the label overlay for a screen and getting its frame shown.
+#include "screens/screen_overlay.h"
+
+#include <QPainter>
+
+#include "overlay/label_properties.h"
+#include "screens/overlay_window.h"
+#include "video/video_panel.h"
+
+namespace zindo {
+
+ScreenOverlay::ScreenOverlay(Clock& clock, std::function<void()> repaintScreen)
+    : clock_(clock), repaintScreen_(std::move(repaintScreen)) {}
+
+ScreenOverlay::~ScreenOverlay() = default;
+
+void ScreenOverlay::create(const QString& mediaFolder, const QString& caption, const QRect& screen_px,
+                           bool screenVisible, bool ownWindow) {
+    if (form_) return;
+    form_ = std::make_unique<TtextForm>(mediaFolder, clock_);
+    form_->hooking = !ownWindow;
+    form_->setFrameListener([this] { frameChanged(); });
+    form_->setShowListener([this](bool visible) { showChanged(visible); });
+    form_->setSpecialHandler(ApplyLabelProperties);
+    screenVisible_ = screenVisible;
+    if (ownWindow) {
+        window_ = std::make_unique<OverlayWindow>(caption);
+        window_->cover(screen_px);
+        if (screenVisible_) window_->show();
+    }
+    form_->setWindowSize(screen_px.width(), screen_px.height());
+    form_->cFrameInit(screen_px.width(), screen_px.height(), false);
+}
+
+void ScreenOverlay::screenGeometryChanged(const QRect& screen_px) {
+    if (!form_) return;
+    if (window_) window_->cover(screen_px);
+    if (screen_px.width() == form_->formwidth && screen_px.height() == form_->formheight) return;
+    form_->setWindowSize(screen_px.width(), screen_px.height());
+    form_->cFrameInit(screen_px.width(), screen_px.height(), false);
+    // Labels keep their sizes and take their places on the new frame.
+    for (const auto& label : form_->LabList) form_->UpdatePos(*label, false);
+    refresh();
+}
+
+void ScreenOverlay::screenVisibilityChanged(bool visible) {
+    screenVisible_ = visible;
+    if (window_) window_->setVisible(visible && !form_->isPlayHide);
+}
+
+void ScreenOverlay::raise() {
+    if (window_ && window_->isVisible()) window_->raise();
+}
+
+void ScreenOverlay::refresh() {
+    if (form_) form_->PaintTimerTimer();
+}
+
+void ScreenOverlay::frameChanged() {
+    if (composing_) return;  // composed at the screen's paint: nothing more to ask for
+    if (form_->hooking) {
+        if (repaintScreen_) repaintScreen_();
+        return;
+    }
+    ++frameGeneration_;
+    if (window_) window_->setFrame(form_->cFrame);
+}
+
+void ScreenOverlay::showChanged(bool visible) {
+    if (window_)
+        window_->setVisible(visible && screenVisible_);
+    else if (repaintScreen_)
+        repaintScreen_();
+}
+
+void ScreenOverlay::composeIfNeeded() {
+    if (!form_->fFrameNeedsUpdate) return;
+    composing_ = true;
+    form_->childPaint();
+    composing_ = false;
+    ++frameGeneration_;
+}
+
+void ScreenOverlay::paintOver(QPainter& painter, const QRect& target_px) {
+    if (!hooking() || form_->isPlayHide) return;
+    composeIfNeeded();
+    const QImage& frame = form_->cFrame;
+    if (frame.isNull()) return;
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setOpacity(1.0);
+    if (frame.size() == target_px.size())
+        painter.drawImage(target_px.topLeft(), frame);
+    else
+        painter.drawImage(target_px, frame);
+    painter.restore();
+}
+
+void ScreenOverlay::handToPanel(TCustomVideoPanel& panel) {
+    if (!hooking()) return;
+    if (form_->isPlayHide) {
+        if (panel.HasOverlayImage()) panel.SetHasOverlayImage(false);
+        return;
+    }
+    composeIfNeeded();
+    const QImage& frame = form_->cFrame;
+    if (frame.isNull()) return;
+    if (panelGeneration_ == frameGeneration_ && panel.HasOverlayImage()) return;
+    // The panel blends with straight alpha (source alpha, one minus source alpha).
+    panelFrame_ = frame.convertToFormat(QImage::Format_ARGB32);
+    panel.SetOverlayImage(panelFrame_.width(), panelFrame_.height(), panelFrame_.constBits());
+    panelGeneration_ = frameGeneration_;
+}
+
+}  // namespace zindo

@@ -1,0 +1,73 @@
+// ScreenOverlay: the screen window's label overlay - the overlay model (TtextForm), and how its
+// frame reaches the desktop: its own translucent window "ZNDOVERLAY" + n over the screen where a
+// compositing manager runs, otherwise drawn by the screen over its own picture (hooking), in
+// the screen's paint or handed to the screen's GPU panel as its overlay picture.
+// Window (GUI) thread only. Owns the overlay model and the overlay window.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "overlay/text_form.h"
+
+class QPainter;
+
+namespace zindo {
+
+class Clock;
+class OverlayWindow;
+class TCustomVideoPanel;
+
+class ScreenOverlay {
+public:
+    // repaintScreen asks the screen window for a paint (hooking mode).
+    ScreenOverlay(Clock& clock, std::function<void()> repaintScreen);
+    ~ScreenOverlay();
+    ScreenOverlay(const ScreenOverlay&) = delete;
+    ScreenOverlay& operator=(const ScreenOverlay&) = delete;
+
+    bool exists() const { return form_ != nullptr; }
+    TtextForm* form() const { return form_.get(); }
+    bool hooking() const { return form_ && form_->hooking; }
+    OverlayWindow* window() const { return window_.get(); }
+
+    // Creates the overlay once, framed to the screen rectangle screen_px. ownWindow: a
+    // compositing manager runs, so the overlay gets its own window captioned `caption`;
+    // otherwise the screen draws the frame.
+    void create(const QString& mediaFolder, const QString& caption, const QRect& screen_px, bool screenVisible,
+                bool ownWindow);
+    // The screen moved or changed size: the window follows, a new size re-frames the overlay.
+    void screenGeometryChanged(const QRect& screen_px);
+    void screenVisibilityChanged(bool visible);
+    // Brings the overlay window above the screen (nothing in hooking mode).
+    void raise();
+    // After a label command: compose what changed and show it now.
+    void refresh();
+
+    // Hooking mode, at the screen's paint: composes when needed and draws the frame over the
+    // picture in target_px (software drawing) ...
+    void paintOver(QPainter& painter, const QRect& target_px);
+    // ... or hands it to the GPU panel as its overlay picture (straight alpha, as the panel
+    // blends).
+    void handToPanel(TCustomVideoPanel& panel);
+
+private:
+    void composeIfNeeded();
+    void frameChanged();
+    void showChanged(bool visible);
+
+    Clock& clock_;
+    std::function<void()> repaintScreen_;
+    std::unique_ptr<TtextForm> form_;
+    std::unique_ptr<OverlayWindow> window_;
+    bool screenVisible_ = false;
+    bool composing_ = false;
+    uint64_t frameGeneration_ = 0;  // counts compositions, to convert for the panel once each
+    uint64_t panelGeneration_ = 0;
+    QImage panelFrame_;  // the frame with straight alpha for the GPU panel
+};
+
+}  // namespace zindo
