@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QThreadPool>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -105,29 +104,55 @@ struct PictureLoader::Inbox {
 PictureLoader::PictureLoader() : inbox_(std::make_shared<Inbox>()) { inbox_->owner = this; }
 
 PictureLoader::~PictureLoader() {
-    std::lock_guard<std::mutex> hold(inbox_->lock);
-    inbox_->owner = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(inbox_->lock);
+        inbox_->owner = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> hold(jobsLock_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    jobsReady_.notify_all();
+    if (worker_.joinable()) worker_.join();
 }
 
 void PictureLoader::Load(std::function<LoadedPicture()> load, std::function<void(LoadedPicture)> done) {
     const uint64_t job = ++nextJob_;
     waiting_[job] = std::move(done);
-    QThreadPool::globalInstance()->start([inbox = inbox_, job, load = std::move(load)] {
+    {
+        std::lock_guard<std::mutex> hold(jobsLock_);
+        jobs_.emplace_back(job, std::move(load));
+    }
+    jobsReady_.notify_one();
+    if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+}
+
+void PictureLoader::Work() {
+    for (;;) {
+        std::pair<uint64_t, std::function<LoadedPicture()>> next;
+        {
+            std::unique_lock<std::mutex> hold(jobsLock_);
+            jobsReady_.wait(hold, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            next = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
         LoadedPicture result;
         try {
-            result = load();
+            result = next.second();
         } catch (...) {
             // A picture that cannot be decoded is simply not shown.
         }
-        std::lock_guard<std::mutex> hold(inbox->lock);
-        if (!inbox->owner) return;
-        inbox->done.emplace_back(job, std::move(result));
-        if (!inbox->wakePending) {
-            inbox->wakePending = true;
+        std::lock_guard<std::mutex> hold(inbox_->lock);
+        if (!inbox_->owner) return;
+        inbox_->done.emplace_back(next.first, std::move(result));
+        if (!inbox_->wakePending) {
+            inbox_->wakePending = true;
             // Under the lock: the loader cannot go away meanwhile.
-            QMetaObject::invokeMethod(inbox->owner, "Deliver", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(inbox_->owner, "Deliver", Qt::QueuedConnection);
         }
-    });
+    }
 }
 
 void PictureLoader::Deliver() {

@@ -7,8 +7,12 @@
 #pragma once
 
 #include <QObject>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <QColor>
 #include <QImage>
@@ -70,10 +74,11 @@ LoadedPicture LoadCustomPicture(const QString& fname, int rotation_deg, bool alp
 // Loads a PNG frame picture scaled to window_px; a null image when it cannot be used.
 LoadedPicture LoadFramePicture(const QString& fname, QSize window_px);
 
-// Decodes pictures on the process thread pool for one window and hands each result to its
-// call-back on the window thread. The results cross under the loader's own lock and the
+// Decodes pictures on a worker thread of its own for one window and hands each result to its
+// call-back on the window thread. Jobs and results cross under the loader's own locks and the
 // wake-up (a queued call by name) carries no data; nothing is delivered once the loader is
-// gone. Created, used and destroyed on the window thread; the pool threads only run load.
+// gone. Created, used and destroyed on the window thread (destruction waits for the picture
+// being decoded); the worker only runs load.
 class PictureLoader : public QObject {
     Q_OBJECT
 public:
@@ -83,11 +88,18 @@ public:
 
 private:
     Q_INVOKABLE void Deliver();
+    void Work();  // worker thread
 
     struct Inbox;
     std::shared_ptr<Inbox> inbox_;
     std::map<uint64_t, std::function<void(LoadedPicture)>> waiting_;  // by job number
     uint64_t nextJob_ = 0;
+
+    std::mutex jobsLock_;
+    std::condition_variable jobsReady_;
+    std::deque<std::pair<uint64_t, std::function<LoadedPicture()>>> jobs_;
+    bool stopping_ = false;
+    std::thread worker_;
 };
 
 }  // namespace zindo

@@ -384,16 +384,19 @@ TEST(Player, FrameMoreThanASecondLateIsDroppedAndTheClockSetBack) {
     ASSERT_TRUE(rig.RunUntil([&] { return rig.screen.frames.size() >= 2 && rig.time.waiters() > 0; }));
     // The render thread waits for frame 2; the machine stalls for 5 s.
     rig.time.Advance(5.0);
-    ASSERT_TRUE(rig.RunUntil([&] { return rig.player->DroppedFrames() > 0; }));
+    // The drop's trace line is written after the count goes up: wait for both.
+    auto dropTrace = [&] {
+        std::lock_guard lock(rig.trace_mu);
+        QString line;
+        for (const QString& t : rig.traces)
+            if (t.startsWith("***DROP  FrameCount= ")) line = t;
+        return line;
+    };
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.player->DroppedFrames() > 0 && !dropTrace().isEmpty(); }));
     EXPECT_EQ(rig.player->DroppedFrames(), 1);
     // The first frame due after the stall is dropped; the clock stands at it, so the rest
     // play on time again.
-    QString drop;
-    {
-        std::lock_guard lock(rig.trace_mu);
-        for (const QString& t : rig.traces)
-            if (t.startsWith("***DROP  FrameCount= ")) drop = t;
-    }
+    const QString drop = dropTrace();
     const QRegularExpressionMatch m =
         QRegularExpression(R"(^\*\*\*DROP  FrameCount= (\d+) PTS=([\d.]+) Diff=-[45]\.\d{3} Target=[\d.]+ Master=[\d.]+$)")
             .match(drop);
