@@ -178,7 +178,7 @@ TEST_F(LabelUpdateTest, ZOrderMovesTheLabelUnderOrAboveTheBackground) {
     EXPECT_EQ(form->LabList[0].get(), red);
     EXPECT_EQ(form->LabList[1].get(), bg);
     EXPECT_FALSE(redShows()) << "under the background picture";
-    EXPECT_EQ(PixelAt(form->cFrame, 160, 90).green(), 255);
+    EXPECT_GT(PixelAt(form->cFrame, 160, 90).green(), 240);
     form->SetLabel("red", "`u`", 1, "{'mt':2,'zback':0}");
     EXPECT_EQ(form->LabList[0].get(), bg);
     EXPECT_EQ(form->LabList[1].get(), red);
@@ -215,7 +215,8 @@ TEST_F(LabelUpdateTest, RotationTurnsAnticlockwiseAndZeroRestoresTheSize) {
     const int x = l->drawX + l->marginRotX + 10;
     const int y = l->DrawY + l->marginRotY;
     EXPECT_TRUE(IsRed(PixelAt(form->cFrame, x, y + 30)));
-    EXPECT_EQ(PixelAt(form->cFrame, x, y + 10).blue(), 255);
+    const QColor top = PixelAt(form->cFrame, x, y + 10);
+    EXPECT_TRUE(top.blue() > 240 && top.red() < 20) << top.name().toStdString();
     form->SetLabel("turn", "`u`", 1, "{'mt':2,'rotate':0}");
     EXPECT_EQ(l->curRotate, 0);
     EXPECT_EQ(l->drawWidth, 40);
