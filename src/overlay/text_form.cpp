@@ -166,14 +166,14 @@ void TtextForm::SetLabel(const QString& Labelname, const QString& lCaption, int 
         UpdatePos(L);
         if (L.cPageNum == curPageNum) L.SetVisible(lVisible == 1);
     }
-    if (!Special.isEmpty()) ApplySpecial(L, Special);
+    if (!Special.isEmpty()) ProcessSpecialMsg(L, Special);
     if (L.changed) ++cMsgRedraws;
-    if (curLabListIndex >= 0 && L.DoDispose) LabList.erase(LabList.begin() + curLabListIndex);
+    if (curLabListIndex >= 0 && L.DoDispose) {
+        // The special may have moved the label in the drawing order: find it again.
+        auto it = std::find_if(LabList.begin(), LabList.end(), [&](const auto& p) { return p.get() == &L; });
+        if (it != LabList.end()) LabList.erase(it);
+    }
     MarkFrameDirty();
-}
-
-void TtextForm::ApplySpecial(TFontObject& label, const QString& Special) {
-    if (specialHandler_) specialHandler_(label, Special);
 }
 
 void TtextForm::CheckLoadImage(TFontObject& L) {
@@ -327,8 +327,6 @@ void TtextForm::PageTimerTimer() {
         PageTimer->stop();
     }
 }
-
-void TtextForm::ClearAnis(const QString&) { MarkFrameDirty(); }
 
 void TtextForm::ZndMediaStopped() {
     if (stopFeature == 1) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "common/json.h"
 #include "overlay/font_object.h"
 
 namespace zindo {
@@ -31,10 +32,6 @@ public:
     void setFrameListener(std::function<void()> onFrameChanged) { frameListener_ = std::move(onFrameChanged); }
     // Called when the overlay asks to be shown (true) or hidden (false) - HideDuringPlay.
     void setShowListener(std::function<void(bool visible)> onShow) { showListener_ = std::move(onShow); }
-    // Applies a label's special text (the property language); without it specials are ignored.
-    void setSpecialHandler(std::function<void(TFontObject&, const QString&)> handler) {
-        specialHandler_ = std::move(handler);
-    }
     // The screen window's size, for the rescale decision of cFrameInit.
     void setWindowSize(int width_px, int height_px) { windowWidth_ = width_px, windowHeight_ = height_px; }
     // The composed frame, Format_ARGB32_Premultiplied, formwidth x formheight (null before the
@@ -51,6 +48,17 @@ public:
     void ZndMediaStopped();
     void HideDuringPlay(bool vis);
     void ClearAnis(const QString& lblName);  // no animations yet: marks the frame only
+
+    // --- Special texts of label commands ----------------------------------------------------
+    // Parses one special text (single or double quotes) and keeps it in jsObj: "mt" 1 starts an
+    // animation on the label, "mt" 2 changes its properties unless the same text was already
+    // applied to the unchanged label. Anything else, or unreadable text, changes nothing.
+    void ProcessSpecialMsg(TFontObject& curLab, const QString& jsMsg);
+    // Applies the property keys of an "mt" 2 object in their fixed order; a key of the wrong
+    // type ends the update there (keys before it stay applied).
+    void updateLabel(TFontObject& cObj, const JsonValue& jsonData);
+    // Starts one animation described by obj on the label.
+    void StartAnimation(TFontObject& label, const JsonValue& obj);
 
     // --- Layout and painting ----------------------------------------------------------------
     // Measures a text label (unless measureText is false: the size is kept, as for pictures and
@@ -98,6 +106,9 @@ public:
     int FontQualityDefault = 0;
     bool slowPc = false;
     bool hideFrame = false;
+    JsonValue jsObj;                         // the last special text parsed
+    uint32_t Color = 0x030201;               // background colour (COLORREF), set by "transcolor"
+    uint32_t TransparentColorValue = 0x030201;  // transparent-colour key, set by "transcolor"
     std::unique_ptr<Timer> PageTimer;   // 100 ms, runs while a timed page shows
     std::unique_ptr<Timer> PaintTimer;  // 32 ms, always on
     static constexpr int kPageTimerInterval_ms = 100;
@@ -112,13 +123,11 @@ private:
     void EnsureBackgroundLabel();
     void CheckLoadImage(TFontObject& label);
     void myLoadFromFile(TFontObject& label, const QString& n);
-    void ApplySpecial(TFontObject& label, const QString& Special);
 
     QString imageFolder_;
     Clock& clock_;
     std::function<void()> frameListener_;
     std::function<void(bool)> showListener_;
-    std::function<void(TFontObject&, const QString&)> specialHandler_;
     int windowWidth_ = 0;
     int windowHeight_ = 0;
     std::vector<std::shared_ptr<TVampImage>> retired_;

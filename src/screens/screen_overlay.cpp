@@ -3,7 +3,6 @@
 
 #include <QPainter>
 
-#include "overlay/label_properties.h"
 #include "screens/overlay_window.h"
 #include "video/video_panel.h"
 
@@ -21,7 +20,6 @@ void ScreenOverlay::create(const QString& mediaFolder, const QString& caption, c
     form_->hooking = !ownWindow;
     form_->setFrameListener([this] { frameChanged(); });
     form_->setShowListener([this](bool visible) { showChanged(visible); });
-    form_->setSpecialHandler(ApplyLabelProperties);
     screenVisible_ = screenVisible;
     if (ownWindow) {
         window_ = std::make_unique<OverlayWindow>(caption);

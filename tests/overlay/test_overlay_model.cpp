@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "overlay/label_properties.h"
 #include "overlay/text_form.h"
 #include "overlay_test_support.h"
 
@@ -121,14 +120,16 @@ TEST_F(OverlayModelTest, CaptionRules) {
     }
     form->padTextAlways = false;
     // "`u`" changes visibility only, and still applies the special.
-    QString applied;
-    form->setSpecialHandler([&](TFontObject&, const QString& s) { applied = s; });
     l->changed = false;
-    form->SetLabel("cap", "`u`", 0, "{\"mt\":2}");
+    form->SetLabel("cap", "`u`", 0, "");
     EXPECT_EQ(l->cText, "WORD");
     EXPECT_FALSE(l->fVisible);
     EXPECT_FALSE(l->changed);
-    EXPECT_EQ(applied, "{\"mt\":2}");
+    form->SetLabel("cap", "`u`", 0, "{\"mt\":2,\"alpha\":7}");
+    EXPECT_EQ(l->cText, "WORD");
+    EXPECT_FALSE(l->fVisible);
+    EXPECT_EQ(l->curAlpha, 7);
+    l->changed = false;
     // The same caption again is no change; another one is.
     form->SetLabel("cap", "WORD", 1, "");
     EXPECT_FALSE(l->changed);
@@ -354,9 +355,8 @@ TEST_F(OverlayModelTest, BadCommandsChangeNothingOrHaveClearOutcomes) {
 
 TEST_F(OverlayModelTest, DisposeDeletesTheLabelAfterTheSetLabel) {
     Text("gone");
-    form->setSpecialHandler([](TFontObject& l, const QString&) { l.DoDispose = true; });
     const size_t before = form->LabList.size();
-    form->SetLabel("gone", "X", 1, "{\"dispose\":1}");
+    form->SetLabel("gone", "X", 1, "{\"mt\":2,\"dispose\":1}");
     EXPECT_EQ(form->LabList.size(), before - 1);
     EXPECT_EQ(form->FindFontObject("gone"), nullptr);
 }
@@ -383,7 +383,6 @@ namespace zindo {
 namespace {
 
 TEST_F(OverlayModelTest, PictureAnimationStartsAndStopsFromThePropertyText) {
-    form->setSpecialHandler(ApplyLabelProperties);
     CopyToFolder(MakeAnimation("four.gif", 4, "gif"), "spin.gif");
     TFontObject* l = Text("spin");
     form->SetLabel("spin", "spin.gif", 1, "");
