@@ -212,6 +212,7 @@ void TOpenGLVideoControl::ReleaseGL() {
         delTex(FTexAniOverlay);
         delTex(FTexSnapshot);
         delTex(FTexMiddle);
+        delTex(FGlowTexture);
         delProg(FProgram);
         delProg(FSharpenProgram);
         delProg(FOverlayProgram);
@@ -225,7 +226,7 @@ void TOpenGLVideoControl::ReleaseGL() {
     ReleaseContext();
     FProgram = FVertexShader = FFragmentShader = FSharpenProgram = 0;
     FOverlayProgram = FOverlayVertexShader = FOverlayFragmentShader = 0;
-    FTexY = FTexU = FTexV = FTexOverlay = FTexAniOverlay = FTexMiddle = FTexSnapshot = 0;
+    FTexY = FTexU = FTexV = FTexOverlay = FTexAniOverlay = FTexMiddle = FTexSnapshot = FGlowTexture = 0;
     FVAO = FVBO = FEBO = FSnapshotVAO = FSnapshotVBO = FSnapshotEBO = 0;
     FFBO = FFBOTexture = FEffectProgram = FEffectVAO = FEffectVBO = FEffectEBO = 0;
     for (unsigned& program : FEffectPrograms) program = 0;
@@ -381,8 +382,12 @@ void TOpenGLVideoControl::DrawLayer(unsigned texture, float alpha) {
 void TOpenGLVideoControl::ComposeScene(unsigned framebuffer, int width_px, int height_px, float clear_alpha) {
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl_->glViewport(0, 0, width_px, height_px);
-    gl_->glClearColor(0.0f, 0.0f, 0.0f, clear_alpha);
-    gl_->glClear(GL_COLOR_BUFFER_BIT);
+    // The opaque video replaces every pixel (blending is off for it): no clear needed under it.
+    const bool videoCovers = FTexY && FLastWidth > 0 && FAlpha >= 255;
+    if (!videoCovers) {
+        gl_->glClearColor(0.0f, 0.0f, 0.0f, clear_alpha);
+        gl_->glClear(GL_COLOR_BUFFER_BIT);
+    }
     const float alpha = FAlpha / 255.0f;
 
     if (FHasSnapshot && FTexSnapshot && FAlpha < 255) {
@@ -442,6 +447,14 @@ void TOpenGLVideoControl::DrawPicture(QSize client) {
         return;
     }
     ComposeScene(HRC->defaultFramebufferObject(), client.width(), client.height(), 1.0f);
+}
+
+bool TOpenGLVideoControl::ComposeWithoutPresenting() {
+    if (!FInitialized) return false;
+    const QSize client = ClientSizePx();
+    if (client.isEmpty() || !MakeCurrent()) return false;
+    DrawPicture(client);
+    return true;
 }
 
 QImage TOpenGLVideoControl::GrabFrameImage() {
