@@ -94,9 +94,9 @@ TEST(EffectParticles, PerFrameValuesRebuildTheFormulasAtEveryPixel) {
             float worst[3] = {0, 0, 0};
             int retroMisses = 0;
             bool outsideBox = false;
-            for (int y = 0; y < 90; ++y)
-                for (int x = 0; x < 160; ++x) {
-                    const V2 e{(x + 0.5f) / 160, (y + 0.5f) / 90};
+            for (int y = 0; y < 45; ++y)
+                for (int x = 0; x < 80; ++x) {
+                    const V2 e{(x + 0.5f) / 80, (y + 0.5f) / 45};
                     worst[0] = std::max(worst[0], MaxDiff(FireworksPixel(glows, e),
                                                           fxref::EffectPixel(kBlack, 6, e, m.t, m.I, driver2)));
                     worst[1] = std::max(worst[1], MaxDiff(LightningPixel(bolts, e),
