@@ -17,84 +17,9 @@ float SmoothStep(float a, float b, float x) {
     return t * t * (3 - 2 * t);
 }
 
-// A particle of the fireworks at its age: flung out from C, slowing, and falling.
-void ParticlePos(float cx, float cy, float angle, float speed, float age, float& x, float& y) {
-    const float reach = speed * (1.0f - std::exp(-2.0f * age)) / 2.0f;
-    x = cx + std::cos(angle) * reach;
-    y = cy + std::sin(angle) * reach - 0.18f * age * age;
-}
-
-void Rocket(std::vector<GlowPoint>& out, float bx, float by, float age, bool driver2) {
-    const float rf = age / 0.4f;
-    out.push_back({Mix(bx, bx, rf * rf), Mix(-0.05f, by, rf * rf), 0.005f, 0.001f, 1.0f, 0.9f, 0.7f});
-    if (driver2) return;
-    for (int n = 1; n <= 7; ++n) {
-        const float rn = rf - 0.015f * n;
-        if (rn < 0.0f) continue;
-        out.push_back({Mix(bx, bx, rn * rn) + 0.003f * std::sin(40.0f * rn), Mix(-0.05f, by, rn * rn),
-                       (1.0f - n / 8.0f) * 0.002f, 0.002f, 1.0f, 0.7f, 0.3f});
-    }
-}
-
-void SubBurst(std::vector<GlowPoint>& out, float seed, float bx, float by, float ba, float h, int b, float I,
-              bool driver2) {
-    const float fb = static_cast<float>(b);
-    const float bAge = ba - 0.08f * fb;
-    if (bAge < 0.0f || bAge > 2.5f) return;
-    const float cx = bx + 0.03f * (Hash(seed, 10.0f * fb + 20.0f) - 0.5f);
-    const float cy = by + 0.03f * (Hash(seed, 10.0f * fb + 21.0f) - 0.5f);
-    out.push_back({cx, cy, std::exp(-15.0f * bAge) * 0.01f, 0.002f, 1.0f, 1.0f, 0.9f});
-    const float hs = 0.8f * (fb - 1.0f);
-    const float bc[3] = {0.55f + 0.45f * std::cos(h + hs), 0.55f + 0.45f * std::cos(h + hs + 2.094f),
-                         0.55f + 0.45f * std::cos(h + hs + 4.188f)};
-    const float lf = bAge / 2.5f;
-    const float fade = (1.0f - lf) * (1.0f - lf);
-    const float late[3] = {1.0f, 0.35f, 0.05f};
-    float pc[3];
-    for (int ch = 0; ch < 3; ++ch) pc[ch] = Mix(bc[ch], late[ch], 0.7f * lf);
-    for (int p = 0; p < 12; ++p) {
-        const float fp = static_cast<float>(p);
-        const float angle = 2.39996f * fp + 0.52f * fb + 0.3f * Hash(seed, fp + 100.0f * fb);
-        const float speed = I * (0.8f + 0.4f * Hash(seed, fp + 100.0f * fb + 50.0f));
-        const float twinkle = 0.6f + 0.4f * std::sin(25.0f * bAge + 5.3f * fp);
-        float x, y;
-        ParticlePos(cx, cy, angle, speed, bAge, x, y);
-        out.push_back({x, y, 0.0025f * fade * twinkle, 0.0015f, pc[0], pc[1], pc[2]});
-        if (driver2) continue;
-        for (int n = 1; n <= 2; ++n) {
-            const float ta = bAge - 0.025f * n;
-            if (ta < 0.0f) continue;
-            ParticlePos(cx, cy, angle, speed, ta, x, y);
-            out.push_back({x, y, 0.0012f * fade * (1.0f - n / 3.0f) * 0.4f, 0.002f, pc[0], pc[1], pc[2]});
-        }
-    }
-}
-
 }  // namespace
 
 float Hash(float x, float y) { return Fract(std::sin(x * 12.9898f + y * 78.233f) * 43758.5453f); }
-
-std::vector<GlowPoint> FireworksGlows(float t, float I, bool driver2) {
-    std::vector<GlowPoint> out;
-    if (!std::isfinite(t) || !std::isfinite(I)) return out;
-    const float newest = std::floor(t / 0.7f);
-    for (int i = 0; i < 8; ++i) {
-        const float k = newest - static_cast<float>(i);
-        if (k < 0.0f) break;
-        if (!driver2 && 0.7f * k > 100.0f) continue;
-        const float age = t - 0.7f * k;
-        if (age > 3.5f) continue;
-        const float seed = k + 0.5f;
-        const float bx = 0.15f + 0.7f * Hash(seed, 1.0f), by = 0.4f + 0.35f * Hash(seed, 2.0f);
-        if (age < 0.4f) {
-            Rocket(out, bx, by, age, driver2);
-            continue;
-        }
-        const float h = 6.28318f * Hash(seed, 4.0f);
-        for (int b = 0; b < 3; ++b) SubBurst(out, seed, bx, by, age - 0.4f, h, b, I, driver2);
-    }
-    return out;
-}
 
 namespace {
 

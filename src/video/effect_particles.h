@@ -1,6 +1,6 @@
-// What the particle effects (fireworks, lightning, retro fireworks) need per frame, computed once
+// What the lightning and the retro fireworks need per frame, computed once
 // on the CPU from the effect time so the effect shader does per pixel only the work that depends
-// on the pixel: glow points, bolt segments, retro shells and their squares with bounding boxes.
+// on the pixel: bolt segments, retro shells and their squares with bounding boxes.
 // The formulas are the shader's own, step for step. Pure functions; any thread.
 #pragma once
 
@@ -11,17 +11,6 @@ namespace zindo::fx {
 
 // The shader's hash: fract(sin(x * 12.9898 + y * 78.233) * 43758.5453).
 float Hash(float x, float y);
-
-// One glowing point of the fireworks: adds rgb x strength / (distance + eps) to every pixel.
-struct GlowPoint {
-    float x, y, strength, eps;
-    float r, g, b;
-};
-// Rockets (with trails unless `driver2`), burst flashes and particles (with trails unless
-// `driver2`) of the fireworks at time t and intensity I, in the shader's order. At most
-// kMaxGlowPoints.
-constexpr int kMaxGlowPoints = 8 * 3 * (1 + 12 * 3);
-std::vector<GlowPoint> FireworksGlows(float t, float I, bool driver2);
 
 // One bolt segment of the lightning, from a to b; weight = width x brightness factor x the
 // bolt's brightness.

@@ -111,19 +111,74 @@ vec3 fire(vec2 e, vec3 c, float t, float I) {
     return c + fc * f * I;
 }
 
-// The particle effects' per-frame values come from the CPU (effect_particles.h): per pixel only
-// what depends on the pixel is left.
+// The lightning's and the retro fireworks' per-frame values come from the CPU
+// (effect_particles.h): per pixel only what depends on the pixel is left. (The fireworks keep
+// their per-particle values in the shader: on a software rasteriser reading hundreds of points
+// from uniform storage per pixel costs more than computing them.)
 
-// Fireworks: row i of uGlowPoints holds (x, y, strength, eps) and (r, g, b, 0) of one glowing
-// point, which adds rgb x strength / (distance + eps).
-uniform sampler2D uGlowPoints;
-uniform int uGlowCount;
+vec2 particlePos(vec2 C, float angle, float speed, float age) {
+    vec2 p = C + vec2(cos(angle), sin(angle)) * speed * (1.0 - exp(-2.0 * age)) / 2.0;
+    p.y -= 0.18 * age * age;
+    return p;
+}
 
-vec3 fireworks(vec2 e, vec3 c) {
+vec3 fireworks(vec2 e, vec3 c, float t, float I) {
     vec3 fw = vec3(0.0);
-    for (int i = 0; i < uGlowCount; i++) {
-        vec4 p = texelFetch(uGlowPoints, ivec2(0, i), 0);
-        fw += texelFetch(uGlowPoints, ivec2(1, i), 0).rgb * (p.z / (distance(e, p.xy) + p.w));
+    float newest = floor(t / 0.7);
+    for (int i = 0; i < 8; i++) {
+        float k = newest - float(i);
+        if (k < 0.0) break;
+#if !ZND_DRIVER2
+        if (0.7 * k > 100.0) continue;
+#endif
+        float age = t - 0.7 * k;
+        if (age > 3.5) continue;
+        float seed = k + 0.5;
+        vec2 B = vec2(0.15 + 0.7 * hash2(seed, 1.0), 0.4 + 0.35 * hash2(seed, 2.0));
+        vec2 from = vec2(B.x, -0.05);
+        if (age < 0.4) {
+            float rf = age / 0.4;
+            fw += vec3(1.0, 0.9, 0.7) * 0.005 / (distance(e, mix(from, B, rf * rf)) + 0.001);
+#if !ZND_DRIVER2
+            for (int n = 1; n <= 7; n++) {
+                float rn = rf - 0.015 * float(n);
+                if (rn < 0.0) continue;
+                vec2 pt = mix(from, B, rn * rn) + vec2(0.003 * sin(40.0 * rn), 0.0);
+                fw += vec3(1.0, 0.7, 0.3) * (1.0 - float(n) / 8.0) * 0.002 / (distance(e, pt) + 0.002);
+            }
+#endif
+            continue;
+        }
+        float ba = age - 0.4;
+        float h = 6.28318 * hash2(seed, 4.0);
+        for (int b = 0; b < 3; b++) {
+            float fb = float(b);
+            float bAge = ba - 0.08 * fb;
+            if (bAge < 0.0 || bAge > 2.5) continue;
+            vec2 C = B + 0.03 * vec2(hash2(seed, 10.0 * fb + 20.0) - 0.5, hash2(seed, 10.0 * fb + 21.0) - 0.5);
+            fw += vec3(1.0, 1.0, 0.9) * exp(-15.0 * bAge) * 0.01 / (distance(e, C) + 0.002);
+            float hs = 0.8 * (fb - 1.0);
+            vec3 bc = vec3(0.55 + 0.45 * cos(h + hs), 0.55 + 0.45 * cos(h + hs + 2.094), 0.55 + 0.45 * cos(h + hs + 4.188));
+            float lf = bAge / 2.5;
+            float fade = (1.0 - lf) * (1.0 - lf);
+            vec3 pc = mix(bc, vec3(1.0, 0.35, 0.05), 0.7 * lf);
+            for (int p = 0; p < 12; p++) {
+                float fp = float(p);
+                float angle = 2.39996 * fp + 0.52 * fb + 0.3 * hash2(seed, fp + 100.0 * fb);
+                float speed = I * (0.8 + 0.4 * hash2(seed, fp + 100.0 * fb + 50.0));
+                float twinkle = 0.6 + 0.4 * sin(25.0 * bAge + 5.3 * fp);
+                float glow = 0.0025 / (distance(e, particlePos(C, angle, speed, bAge)) + 0.0015) * fade * twinkle;
+                fw += pc * glow;
+#if !ZND_DRIVER2
+                for (int n = 1; n <= 2; n++) {
+                    float ta = bAge - 0.025 * float(n);
+                    if (ta < 0.0) continue;
+                    float g = 0.0012 / (distance(e, particlePos(C, angle, speed, ta)) + 0.002) * fade * (1.0 - float(n) / 3.0);
+                    fw += pc * g * 0.4;
+                }
+#endif
+            }
+        }
     }
     return c + clamp(fw, 0.0, 1.0);
 }
@@ -228,7 +283,7 @@ void main() {
     if (uEffectType == 5) col = fire(e, c.rgb, t, I);
 #endif
 #if ZND_HAS(6)
-    if (uEffectType == 6) col = fireworks(e, c.rgb);
+    if (uEffectType == 6) col = fireworks(e, c.rgb, t, I);
 #endif
 #if ZND_HAS(7)
     if (uEffectType == 7) {

@@ -63,24 +63,7 @@ void TOpenGLVideoControl::SetParticleUniforms(unsigned program, const EffectUnif
     const bool driver2 = Look() == EffectLook::Driver2;
     const float t = uniforms.time, I = uniforms.intensity;
     auto loc = [&](const char* name) { return gl_->glGetUniformLocation(program, name); };
-    if (uniforms.type == 6) {
-        const std::vector<fx::GlowPoint> points = fx::FireworksGlows(t, I, driver2);
-        std::vector<float> rows;
-        rows.reserve(points.size() * 8);
-        for (const fx::GlowPoint& p : points) rows.insert(rows.end(), {p.x, p.y, p.strength, p.eps, p.r, p.g, p.b, 0.0f});
-        gl_->glActiveTexture(GL_TEXTURE1);
-        if (!FGlowTexture) {
-            FGlowTexture = CreateLayerTexture();
-            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 2, fx::kMaxGlowPoints, 0, GL_RGBA, GL_FLOAT, nullptr);
-        }
-        gl_->glBindTexture(GL_TEXTURE_2D, FGlowTexture);
-        const int count = std::min<int>(static_cast<int>(points.size()), fx::kMaxGlowPoints);
-        if (count > 0) gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, count, GL_RGBA, GL_FLOAT, rows.data());
-        gl_->glActiveTexture(GL_TEXTURE0);
-        gl_->glUniform1i(loc("uGlowCount"), count);
-    } else if (uniforms.type == 8) {
+    if (uniforms.type == 8) {
         const fx::LightningFrame frame = fx::LightningBolts(t, I, driver2);
         const int count = std::min<int>(static_cast<int>(frame.segments.size()), fx::kMaxBoltSegments);
         std::vector<float> ends(4 * fx::kMaxBoltSegments, 0.0f), weights(fx::kMaxBoltSegments, 0.0f);

@@ -212,7 +212,6 @@ void TOpenGLVideoControl::ReleaseGL() {
         delTex(FTexAniOverlay);
         delTex(FTexSnapshot);
         delTex(FTexMiddle);
-        delTex(FGlowTexture);
         delProg(FProgram);
         delProg(FSharpenProgram);
         delProg(FOverlayProgram);
@@ -226,7 +225,7 @@ void TOpenGLVideoControl::ReleaseGL() {
     ReleaseContext();
     FProgram = FVertexShader = FFragmentShader = FSharpenProgram = 0;
     FOverlayProgram = FOverlayVertexShader = FOverlayFragmentShader = 0;
-    FTexY = FTexU = FTexV = FTexOverlay = FTexAniOverlay = FTexMiddle = FTexSnapshot = FGlowTexture = 0;
+    FTexY = FTexU = FTexV = FTexOverlay = FTexAniOverlay = FTexMiddle = FTexSnapshot = 0;
     FVAO = FVBO = FEBO = FSnapshotVAO = FSnapshotVBO = FSnapshotEBO = 0;
     FFBO = FFBOTexture = FEffectProgram = FEffectVAO = FEffectVBO = FEffectEBO = 0;
     for (unsigned& program : FEffectPrograms) program = 0;

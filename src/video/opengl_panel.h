@@ -168,7 +168,6 @@ private:
     int FSharpenAlphaLoc = -1, FSharpenSharpenLoc = -1, FSharpenTexSizeLoc = -1;
     unsigned FEffectEBO = 0;
     unsigned FEffectPrograms[12] = {};  // per effect number; 0 draws the plain picture
-    unsigned FGlowTexture = 0;          // the fireworks' glow points, one row each
     bool FInitFailed = false;  // the last automatic initialisation failed; not retried per expose
 };
 

@@ -198,7 +198,6 @@ unsigned TOpenGLVideoControl::EffectProgramFor(int type) {
         program = LinkProgram(kQuadVertexShader, source.c_str(), vs, fs);
         gl_->glUseProgram(program);
         gl_->glUniform1i(gl_->glGetUniformLocation(program, "sceneTex"), 0);
-        gl_->glUniform1i(gl_->glGetUniformLocation(program, "uGlowPoints"), 1);
     }
     return program;
 }

@@ -1,4 +1,4 @@
-// The particle effects' per-frame values, computed on the CPU for the effect shader, put back
+// The lightning's and the retro fireworks' per-frame values, computed on the CPU for the effect shader, put back
 // together per pixel as the shader does and compared with the reference of the formulas over a
 // black scene, at many moments and pixels, on both panels' conventions. No GPU needed.
 #include "effect_reference.h"
@@ -17,13 +17,6 @@ using fxref::V3;
 const fxref::Scene kBlack{[](V2) { return V3{0, 0, 0}; }, 64, 64};
 
 V3 Clamped(V3 v) { return fxref::clamp01(v); }
-
-V3 FireworksPixel(const std::vector<fx::GlowPoint>& points, V2 e) {
-    V3 fw{0, 0, 0};
-    for (const fx::GlowPoint& p : points)
-        fw = fw + V3{p.r, p.g, p.b} * (p.strength / (fxref::dist(e, {p.x, p.y}) + p.eps));
-    return Clamped(fw);
-}
 
 float SegDist(V2 p, V2 a, V2 b) {
     const V2 ab = b - a, pa = p - a;
@@ -86,27 +79,22 @@ TEST(EffectParticles, PerFrameValuesRebuildTheFormulasAtEveryPixel) {
     for (const Moment& m : kMoments)
         for (bool driver2 : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "t " << m.t << " I " << m.I << " driver2 " << driver2);
-            const auto glows = fx::FireworksGlows(m.t, m.I, driver2);
             const auto bolts = fx::LightningBolts(m.t, m.I, driver2);
             const auto shells = fx::RetroFireworks(m.t, m.I);
-            ASSERT_LE(static_cast<int>(glows.size()), fx::kMaxGlowPoints);
             ASSERT_LE(static_cast<int>(bolts.segments.size()), fx::kMaxBoltSegments);
-            float worst[3] = {0, 0, 0};
+            float worst = 0;
             int retroMisses = 0;
             bool outsideBox = false;
             for (int y = 0; y < 45; ++y)
                 for (int x = 0; x < 80; ++x) {
                     const V2 e{(x + 0.5f) / 80, (y + 0.5f) / 45};
-                    worst[0] = std::max(worst[0], MaxDiff(FireworksPixel(glows, e),
-                                                          fxref::EffectPixel(kBlack, 6, e, m.t, m.I, driver2)));
-                    worst[1] = std::max(worst[1], MaxDiff(LightningPixel(bolts, e),
-                                                          fxref::EffectPixel(kBlack, 8, e, m.t, m.I, driver2)));
+                    worst = std::max(worst, MaxDiff(LightningPixel(bolts, e),
+                                                    fxref::EffectPixel(kBlack, 8, e, m.t, m.I, driver2)));
                     // Hard-edged squares: a particle exactly on an edge may land either side.
                     if (MaxDiff(RetroPixel(shells, e, &outsideBox), fxref::EffectPixel(kBlack, 9, e, m.t, m.I, driver2)) > 0.01f)
                         ++retroMisses;
                 }
-            EXPECT_LT(worst[0], 2.0f / 255) << "fireworks";
-            EXPECT_LT(worst[1], 2.0f / 255) << "lightning";
+            EXPECT_LT(worst, 2.0f / 255) << "lightning";
             EXPECT_LE(retroMisses, 3) << "retro fireworks";
             EXPECT_FALSE(outsideBox) << "a retro shell drew outside its box";
         }
@@ -114,13 +102,11 @@ TEST(EffectParticles, PerFrameValuesRebuildTheFormulasAtEveryPixel) {
 
 TEST(EffectParticles, BadTimesAndIntensitiesGiveNothingOrBoundedLists) {
     for (float v : {std::nanf(""), INFINITY, -INFINITY}) {
-        EXPECT_TRUE(fx::FireworksGlows(v, 1, false).empty());
-        EXPECT_TRUE(fx::FireworksGlows(1, v, false).empty());
+        EXPECT_TRUE(fx::LightningBolts(1, v, false).segments.empty());
         EXPECT_TRUE(fx::LightningBolts(v, 1, false).segments.empty());
         for (const fx::RetroShell& s : fx::RetroFireworks(v, 1)) EXPECT_EQ(s.kind, 0);
     }
     for (float t : {-5.0f, 0.0f, 1e6f, 3e9f}) {
-        EXPECT_LE(static_cast<int>(fx::FireworksGlows(t, 100, false).size()), fx::kMaxGlowPoints);
         EXPECT_LE(static_cast<int>(fx::LightningBolts(t, -3, true).segments.size()), fx::kMaxBoltSegments);
     }
 }
