@@ -3,8 +3,9 @@
 # in, a looping background with a tone, a still picture, an effect sound and the three
 # definition files), starts the display driver on an X server (Xvfb when there is no display),
 # drives the game as a table would, puts labels over the video (a score counting up, a two-line
-# caption, an outlined label, an animated GIF, a second page), and saves a screenshot of each
-# screen window to demo-out/.
+# caption, an outlined label, an animated GIF, a second page), shows each full-screen effect of
+# the OpenGL panel over the background video (the zindo-effects-demo helper), and saves a
+# screenshot of each screen window to demo-out/.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$ROOT/build/bin"
@@ -189,6 +190,16 @@ else
   say "the driver ended with exit code $?" >&2
 fi
 driver=
+
+# --- 4. the panel effects ------------------------------------------------------------------
+say "part 4: each full-screen effect of the OpenGL panel over the background video on one screen"
+if "$BIN/zindo-effects-demo" "$GAME/Background/loop.mp4" "$OUT" > "$ZINDO_RUNTIME_DIR/effects.txt" \
+     2> "$OUT/effects-demo-stderr.log"; then
+  sed 's/^/  screenshot /' "$ZINDO_RUNTIME_DIR/effects.txt"
+else
+  say "the effects helper failed (see $OUT/effects-demo-stderr.log)" >&2
+fi
+
 say "driver log ($ZINDO_HOME/ZINDODebug.LOG):"
 sed 's/^/  /' "$ZINDO_HOME/ZINDODebug.LOG" | head -n 60
 say "screenshots in $OUT:"

@@ -3,8 +3,13 @@
 //   blend.1080p.vs_memcpy      BlendImage32 of a 1920 x 1080 frame (every alpha value) / memcpy
 //   gl.frame.1080p.vs_upload   panel upload + render of a 1080p 4:2:0 frame / plain upload of
 //                              the same planes into three textures
+//   gl.window_frame.1080p.vs_panel_draw  the panel's frame presented on its native window
+//                              (upload, compose, swap) / the same upload and composition into
+//                              the back buffer without presenting: what reaching the screen
+//                              costs on top of the panel's own drawing
 //   gl.widget_frame.1080p.vs_panel_frame  the same frame drawn by an FBO-backed QOpenGLWidget
-//                              (the rejected design) / the panel's frame
+//                              (the rejected design) / the panel's frame: above 1 the panel's
+//                              own window is that much cheaper (for reading, no target)
 // The three ratios the targets name are timed interleaved with their baseline (fastest round of
 // each); the plain figures in ms come from the Google Benchmark runs.
 // Prints "BENCH <name> <value> <unit>" lines.
@@ -359,6 +364,12 @@ int main(int argc, char** argv) {
             CurrentGl()->glFinish();
         };
         std::printf("BENCH gl.frame.1080p.vs_upload %.1f ratio\n", InterleavedRatio(15, upload, frame));
+        auto drawOnly = [&] {
+            g_panel->UpdateFrame(g_frame);
+            g_panel->ComposeWithoutPresenting();
+            CurrentGl()->glFinish();
+        };
+        std::printf("BENCH gl.window_frame.1080p.vs_panel_draw %.2f ratio\n", InterleavedRatio(15, drawOnly, frame));
         glf->glDeleteTextures(3, tex);
         if (ns.count("gl.upload.1080p/min_time:1.000/real_time"))
             std::printf("BENCH gl.upload.1080p %.3f ms\n", ns["gl.upload.1080p/min_time:1.000/real_time"] / 1e6);

@@ -111,6 +111,11 @@ vec3 fire(vec2 e, vec3 c, float t, float I) {
     return c + fc * f * I;
 }
 
+// The lightning's and the retro fireworks' per-frame values come from the CPU
+// (effect_particles.h): per pixel only what depends on the pixel is left. (The fireworks keep
+// their per-particle values in the shader: on a software rasteriser reading hundreds of points
+// from uniform storage per pixel costs more than computing them.)
+
 vec2 particlePos(vec2 C, float angle, float speed, float age) {
     vec2 p = C + vec2(cos(angle), sin(angle)) * speed * (1.0 - exp(-2.0 * age)) / 2.0;
     p.y -= 0.18 * age * age;
@@ -178,109 +183,68 @@ vec3 fireworks(vec2 e, vec3 c, float t, float I) {
     return c + clamp(fw, 0.0, 1.0);
 }
 
-vec3 lightning(vec2 e, vec3 c, float t, float I) {
-    vec3 lt = vec3(0.0);
-    float newest = floor(t / 1.2);
-    for (int i = 0; i < 3; i++) {
-        float k = newest - float(i);
-        if (k < 0.0) break;
-        float age = t - 1.2 * k;
-        if (age > 0.8) continue;
-        float sd = k + 0.5;
-        float f1 = exp(-18.0 * age);
-        float f2 = age >= 0.08 ? 0.5 * exp(-25.0 * (age - 0.08)) : 0.0;
-        float f3 = age >= 0.2 ? 0.3 * exp(-30.0 * (age - 0.2)) : 0.0;
-        lt += vec3(0.7, 0.75, 1.0) * (f1 + f2 + f3) * I * 0.25;
-        float bv = (exp(-5.0 * age) + (age >= 0.08 ? 0.6 * exp(-15.0 * (age - 0.08)) : 0.0)) * I;
-        if (bv < 0.01) continue;
-        float boltX = 0.15 + 0.7 * hash2(sd, 1.0);
-        float endY = 0.05 + 0.3 * hash2(sd, 2.0);
-        int branches = 2 + int(floor(2.0 * hash2(sd, 3.0)));
-        for (int br = 0; br < 3; br++) {
-            if (br >= branches) break;
-            float bs = sd + 7.0 * float(br);
-            float y0 = 1.0, y1 = endY, x = boltX, wf = 1.0, bf = 1.0;
-            if (br > 0) {
-                y0 = 0.4 + 0.4 * hash2(bs, 10.0);
-                y1 = y0 - (0.15 + 0.2 * hash2(bs, 11.0));
-                wf = 0.5;
-                bf = 0.6;
-#if !ZND_DRIVER2
-                for (int n = 0; n < 8; n++)
-                    if (1.0 - float(n) / 8.0 >= y0) x += (hash2(sd, 3.0 * float(n) + 100.0) - 0.5) * 0.06;
-                x += hash2(bs, 12.0) > 0.5 ? 0.02 : -0.02;
-#endif
-            }
-            vec2 prev = vec2(x, y0);
-            for (int s = 1; s <= 16; s++) {
-                float fs = float(s);
-                x += (hash2(bs, 3.0 * fs + 100.0) - 0.5) * 0.07 * I + 0.015 * sin(2.3 * fs + 5.0 * sd);
-                vec2 cur = vec2(x, mix(y0, y1, fs / 16.0));
-                if (length(cur - prev) >= 0.001) {
-                    float d = segDist(e, prev, cur);
-                    lt += vec3(0.9, 0.9, 1.0) * 0.003 * wf / (d + 0.001) * bv * bf;
-                    lt += vec3(0.4, 0.4, 1.0) * 0.008 * wf / (d * d + 0.005) * bv * bf * 0.3;
-                }
-                prev = cur;
-            }
-        }
+// Lightning: the sky flashes together, and the bolt segments (a, b) with their weights, four to
+// a vector.
+uniform vec3 uLtFlash;
+uniform int uLtSegments;
+uniform vec4 uLtSegment[144];
+uniform vec4 uLtWeight[36];
+
+vec3 lightning(vec2 e, vec3 c) {
+    vec3 lt = uLtFlash;
+    for (int s = 0; s < uLtSegments; s++) {
+        vec4 seg = uLtSegment[s];
+        float w = uLtWeight[s / 4][s % 4];
+        float d = segDist(e, seg.xy, seg.zw);
+        lt += vec3(0.9, 0.9, 1.0) * 0.003 * w / (d + 0.001);
+        lt += vec3(0.4, 0.4, 1.0) * 0.0024 * w / (d * d + 0.005);
     }
     return c + clamp(lt, 0.0, 1.0);
 }
 
 bool within(vec2 d, vec2 hs) { return abs(d.x) < hs.x && abs(d.y) < hs.y; }
 
-vec3 retroFireworks(vec2 e, vec3 c, float t, float I) {
+// Retro fireworks, per shell: (centre, kind 0 none / 1 rocket / 2 burst, fade); the rocket's
+// position or (flash half size, star half length, ring radius); a box nothing of the shell
+// leaves; the two palette colours; its particle squares (position, half size, 0 hidden / 1 first
+// colour / 2 second colour).
+uniform vec4 uRetroShell[6];
+uniform vec4 uRetroSizes[6];
+uniform vec4 uRetroBox[6];
+uniform vec3 uRetroC1[6];
+uniform vec3 uRetroC2[6];
+uniform vec4 uRetroParticle[144];
+
+vec3 retroFireworks(vec2 e, vec3 c) {
     vec3 fw = vec3(0.0);
-    float newest = floor(t / 0.9);
     for (int i = 0; i < 6; i++) {
-        float k = newest - float(i);
-        if (k < 0.0) break;
-        float age = t - 0.9 * k;
-        if (age > 2.5) continue;
-        float sd = k + 0.5;
-        vec2 ctr = vec2(0.15 + 0.7 * hash2(sd, 1.0), 0.35 + 0.35 * hash2(sd, 2.0));
-        if (age < 0.3) {
-            float rf = age / 0.3;
-            if (within(e - mix(vec2(ctr.x, -0.05), ctr, rf * rf), vec2(0.008, 0.012))) fw += vec3(1.0, 1.0, 0.8);
+        vec4 sh = uRetroShell[i];
+        if (sh.z == 0.0) continue;
+        vec4 box = uRetroBox[i];
+        if (e.x < box.x || e.y < box.y || e.x > box.z || e.y > box.w) continue;
+        vec4 sz = uRetroSizes[i];
+        if (sh.z == 1.0) {
+            if (within(e - sz.xy, vec2(0.008, 0.012))) fw += vec3(1.0, 1.0, 0.8);
             continue;
         }
-        float ba = age - 0.3;
-        int pal = int(floor(5.0 * hash2(sd, 5.0)));
-        vec3 c1 = vec3(1.0, 0.1, 0.2), c2 = vec3(1.0, 0.8, 0.0);
-        if (pal == 0) { c1 = vec3(0.0, 1.0, 0.3); c2 = vec3(0.0, 0.6, 1.0); }
-        else if (pal == 1) { c1 = vec3(1.0, 0.0, 1.0); c2 = vec3(0.3, 0.3, 1.0); }
-        else if (pal == 2) { c1 = vec3(1.0, 0.5, 0.0); c2 = vec3(1.0, 1.0, 0.0); }
-        else if (pal == 3) { c1 = vec3(0.0, 0.8, 1.0); c2 = vec3(1.0); }
-        vec2 d = e - ctr;
-        float fs = 0.06 * exp(-8.0 * ba) * I;
-        if (within(d, vec2(fs))) fw += vec3(1.0, 1.0, 0.9);
-        if (ba < 0.3) {
-            float s = 0.12 * (1.0 - ba / 0.3) * I;
+        vec2 d = e - sh.xy;
+        if (within(d, vec2(sz.x))) fw += vec3(1.0, 1.0, 0.9);
+        if (sz.y > 0.0) {
+            float s = sz.y;
             vec2 diag = vec2(d.x + d.y, d.x - d.y) * 0.707;
             if (within(d, vec2(0.005, s))) fw += vec3(1.0);
             if (within(d, vec2(s, 0.005))) fw += vec3(1.0);
             if (within(diag, vec2(0.7 * s, 0.004))) fw += vec3(1.0);
             if (within(diag, vec2(0.004, 0.7 * s))) fw += vec3(1.0);
         }
-        float fade = 1.0 - smoothstep(1.5, 2.2, ba);
+        float fade = sh.w;
         if (fade < 0.01) continue;
-        float arms = 3.0 + floor(4.0 * hash2(sd, 6.0));
-        float perArm = 24.0 / arms;
+        vec3 c1 = uRetroC1[i], c2 = uRetroC2[i];
         for (int p = 0; p < 24; p++) {
-            float fp = float(p);
-            float arm = floor(fp / perArm);
-            float armAngle = arm * 6.28318 / arms + hash2(sd, 20.0);
-            float m = mod(fp, perArm);
-            float speed = I * (0.05 + 0.03 * m);
-            float angle = armAngle + 0.4 * (hash2(sd, fp + 30.0) - 0.5);
-            vec2 pos = ctr + vec2(cos(angle), sin(angle)) * speed * ba;
-            pos.y -= 0.12 * ba * ba;
-            float hsz = 0.006 + 0.003 * hash2(sd, fp + 50.0);
-            vec3 pc = mod(m, 2.0) < 1.0 ? c1 : c2;
-            if (sin(20.0 * ba + 3.7 * fp) >= 0.0 && within(e - pos, vec2(hsz))) fw += pc * fade;
+            vec4 q = uRetroParticle[i * 24 + p];
+            if (q.w > 0.0 && within(e - q.xy, vec2(q.z))) fw += (q.w < 1.5 ? c1 : c2) * fade;
         }
-        if (abs(length(d) - 0.4 * ba * I) < 0.004) fw += mix(c1, c2, 0.5) * 0.7 * fade;
+        if (abs(length(d) - sz.z) < 0.004) fw += mix(c1, c2, 0.5) * 0.7 * fade;
     }
     return c + clamp(fw, 0.0, 1.0);
 }
@@ -332,10 +296,10 @@ void main() {
     }
 #endif
 #if ZND_HAS(8)
-    if (uEffectType == 8) col = lightning(e, c.rgb, t, I);
+    if (uEffectType == 8) col = lightning(e, c.rgb);
 #endif
 #if ZND_HAS(9)
-    if (uEffectType == 9) col = retroFireworks(e, c.rgb, t, I);
+    if (uEffectType == 9) col = retroFireworks(e, c.rgb);
 #endif
 #if ZND_HAS(10)
     if (uEffectType == 10) col = dotMatrix(e, I, false);

@@ -5,7 +5,10 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <cmath>
 
+#include "video/effect_particles.h"
 #include "video/opengl_panel.h"
+
+#include <vector>
 
 namespace zindo {
 
@@ -39,6 +42,7 @@ void TOpenGLVideoControl::RenderEffectsToScreen(QSize client, const EffectUnifor
     gl_->glUniform1f(FLocEffectIntensity, uniforms.intensity);
     gl_->glUniform2f(FLocEffectResolution, static_cast<float>(client.width()), static_cast<float>(client.height()));
     gl_->glUniform1i(gl_->glGetUniformLocation(program, "uEffectType"), uniforms.type);
+    SetParticleUniforms(program, uniforms);
     gl_->glActiveTexture(GL_TEXTURE0);
     gl_->glBindTexture(GL_TEXTURE_2D, FFBOTexture);
     GLint bound = 0;
@@ -53,6 +57,44 @@ void TOpenGLVideoControl::RenderEffectsToScreen(QSize client, const EffectUnifor
     gl_->glUseProgram(0);
     if (const GLenum error = gl_->glGetError(); error != GL_NO_ERROR)
         LogMessage(QStringLiteral("FF:  RenderEffectsToScreen GL Error: %1").arg(error));
+}
+
+void TOpenGLVideoControl::SetParticleUniforms(unsigned program, const EffectUniforms& uniforms) {
+    const bool driver2 = Look() == EffectLook::Driver2;
+    const float t = uniforms.time, I = uniforms.intensity;
+    auto loc = [&](const char* name) { return gl_->glGetUniformLocation(program, name); };
+    if (uniforms.type == 8) {
+        const fx::LightningFrame frame = fx::LightningBolts(t, I, driver2);
+        const int count = std::min<int>(static_cast<int>(frame.segments.size()), fx::kMaxBoltSegments);
+        std::vector<float> ends(4 * fx::kMaxBoltSegments, 0.0f), weights(fx::kMaxBoltSegments, 0.0f);
+        for (int s = 0; s < count; ++s) {
+            const fx::BoltSegment& seg = frame.segments[s];
+            std::copy_n(&seg.ax, 4, &ends[4 * s]);
+            weights[s] = seg.weight;
+        }
+        gl_->glUniform3f(loc("uLtFlash"), frame.flash[0], frame.flash[1], frame.flash[2]);
+        gl_->glUniform1i(loc("uLtSegments"), count);
+        gl_->glUniform4fv(loc("uLtSegment"), fx::kMaxBoltSegments, ends.data());
+        gl_->glUniform4fv(loc("uLtWeight"), fx::kMaxBoltSegments / 4, weights.data());
+    } else if (uniforms.type == 9) {
+        const auto shells = fx::RetroFireworks(t, I);
+        std::vector<float> shell, sizes, boxes, c1, c2, particles;
+        for (const fx::RetroShell& s : shells) {
+            shell.insert(shell.end(), {s.cx, s.cy, static_cast<float>(s.kind), s.fade});
+            if (s.kind == 1) sizes.insert(sizes.end(), {s.rx, s.ry, 0.0f, 0.0f});
+            else sizes.insert(sizes.end(), {s.flash, s.star, s.ring, 0.0f});
+            boxes.insert(boxes.end(), s.box, s.box + 4);
+            c1.insert(c1.end(), s.c1, s.c1 + 3);
+            c2.insert(c2.end(), s.c2, s.c2 + 3);
+            for (const auto& q : s.particles) particles.insert(particles.end(), q.begin(), q.end());
+        }
+        gl_->glUniform4fv(loc("uRetroShell"), fx::kRetroShells, shell.data());
+        gl_->glUniform4fv(loc("uRetroSizes"), fx::kRetroShells, sizes.data());
+        gl_->glUniform4fv(loc("uRetroBox"), fx::kRetroShells, boxes.data());
+        gl_->glUniform3fv(loc("uRetroC1"), fx::kRetroShells, c1.data());
+        gl_->glUniform3fv(loc("uRetroC2"), fx::kRetroShells, c2.data());
+        gl_->glUniform4fv(loc("uRetroParticle"), fx::kRetroShells * fx::kRetroParticles, particles.data());
+    }
 }
 
 float TOpenGLVideoControl::UntimedEffectOffsetS(TEffectType type) const {

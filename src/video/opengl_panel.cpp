@@ -381,8 +381,12 @@ void TOpenGLVideoControl::DrawLayer(unsigned texture, float alpha) {
 void TOpenGLVideoControl::ComposeScene(unsigned framebuffer, int width_px, int height_px, float clear_alpha) {
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl_->glViewport(0, 0, width_px, height_px);
-    gl_->glClearColor(0.0f, 0.0f, 0.0f, clear_alpha);
-    gl_->glClear(GL_COLOR_BUFFER_BIT);
+    // The opaque video replaces every pixel (blending is off for it): no clear needed under it.
+    const bool videoCovers = FTexY && FLastWidth > 0 && FAlpha >= 255;
+    if (!videoCovers) {
+        gl_->glClearColor(0.0f, 0.0f, 0.0f, clear_alpha);
+        gl_->glClear(GL_COLOR_BUFFER_BIT);
+    }
     const float alpha = FAlpha / 255.0f;
 
     if (FHasSnapshot && FTexSnapshot && FAlpha < 255) {
@@ -442,6 +446,14 @@ void TOpenGLVideoControl::DrawPicture(QSize client) {
         return;
     }
     ComposeScene(HRC->defaultFramebufferObject(), client.width(), client.height(), 1.0f);
+}
+
+bool TOpenGLVideoControl::ComposeWithoutPresenting() {
+    if (!FInitialized) return false;
+    const QSize client = ClientSizePx();
+    if (client.isEmpty() || !MakeCurrent()) return false;
+    DrawPicture(client);
+    return true;
 }
 
 QImage TOpenGLVideoControl::GrabFrameImage() {

@@ -78,6 +78,9 @@ public:
     // The picture a render would show now, composed into the back buffer and read back (no
     // swap). Null image when the panel cannot render.
     QImage GrabFrameImage();
+    // The picture a render would show now, composed into the back buffer without presenting it
+    // (measurements compare this draw with a full render). False when the panel cannot render.
+    bool ComposeWithoutPresenting();
     // "No Context", "3.3" or "4.5  [Driver: ...]".
     QString VersionDescription() const;
     QWindow* Surface() const { return FDC; }
@@ -131,6 +134,8 @@ private:
     void RenderSceneToFBO(QSize client);
     void RenderEffectsToScreen(QSize client, const EffectUniforms& uniforms);
     unsigned EffectProgramFor(int type);  // built at its first use
+    // The particle effects' per-frame values (computed on the CPU) into the effect program.
+    void SetParticleUniforms(unsigned program, const EffectUniforms& uniforms);
     void ResizeEffectTarget();
     void ReleaseEffectTarget();
     void DrawLayer(unsigned texture, float alpha);
