@@ -162,6 +162,11 @@ void TFFmpegVideoPlayer::ReportState(TVideoState state) {
     const int next = static_cast<int>(state);
     const int old = FState.exchange(next);
     if (old == next) return;
+    if (state == TVideoState::vsEnded)
+        Trace(QStringLiteral("FF: %1 Video Ended frames %2 dropped %3")
+                  .arg(FzndName)
+                  .arg(FShared.decoded_frames.load())
+                  .arg(FShared.dropped_frames.load()));
     SendMail({Mail::Kind::PostState, next, FGeneration.load()});
     Trace(QStringLiteral("FF: %1  SET STATE %2 old state: %3").arg(FzndName).arg(next).arg(old));
 }

@@ -66,11 +66,13 @@ void TVLCForm::videoFrameMessage(uintptr_t frameId) {
     } else if (frames_.CopyFrame(*frame, layout_.curRotation)) {
         hasFrame = true;
     }
+    const int counter = frame->FrameCounter;
     queue->Pop();
     if (OpenGLPanel_ && player->ZnDDriver() == TZnDDriver::pdOpenGL)
         renderPanel();  // the panel shows on its own native surface
     else
         update();
+    if (DebugTraceEnabled()) DebugTrace(tracePrefix() + QStringLiteral(" Frame shown ") + QString::number(counter));
 }
 
 void TVLCForm::ChildFrame(const TVideoFrame* frame) {
