@@ -5,7 +5,8 @@
 // as the player counts them (its "Video Ended" trace line); the CPU of three open screens with
 // nothing playing; and the longest gap between passes of a looping clip (from the screens'
 // "Frame shown" trace lines).
-// Prints "BENCH name value unit". E2E_ONLY=<case name part> runs only matching cases.
+// Prints "BENCH name value unit". E2E_ONLY=<case name part> runs only matching cases;
+// E2E_DRIVER=<program> runs another build of the driver (a before/after comparison).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -234,7 +235,7 @@ CaseResult RunCase(const Case& c, const XServer& x, const QString& clipDir) {
     driver.setProcessEnvironment(env);
     driver.setStandardErrorFile(trace);
     driver.setStandardOutputFile(QProcess::nullDevice());
-    driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
+    driver.start(qEnvironmentVariable("E2E_DRIVER", QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay")), {});
     if (!driver.waitForStarted(10000)) return r;
     for (int i = 0; i < 500 && !EndpointExists("ZindoDisplayMain"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const Screen& s : c.screens) {
