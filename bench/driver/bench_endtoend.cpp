@@ -6,7 +6,8 @@
 // nothing playing; and the longest gap between passes of a looping clip (from the screens'
 // "Frame shown" trace lines).
 // Prints "BENCH name value unit". E2E_ONLY=<case name part> runs only matching cases;
-// E2E_DRIVER=<program> runs another build of the driver (a before/after comparison).
+// E2E_DRIVER=<program> runs another build of the driver (a before/after comparison); E2E_KEEP=1
+// keeps each case's home folder and driver trace.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -278,8 +279,11 @@ CaseResult RunCase(const Case& c, const XServer& x, const QString& clipDir) {
     Send(QStringLiteral("ZNDX"));
     if (!driver.waitForFinished(10000)) driver.kill();
     driver.waitForFinished(5000);
-    if (!r.ok) std::fprintf(stderr, "case %s did not finish (trace in %s kept)\n", c.name.c_str(), qPrintable(trace));
-    if (!r.ok) home.setAutoRemove(false);
+    if (!r.ok) std::fprintf(stderr, "case %s did not finish\n", c.name.c_str());
+    if (!r.ok || qEnvironmentVariableIsSet("E2E_KEEP")) {
+        home.setAutoRemove(false);
+        std::fprintf(stderr, "trace of %s kept in %s\n", c.name.c_str(), qPrintable(trace));
+    }
     return r;
 }
 
