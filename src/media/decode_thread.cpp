@@ -139,8 +139,11 @@ bool TDecodeThread::ConvertFrame(AVFrame* slot) {
         w = paint_w;
         h = paint_h;
     }
+    // Scaling to the window uses the fast filter: it costs about what a plain conversion does
+    // and still smooths better than the nearest-pixel stretch a paint would do.
+    const int flags = w != FDecoded->width || h != FDecoded->height ? SWS_FAST_BILINEAR : SWS_BILINEAR;
     FSws = sws_getCachedContext(FSws, FDecoded->width, FDecoded->height, static_cast<AVPixelFormat>(FDecoded->format),
-                                w, h, target, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                w, h, target, flags, nullptr, nullptr, nullptr);
     if (!FSws) return false;
     // A slot holding a decoder's picture (or one of another size or format) is never
     // written into: it gets pictures of its own.
