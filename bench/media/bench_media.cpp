@@ -245,6 +245,9 @@ int main(int argc, char** argv) {
     const char* only = getenv("BENCH_MEDIA_ONLY");  // "sw" or "gl": one mode, for profiling
     const PlayResult sw = only && std::strcmp(only, "sw") ? PlayResult{} : PlayToEnd(file, TZnDDriver::pdSoftware, engine);
     const double ffmpegPlain = RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", f, "-f", "null", "-"});
+    // The GPU path's baseline at the pace of the picture: ffmpeg decoding in real time without conversion.
+    const double ffmpegPlainRealTime =
+        RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-i", f, "-f", "null", "-"});
     const PlayResult gl = only && std::strcmp(only, "gl") ? PlayResult{} : PlayToEnd(file, TZnDDriver::pdOpenGL, engine);
     const double stopMs = StopLatencyMs(file, engine);
 
@@ -256,6 +259,8 @@ int main(int argc, char** argv) {
     Bench("ffmpeg.plain.cpu_s", ffmpegPlain, "s");
     Bench("player.gl.cpu_s", gl.cpu_s, "s");
     Bench("player.gl.cpu_vs_ffmpeg", ffmpegPlain > 0 ? gl.cpu_s / ffmpegPlain : 0, "ratio");
+    Bench("ffmpeg.plain.realtime.cpu_s", ffmpegPlainRealTime, "s");
+    Bench("player.gl.cpu_vs_ffmpeg_realtime", ffmpegPlainRealTime > 0 ? gl.cpu_s / ffmpegPlainRealTime : 0, "ratio");
     for (const auto& [mode, r] : {std::pair{"sw", &sw}, std::pair{"gl", &gl}}) {
         const std::string m = mode;
         Bench(("player." + m + ".frames").c_str(), r->frames, "frames");

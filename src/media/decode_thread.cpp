@@ -29,6 +29,7 @@ TDecodeThread::~TDecodeThread() {
     Join();
     av_frame_free(&FDecoded);
     sws_freeContext(FSws);
+    av_buffer_pool_uninit(&FBgraPool);  // freed once the last picture held elsewhere is let go
 }
 
 bool TDecodeThread::Stopping() const { return FShared.stopping.load() || IsInterruptionRequested(); }
@@ -129,10 +130,20 @@ bool TDecodeThread::StoreFrame(AVFrame* slot) {
 bool TDecodeThread::ConvertFrame(AVFrame* slot) {
     const AVCodecContext* ctx = FInput.video;
     const AVPixelFormat target = FShared.driver.load() == TZnDDriver::pdOpenGL ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGRA;
-    const int w = ctx->width > 0 ? ctx->width : FDecoded->width;
-    const int h = ctx->height > 0 ? ctx->height : FDecoded->height;
+    int w = ctx->width > 0 ? ctx->width : FDecoded->width;
+    int h = ctx->height > 0 ? ctx->height : FDecoded->height;
+    // Software pictures are made at the size the screen paints them: one conversion and
+    // scaling here, none in the window.
+    const int paint_w = FShared.sw_width_px.load(), paint_h = FShared.sw_height_px.load();
+    if (target == AV_PIX_FMT_BGRA && paint_w > 0 && paint_h > 0) {
+        w = paint_w;
+        h = paint_h;
+    }
+    // Scaling to the window uses the fast filter: it costs about what a plain conversion does
+    // and still smooths better than the nearest-pixel stretch a paint would do.
+    const int flags = w != FDecoded->width || h != FDecoded->height ? SWS_FAST_BILINEAR : SWS_BILINEAR;
     FSws = sws_getCachedContext(FSws, FDecoded->width, FDecoded->height, static_cast<AVPixelFormat>(FDecoded->format),
-                                w, h, target, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                w, h, target, flags, nullptr, nullptr, nullptr);
     if (!FSws) return false;
     // A slot holding a decoder's picture (or one of another size or format) is never
     // written into: it gets pictures of its own.
@@ -141,14 +152,29 @@ bool TDecodeThread::ConvertFrame(AVFrame* slot) {
         slot->format = target;
         slot->width = w;
         slot->height = h;
-        if (av_frame_get_buffer(slot, 32) < 0) {
+        if (!AllocPicture(slot)) {
             av_frame_unref(slot);
             return false;
         }
-        if (target == AV_PIX_FMT_BGRA) slot->linesize[0] = w * 4;  // rows without gaps
     }
     sws_scale(FSws, FDecoded->data, FDecoded->linesize, 0, FDecoded->height, slot->data, slot->linesize);
     av_frame_copy_props(slot, FDecoded);
+    return true;
+}
+
+bool TDecodeThread::AllocPicture(AVFrame* slot) {
+    if (slot->format != AV_PIX_FMT_BGRA) return av_frame_get_buffer(slot, 32) >= 0;
+    const size_t bytes = static_cast<size_t>(slot->width) * static_cast<size_t>(slot->height) * 4;
+    if (!FBgraPool || FBgraPoolBytes != bytes) {
+        av_buffer_pool_uninit(&FBgraPool);
+        FBgraPool = av_buffer_pool_init(bytes + 64, nullptr);  // a little slack for vector stores
+        FBgraPoolBytes = bytes;
+        if (!FBgraPool) return false;
+    }
+    slot->buf[0] = av_buffer_pool_get(FBgraPool);
+    if (!slot->buf[0]) return false;
+    slot->data[0] = slot->buf[0]->data;
+    slot->linesize[0] = slot->width * 4;  // rows without gaps
     return true;
 }
 

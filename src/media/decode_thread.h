@@ -13,6 +13,7 @@
 struct AVPacket;
 struct AVFrame;
 struct SwsContext;
+struct AVBufferPool;
 
 namespace zindo {
 
@@ -33,6 +34,7 @@ private:
     void DecodeVideoPacket(const AVPacket* packet, std::unique_lock<std::mutex>& demux);
     bool StoreFrame(AVFrame* slot);      // the decoded picture into the pool slot
     bool ConvertFrame(AVFrame* slot);    // the same through the scaler
+    bool AllocPicture(AVFrame* slot);    // pixel memory for slot's format and size
     void QueueFrame(AVFrame* slot);
     void WaitForRoom(std::unique_lock<std::mutex>& demux);
     void DrainAudioOnlyFile();
@@ -44,6 +46,10 @@ private:
     int myWriteIndex = 0;
     AVFrame* FDecoded = nullptr;  // decoder output before it goes into the pool
     SwsContext* FSws = nullptr;
+    // BGRA pixel memory: a screen may keep a reference to a picture it shows, so a slot
+    // whose picture is still held gets other memory from here instead of a fresh allocation.
+    AVBufferPool* FBgraPool = nullptr;
+    size_t FBgraPoolBytes = 0;
 };
 
 }  // namespace zindo

@@ -162,6 +162,11 @@ void TFFmpegVideoPlayer::ReportState(TVideoState state) {
     const int next = static_cast<int>(state);
     const int old = FState.exchange(next);
     if (old == next) return;
+    if (state == TVideoState::vsEnded)
+        Trace(QStringLiteral("FF: %1 Video Ended frames %2 dropped %3")
+                  .arg(FzndName)
+                  .arg(FShared.decoded_frames.load())
+                  .arg(FShared.dropped_frames.load()));
     SendMail({Mail::Kind::PostState, next, FGeneration.load()});
     Trace(QStringLiteral("FF: %1  SET STATE %2 old state: %3").arg(FzndName).arg(next).arg(old));
 }
@@ -228,6 +233,13 @@ void TFFmpegVideoPlayer::SetZnDDriver(TZnDDriver value) {
     FShared.driver.store(FisTransparent ? TZnDDriver::pdSoftware : value);
 }
 
+void TFFmpegVideoPlayer::SetSoftwareFrameSize(int width_px, int height_px) {
+    constexpr int kMaxSide_px = 16384;
+    const bool usable = width_px > 0 && height_px > 0 && width_px <= kMaxSide_px && height_px <= kMaxSide_px;
+    FShared.sw_width_px.store(usable ? width_px : 0);
+    FShared.sw_height_px.store(usable ? height_px : 0);
+}
+
 // ---------------------------------------------------------------- PlayFile and opening
 
 void TFFmpegVideoPlayer::PlayFile(const QString& AFileName) {
@@ -238,6 +250,7 @@ void TFFmpegVideoPlayer::PlayFile(const QString& AFileName) {
     if (AFileName.isEmpty() || !FileExistsCI(AFileName)) return;
 
     const bool sameFile = AFileName.compare(FFileName, Qt::CaseInsensitive) == 0;
+    if (sameFile && GetState() == TVideoState::vsEnded && ReplayFromStart()) return;
     switch (GetState()) {
         case TVideoState::vsOpening:
             // While an open is under way the newest file wins; after a failed open the file
@@ -267,13 +280,44 @@ void TFFmpegVideoPlayer::PlayFile(const QString& AFileName) {
     StartOpen();
 }
 
-void TFFmpegVideoPlayer::StartOpen() {
+int TFFmpegVideoPlayer::BeginOpen() {
     SetState(TVideoState::vsOpening);
     FOpenPending = true;
     FPendingSeek_ms = -1;
     FPendingVolume = -1.0f;
     FPauseAfterOpen = false;
-    const int token = ++FOpenToken;
+    return ++FOpenToken;
+}
+
+// The file that has just ended plays again: its input and decoders are kept and rewound, so
+// the next pass starts without a new open (no black frame, no wait). Every step of an open
+// still runs: the opening state, then through the event loop the playing state and Play.
+bool TFFmpegVideoPlayer::ReplayFromStart() {
+    if (!FMediaLoaded || !FInput) return false;
+    FGeneration.fetch_add(1);  // mail of the ended pass is dropped
+    // The threads of the ended pass have finished or finish now; they are joined first.
+    FShared.stopping.store(true);
+    FShared.queue.Wake();
+    FTime->WakeWaiters();
+    StopThread(FDecodeThread, "DecodeThread", 3000);
+    StopThread(FRenderThread, "RenderThread", 3000);
+    FShared.stopping.store(false);
+    FShared.queue.Clear();
+    FShared.audio.Release();
+    FShared.paused.store(false);
+    FShared.stamp.Clear();
+    FShared.decoded_frames.store(0);
+    if (!RewindMediaInput(*FInput)) return false;  // PlayFile unloads and opens anew
+    FReplayInput = std::move(FInput);
+    FMediaLoaded = false;
+    Trace(QStringLiteral("FF: %1 Replay from start %2").arg(FzndName, NameOnly(FFileName)));
+    const int token = BeginOpen();
+    SendMail({Mail::Kind::OpenDone, token, 0});
+    return true;
+}
+
+void TFFmpegVideoPlayer::StartOpen() {
+    const int token = BeginOpen();
     const QString path = ResolvePath(FFileName);
     // Only a regular file is opened: a pipe or a device named like a media file would block
     // the open until some other program writes to it.
@@ -282,6 +326,7 @@ void TFFmpegVideoPlayer::StartOpen() {
         SendMail({Mail::Kind::OpenDone, token, 0});  // ends as an unreadable file, through the event loop
         return;
     }
+    ++FOpenCount;
     FOpenJob = InputOpenJob::Start(path.toLocal8Bit(), FOptions.Copy(), *FTime, FTime->NowSeconds() + FEnv.open_deadline_s,
                                    [this, token] { SendMail({Mail::Kind::OpenDone, token, 0}); });
 }
@@ -289,7 +334,7 @@ void TFFmpegVideoPlayer::StartOpen() {
 void TFFmpegVideoPlayer::OpenFinished(int token) {
     if (token != FOpenToken || !FOpenPending) return;  // given up meanwhile
     FOpenPending = false;
-    std::unique_ptr<OpenedInput> input;
+    std::unique_ptr<OpenedInput> input = std::move(FReplayInput);
     if (std::shared_ptr<InputOpenJob> job = std::move(FOpenJob)) {
         input = job->TakeResult();
         FOptions = job->TakeOptions();  // FFmpeg took out the entries it used
@@ -334,6 +379,7 @@ void TFFmpegVideoPlayer::AdoptInput(std::unique_ptr<OpenedInput> input) {
 void TFFmpegVideoPlayer::AbandonOpen(int wait_ms) {
     ++FOpenToken;
     FOpenPending = false;
+    FReplayInput.reset();
     std::erase_if(FAbandonedJobs, [](const auto& job) { return job->WaitFor(0); });
     if (FOpenJob) {
         FOpenJob->Abandon();

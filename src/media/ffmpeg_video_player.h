@@ -76,6 +76,9 @@ public:
     void setTransparent(bool on);
     TZnDDriver ZnDDriver() const { return FShared.driver.load(); }
     void SetZnDDriver(TZnDDriver value);
+    // Software pictures come scaled to width x height (the size they are painted at, before
+    // a quarter turn); 0 x 0 gives the video's own size. Decoded pictures follow at once.
+    void SetSoftwareFrameSize(int width_px, int height_px);
     float Volume() const { return FShared.audio.Volume(); }
     void SetVolume(float value);
     bool Mute() const { return FShared.audio.Mute(); }
@@ -92,6 +95,9 @@ public:
     QString BufferedPlayFile() const;
     void setBufferedPlayFile(const QString& file);
     QString FileName() const { return FFileName; }
+    // Inputs opened since the player was made. Playing the file that has just ended again
+    // (a looping item) rewinds the open input instead and does not count.
+    int OpenCount() const { return FOpenCount; }
     double FPS() const { return Ffps; }
 
     // ---- for the screen's frame handler ----
@@ -111,6 +117,8 @@ public:
 private:
     // opening (GUI thread)
     void StartOpen();
+    int BeginOpen();  // the state and requests of a new open; its token
+    bool ReplayFromStart();
     void OpenFinished(int token);
     void OpenFailed();
     void AdoptInput(std::unique_ptr<OpenedInput> input);
@@ -150,6 +158,9 @@ private:
     QString FzndName;
     OpenOptions FOptions;
     std::unique_ptr<OpenedInput> FInput;
+    // The ended file's input, rewound, taken up by OpenFinished like a freshly opened one.
+    std::unique_ptr<OpenedInput> FReplayInput;
+    int FOpenCount = 0;
     std::unique_ptr<WorkerThread> FDecodeThread;
     std::unique_ptr<WorkerThread> FRenderThread;
     QString FFileName;

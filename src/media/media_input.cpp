@@ -103,6 +103,15 @@ bool OpenMediaInput(const QByteArray& path, OpenOptions& options, OpenedInput& i
     return true;
 }
 
+bool RewindMediaInput(OpenedInput& in) {
+    if (!in.format) return false;
+    const int64_t start = in.format->start_time != AV_NOPTS_VALUE ? in.format->start_time : 0;
+    if (avformat_seek_file(in.format, -1, std::numeric_limits<int64_t>::min(), start, start, 0) < 0) return false;
+    if (in.audio) avcodec_flush_buffers(in.audio);
+    if (in.video) avcodec_flush_buffers(in.video);
+    return true;
+}
+
 int OpenGate::Interrupt(void* gate) {
     auto* g = static_cast<OpenGate*>(gate);
     if (g->give_up.load()) return 1;

@@ -76,6 +76,10 @@ struct OpenOptions {
 // FFmpeg asks in.gate while it waits for data.
 bool OpenMediaInput(const QByteArray& path, OpenOptions& options, OpenedInput& in);
 
+// Seeks an open input back to its start and flushes its decoders, so it plays again from the
+// beginning as if just opened; false when the input cannot seek (it must then be opened anew).
+bool RewindMediaInput(OpenedInput& in);
+
 // One open on its own thread. Created by Start on the GUI thread; the thread calls `done`
 // once it has a result, unless the job was abandoned first. The GUI thread then takes the
 // result. Abandon makes FFmpeg give up at its next look; the thread finishes by itself.

@@ -54,6 +54,10 @@ struct PlaybackShared {
     std::atomic<TZnDDriver> driver{TZnDDriver::pdOpenGL};  // GUI thread; the decode thread reads
     std::atomic<int> decoded_frames{0};       // decode thread (GUI thread on seeks)
     std::atomic<int> dropped_frames{0};       // render thread
+    // Size software (BGRA) pictures are scaled to, before any quarter turn; 0 x 0: the
+    // video's own size. GUI thread writes; the decode thread reads at every picture.
+    std::atomic<int> sw_width_px{0};
+    std::atomic<int> sw_height_px{0};
     std::mutex demux_lock;                    // the input and decoders: decode thread against seeks
     std::array<AVFrame*, kFramePoolSize> pool{};  // made by Play; written by the decode thread only
     TVideoFrameQueue queue;                   // any thread

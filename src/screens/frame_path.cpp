@@ -36,15 +36,29 @@ void CopyRotated(const uint8_t* src, int width_px, int height_px, int rotation_d
 bool SoftwareFrames::CopyFrame(const TVideoFrame& frame, int rotation_deg) {
     if (!Usable(frame)) return false;
     const QSize target = RotatedFrameSize(frame.Width, frame.Height, rotation_deg);
-    TFastBitmap* into = curFrame.get();
-    if (!HasSize(into, target)) {
-        if (NewFrameBuffer) return false;  // one frame of the new size already waits for the paint
-        NewFrame = std::make_unique<TFastBitmap>(target.width(), target.height(), 32);
-        NewFrameBuffer = true;
-        into = NewFrame.get();
+    const bool newSize = !HasSize(curFrame.get(), target);
+    if (newSize && NewFrameBuffer) return false;  // one frame of the new size already waits for the paint
+    std::unique_ptr<TFastBitmap>& into = newSize ? NewFrame : curFrame;
+    if (std::unique_ptr<TFastBitmap> shared = rotation_deg == 0 ? SharePicture(frame) : nullptr) {
+        into = std::move(shared);
+    } else {
+        if (newSize || into->Shares()) into = std::make_unique<TFastBitmap>(target.width(), target.height(), 32);
+        CopyRotated(frame.Data, frame.Width, frame.Height, rotation_deg, *into);
     }
-    CopyRotated(frame.Data, frame.Width, frame.Height, rotation_deg, *into);
+    NewFrameBuffer = NewFrameBuffer || newSize;
     return true;
+}
+
+std::unique_ptr<TFastBitmap> SharePicture(const TVideoFrame& frame) {
+    const AVFrame* av = frame.Frame;
+    if (!av || !av->buf[0] || av->data[0] != frame.Data || av->linesize[0] != frame.Width * 4) return nullptr;
+    AVBufferRef* ref = av_buffer_ref(av->buf[0]);
+    if (!ref) return nullptr;
+    auto release = [](void* info) {
+        auto* r = static_cast<AVBufferRef*>(info);
+        av_buffer_unref(&r);
+    };
+    return TFastBitmap::Sharing(frame.Data, frame.Width, frame.Height, release, ref);
 }
 
 bool SoftwareFrames::TakeNewFrame() {

@@ -18,15 +18,21 @@ QSize RotatedFrameSize(int width_px, int height_px, int rotation_deg);
 // Copies w x h BGRA pixels (w * 4 bytes per row) into dst, which must hold the turned size.
 void CopyRotated(const uint8_t* src, int width_px, int height_px, int rotation_deg, TFastBitmap& dst);
 
+// A BGRA picture of the player's (rows without gaps) as a bitmap that shares its pixels: the
+// player's pixel memory stays alive, and is not written by the player, while the bitmap lives.
+// Null when the frame carries no reference-counted picture.
+std::unique_ptr<TFastBitmap> SharePicture(const TVideoFrame& frame);
+
 // The screen's current frame and the frame of a new size waiting for the next paint.
 struct SoftwareFrames {
     std::unique_ptr<TFastBitmap> curFrame;
     std::unique_ptr<TFastBitmap> NewFrame;
     bool NewFrameBuffer = false;
 
-    // Copies a frame in: into curFrame when the turned size matches it; otherwise into a new
+    // Takes a frame in: into curFrame when the turned size matches it; otherwise into a new
     // NewFrame (only when none is waiting - a further frame of a new size is dropped). True
-    // when the frame was kept.
+    // when the frame was kept. Unturned pictures of the player are shared, not copied; turned
+    // ones are copied by the quarter-turn routines.
     bool CopyFrame(const TVideoFrame& frame, int rotation_deg);
     // Called by the paint: a waiting NewFrame replaces curFrame. True when it did.
     bool TakeNewFrame();

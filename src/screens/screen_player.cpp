@@ -32,6 +32,7 @@ public:
     bool IsStopping() const override { return player_.IsStopping(); }
     TVideoFrameQueue* VideoQueue() override { return &player_.VideoQueue(); }
     int DroppedFrames() const override { return player_.DroppedFrames(); }
+    void SetSoftwareFrameSize(int width_px, int height_px) override { player_.SetSoftwareFrameSize(width_px, height_px); }
 
 private:
     TFFmpegVideoPlayer player_;

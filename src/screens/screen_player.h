@@ -42,6 +42,8 @@ public:
     // Frames waiting to be shown; nullptr when the player delivers none.
     virtual TVideoFrameQueue* VideoQueue() = 0;
     virtual int DroppedFrames() const { return 0; }
+    // Software pictures at this size (before a quarter turn); 0 x 0: the video's own size.
+    virtual void SetSoftwareFrameSize(int /*width_px*/, int /*height_px*/) {}
 };
 
 // Makes the player of a screen: owner receives its posted events, name is the window caption.

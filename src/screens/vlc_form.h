@@ -237,6 +237,7 @@ private:
     void startFirstRunTimer();
     void setCaptionForNumber();
     QString tracePrefix() const;
+    void tellSoftwareFrameSize();
     void createPlayer();
     void playerStateMessage(int state);
     void closeOnRequest();

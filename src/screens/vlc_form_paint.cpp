@@ -63,14 +63,32 @@ void TVLCForm::videoFrameMessage(uintptr_t frameId) {
         hasFrame = true;
     } else if (ParentZnDHandle) {
         ParentZnDHandle->ChildFrame(frame);
-    } else if (frames_.CopyFrame(*frame, layout_.curRotation)) {
-        hasFrame = true;
+    } else {
+        tellSoftwareFrameSize();  // a resized window gets pictures of its new size from the next one on
+        if (frames_.CopyFrame(*frame, layout_.curRotation)) hasFrame = true;
     }
+    const int counter = frame->FrameCounter;
     queue->Pop();
     if (OpenGLPanel_ && player->ZnDDriver() == TZnDDriver::pdOpenGL)
         renderPanel();  // the panel shows on its own native surface
     else
         update();
+    if (DebugTraceEnabled()) DebugTrace(tracePrefix() + QStringLiteral(" Frame shown ") + QString::number(counter));
+}
+
+// Software drawing: the player makes its pictures at the size of the video area (turned back
+// by the rotation), so the paint draws them without scaling. A child screen's pictures keep
+// their own size; the parent scales them as it blends them.
+void TVLCForm::tellSoftwareFrameSize() {
+    ScreenPlayer* player = Player();
+    if (!player) return;
+    if (isChildScreen()) {
+        player->SetSoftwareFrameSize(0, 0);
+        return;
+    }
+    const QSize area = layout_.SetupPositionVLC.size();
+    const QSize frame = RotatedFrameSize(area.width(), area.height(), layout_.curRotation);
+    player->SetSoftwareFrameSize(frame.width(), frame.height());
 }
 
 void TVLCForm::ChildFrame(const TVideoFrame* frame) {

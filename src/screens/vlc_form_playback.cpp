@@ -56,6 +56,7 @@ void TVLCForm::startItemOnPlayer(TCurMedia& item, const QString& num, const QStr
     queue_.EndImage();  // a still image shown before is over now
     hasFrame = false;
     hasAniFrame = false;
+    tellSoftwareFrameSize();
     player->PlayFile(item.playfile);  // opens in the background; a failure comes as an event
     ++item.playcount;
     if (item.playcount == 1 && layout_.FadeStep < 255 && !picture_.TransparentColor) {

@@ -45,6 +45,20 @@ TFastBitmap::TFastBitmap(int x, int y, uint16_t pBits) {
     DrawTransparent = false;
 }
 
+std::unique_ptr<TFastBitmap> TFastBitmap::Sharing(uint8_t* bits, int x, int y, void (*release)(void*), void* info) {
+    auto bmp = std::make_unique<TFastBitmap>(0, 0, 32);
+    if (!bits || x <= 0 || y <= 0) {
+        if (release) release(info);
+        return bmp;
+    }
+    bmp->FWidth = bmp->FPixelWidth = x;
+    bmp->FHeight = bmp->FPixelHeight = y;
+    bmp->FImage = QImage(bits, x, y, x * 4, QImage::Format_ARGB32, release, info);
+    bmp->FBits = bits;
+    bmp->FShares = true;
+    return bmp;
+}
+
 uint8_t* TFastBitmap::GetScanLine(int Row) const {
     if (!FBits || Row < 0 || Row >= FPixelHeight) return nullptr;
     return FBits + static_cast<size_t>(FPixelHeight - Row - 1) * FImage.bytesPerLine();

@@ -1,11 +1,13 @@
 // TFastBitmap: the 32-bit frame picture a screen in software drawing keeps for the current video
 // frame (and a child screen's frame), drawn into the window with optional constant opacity.
-// Owns its pixel memory (rows top to bottom, no padding at 32 bits). User-interface thread only.
+// Owns its pixel memory (rows top to bottom, no padding at 32 bits), or shares a 32-bit picture
+// made elsewhere, which it keeps alive through a reference. User-interface thread only.
 #pragma once
 
 #include <QImage>
 #include <QRect>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 class QPainter;
@@ -31,6 +33,9 @@ public:
     // pixels. Raises EFastBitmapError for negative or unsupported sizes and when the memory
     // cannot be had ("Error getting bits of DIB section").
     TFastBitmap(int x, int y, uint16_t pBits);
+    // A 32-bit bitmap on x by y pixels made elsewhere (rows of x * 4 bytes); release(info) runs
+    // when the bitmap no longer uses them. Null (no pixels) when bits is null.
+    static std::unique_ptr<TFastBitmap> Sharing(uint8_t* bits, int x, int y, void (*release)(void*), void* info);
     TFastBitmap(const TFastBitmap&) = delete;
     TFastBitmap& operator=(const TFastBitmap&) = delete;
 
@@ -46,6 +51,7 @@ public:
     uint8_t BytesPerPixel() const { return FBytesPerPixel; }
 
     bool HasPixels() const { return FBits != nullptr; }
+    bool Shares() const { return FShares; }  // the pixels were made elsewhere (Sharing)
     uint8_t* bits() const { return FBits; }
     // The pixel memory as an image sharing the bits (null image when there are none).
     const QImage& Image() const { return FImage; }
@@ -88,6 +94,7 @@ private:
     int FSMode = COLORONCOLOR;
     bool FnoStretch = false;
     const uint8_t* fVLCFrame = nullptr;
+    bool FShares = false;
 };
 
 }  // namespace zindo

@@ -512,6 +512,84 @@ TEST(Player, VideoWithSoundFollowsTheSoundHeard) {
     EXPECT_EQ(rig.screen.Count(S::vsEnded), 1);
 }
 
+// A looping item plays the file that has just ended again: the open input is rewound, every
+// pass runs the states and frames of a fresh start, and only another file (or a stop) opens.
+TEST(Player, ReplayingTheFileThatEndedRewindsTheOpenInput) {
+    for (const QString& file : {VideoOnly(), VideoWithAudio()}) {
+        SCOPED_TRACE(file.toStdString());
+        PlayerRig rig(2);
+        for (int pass = 0; pass < 4; ++pass) {
+            SCOPED_TRACE(pass);
+            rig.screen.states.clear();
+            rig.screen.frames.clear();
+            rig.player->PlayFile(file);
+            ASSERT_TRUE(rig.RunToState(S::vsEnded));
+            EXPECT_EQ(rig.screen.states, (std::vector<int>{kOpening, kPlaying, kEnded}));
+            ASSERT_EQ(rig.screen.frames.size(), 30u);
+            EXPECT_EQ(rig.screen.frames.front().counter, 0);
+            EXPECT_EQ(rig.screen.frames.front().pts, 0.0);
+            EXPECT_NEAR(rig.screen.frames.back().pts, 29 / 30.0, 1e-6);
+            EXPECT_EQ(rig.player->DroppedFrames(), 0);
+            EXPECT_EQ(rig.player->OpenCount(), 1);
+        }
+        EXPECT_TRUE(rig.Traced("FF: ZNDSCREEN1 Replay from start "));
+
+        rig.player->PlayFile(RedVideo());  // another file after the end: a real open
+        ASSERT_TRUE(rig.RunToState(S::vsEnded));
+        EXPECT_EQ(rig.player->OpenCount(), 2);
+        rig.player->Stop(false);
+        rig.player->PlayFile(RedVideo());  // the same file after a stop: opened again
+        ASSERT_TRUE(rig.WaitOpen());
+        EXPECT_EQ(rig.player->OpenCount(), 3);
+    }
+}
+
+// A replay that is given up for another file before it starts leaves nothing behind.
+TEST(Player, AReplayOvertakenByAnotherFilePlaysTheOtherFile) {
+    PlayerRig rig;
+    rig.player->PlayFile(VideoOnly());
+    ASSERT_TRUE(rig.RunToState(S::vsEnded));
+    rig.player->PlayFile(VideoOnly());  // replay pending ...
+    rig.player->PlayFile(RedVideo());   // ... overtaken at once
+    rig.screen.frames.clear();
+    rig.screen.states.clear();
+    ASSERT_TRUE(rig.RunToState(S::vsEnded));
+    ASSERT_EQ(rig.screen.frames.size(), 10u);
+    EXPECT_EQ(rig.player->Width(), 64);
+    EXPECT_EQ(rig.player->OpenCount(), 2);
+}
+
+// Software pictures come at the size asked for, and a new size takes effect while playing.
+TEST(Player, SoftwarePicturesComeAtTheSizeTheyArePaintedAt) {
+    PlayerRig rig;
+    rig.player->SetZnDDriver(TZnDDriver::pdSoftware);
+    rig.player->SetSoftwareFrameSize(40, 30);
+    rig.player->PlayFile(LongVideo());
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.screen.frames.size() >= 3; }));
+    for (const SeenFrame& f : rig.screen.frames) {
+        EXPECT_EQ(f.width, 40);
+        EXPECT_EQ(f.height, 30);
+        EXPECT_TRUE(f.rows_contiguous);
+    }
+    rig.player->SetSoftwareFrameSize(90, 50);
+    // Pictures already decoded keep the old size; every one decoded later has the new one.
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.screen.frames.back().width == 90; }));
+    const size_t first = rig.screen.frames.size();
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.screen.frames.size() >= first + 10; }));
+    for (size_t i = first - 1; i < rig.screen.frames.size(); ++i) {
+        EXPECT_EQ(rig.screen.frames[i].width, 90);
+        EXPECT_EQ(rig.screen.frames[i].height, 50);
+        EXPECT_TRUE(rig.screen.frames[i].rows_contiguous);
+    }
+    // Sizes nobody could paint are refused: the video's own size.
+    for (auto [w, h] : {std::pair{0, 30}, {-5, 5}, {1 << 20, 10}}) {
+        rig.player->SetSoftwareFrameSize(w, h);
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.screen.frames.back().width == 160; })) << w << "x" << h;
+        rig.player->SetSoftwareFrameSize(90, 50);
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.screen.frames.back().width == 90; }));
+    }
+}
+
 TEST(Player, WithoutAudioOutput) {
     PlayerRig rig;
     rig.engine.reset();  // no device could be opened

@@ -567,6 +567,39 @@ TEST_F(Playback, FadeOutStopsAndHidesThenTheWindowIsOpaqueAgain) {
 
 // ---------------------------------------------------------------- frame path
 
+// The player's unturned pictures are shown from its own memory (kept alive, and kept from the
+// player's writes, by a reference); turned ones are copied by the quarter-turn routines.
+TEST(FramePath, UnturnedPlayerPicturesAreSharedTurnedOnesCopied) {
+    AVFrame* av = av_frame_alloc();
+    av->format = AV_PIX_FMT_BGRA;
+    av->width = 4;
+    av->height = 2;
+    ASSERT_GE(av_frame_get_buffer(av, 1), 0);
+    ASSERT_EQ(av->linesize[0], 16);
+    auto* px = reinterpret_cast<uint32_t*>(av->data[0]);
+    for (int i = 0; i < 8; ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i);
+    const TVideoFrame frame{4, 2, kPixelFormatBgra, av->data[0], 0.0, av, 0, 0};
+    {
+        SoftwareFrames frames;
+        ASSERT_TRUE(frames.CopyFrame(frame, 0));
+        ASSERT_TRUE(frames.TakeNewFrame());
+        EXPECT_TRUE(frames.curFrame->Shares());
+        EXPECT_EQ(frames.curFrame->bits(), av->data[0]);
+        EXPECT_EQ(frames.curFrame->Image().pixel(3, 1), 0xFF000007u);
+        EXPECT_FALSE(av_frame_is_writable(av));  // the player gives this slot other memory
+        ASSERT_TRUE(frames.CopyFrame(frame, 180));  // same size, turned: a copy of its own
+        EXPECT_FALSE(frames.curFrame->Shares());
+        EXPECT_TRUE(av_frame_is_writable(av));
+        EXPECT_EQ(frames.curFrame->Image().pixel(0, 0), 0xFF000007u);
+        ASSERT_TRUE(frames.CopyFrame(frame, 0));
+        EXPECT_TRUE(frames.curFrame->Shares());
+    }
+    EXPECT_TRUE(av_frame_is_writable(av));  // let go with the bitmap
+    const TVideoFrame unshared{4, 2, kPixelFormatBgra, av->data[0], 0.0, nullptr, 0, 0};
+    EXPECT_EQ(SharePicture(unshared), nullptr);
+    av_frame_free(&av);
+}
+
 TEST_F(Playback, SoftwareFramesTakeANewSizeAtTheNextPaintAndRotate) {
     TVLCForm& f = screen(0);
     ASSERT_EQ(player(f).ZnDDriver(), TZnDDriver::pdSoftware);  // no OpenGL on this platform
