@@ -52,6 +52,8 @@ TtextForm::TtextForm(QString imageFolder, Clock& clock)
 TtextForm::~TtextForm() {
     PageTimer->stop();
     PaintTimer->stop();
+    ksTimer.reset();
+    ClearAnis(QString());
     LabList.clear();
     filecacheImages.clear();
     retired_.clear();
@@ -168,11 +170,15 @@ void TtextForm::SetLabel(const QString& Labelname, const QString& lCaption, int 
     }
     if (!Special.isEmpty()) ApplySpecial(L, Special);
     if (L.changed) ++cMsgRedraws;
-    if (curLabListIndex >= 0 && L.DoDispose) LabList.erase(LabList.begin() + curLabListIndex);
+    if (curLabListIndex >= 0 && L.DoDispose) {
+        ForgetLabel(&L);
+        LabList.erase(LabList.begin() + curLabListIndex);
+    }
     MarkFrameDirty();
 }
 
 void TtextForm::ApplySpecial(TFontObject& label, const QString& Special) {
+    ProcessSpecialMsg(label, Special);
     if (specialHandler_) specialHandler_(label, Special);
 }
 
@@ -328,8 +334,6 @@ void TtextForm::PageTimerTimer() {
     }
 }
 
-void TtextForm::ClearAnis(const QString&) { MarkFrameDirty(); }
-
 void TtextForm::ZndMediaStopped() {
     if (stopFeature == 1) {
         SetPageNum(DefPageNum, 0, QString());
@@ -351,53 +355,6 @@ uint8_t TtextForm::GetAlpha(uint8_t cAlpha) const {
 
 void TtextForm::RetireImage(std::shared_ptr<TVampImage> image) {
     if (image) retired_.push_back(std::move(image));
-}
-
-void TtextForm::PaintTimerTimer() {
-    if (showStats && clock_.monotonicMs() - lastSystick >= 3000) {
-        lastSystick = clock_.monotonicMs();
-        cLast3 = cMsgCount;
-        cMsgMax = std::max(cMsgMax, cMsgCount);
-        cMsgRedraws = cCache = cMsgCount = 0;
-        MarkFrameDirty();
-    }
-    if (!fFrameNeedsUpdate) return;
-    if (hooking) {
-        if (frameListener_) frameListener_();  // the screen composes at its own paint
-        return;
-    }
-    childPaint();
-}
-
-void TtextForm::childPaint() {
-    retired_.clear();
-    if (!isDMD) return;
-    if (cFrame.width() != formwidth || cFrame.height() != formheight || cFrame.format() != QImage::Format_ARGB32_Premultiplied)
-        cFrame = QImage(formwidth, formheight, QImage::Format_ARGB32_Premultiplied);
-    if (cFrame.isNull()) return;
-    cFrame.fill(0);
-    if (!isPlayHide) {
-        QPainter painter(&cFrame);
-        for (size_t i = 0; i < LabList.size(); ++i) {
-            TFontObject& L = *LabList[i];
-            if (!L.fVisible || (L.cPageNum != curPageNum && L.cPageNum >= 0)) continue;
-            if (L.isImage)
-                DrawPictureLabel(painter, *this, L);
-            else
-                customRenderText(painter, *this, L);
-        }
-    }
-    fFrameNeedsUpdate = false;
-    if (frameListener_) frameListener_();
-}
-
-int64_t TtextForm::curmemusage() const {
-    int64_t bytes = 0;
-    for (const auto& L : LabList) {
-        if (L->curImage) bytes += L->curImage->MemoryBytes();
-        bytes += L->fCacheImg.sizeInBytes() + L->fCacheTxt.sizeInBytes();
-    }
-    return bytes / 1000000;
 }
 
 }  // namespace zindo

@@ -1,8 +1,9 @@
 // TtextForm: the label overlay model of one screen - its labels (drawing order = list order),
-// pages, the picture cache, game-independent statistics and the composed 32-bit frame `cFrame`.
-// It has no window: the screen window that owns it forwards the label commands, paints `cFrame`
-// over its picture when told the frame changed, and shows or hides it when asked.
-// GUI thread only; timers come from the Clock seam. Owns its labels, pictures and frame.
+// pages, running label animations, the picture cache, statistics, the paint clock and the
+// composed 32-bit frame `cFrame`. It has no window: the screen window that owns it forwards the
+// label commands, paints `cFrame` over its picture when told the frame changed, and shows or
+// hides it when asked.
+// GUI thread only; timers come from the Clock seam. Owns its labels, animations, pictures and frame.
 #pragma once
 
 #include <QImage>
@@ -14,9 +15,14 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "overlay/ani_object.h"
 #include "overlay/font_object.h"
 
+class QPainter;
+
 namespace zindo {
+
+class JsonValue;
 
 class TtextForm {
 public:
@@ -50,7 +56,15 @@ public:
     TFontObject* FindFontObject(const QString& lblName);
     void ZndMediaStopped();
     void HideDuringPlay(bool vis);
-    void ClearAnis(const QString& lblName);  // no animations yet: marks the frame only
+    // Ends the animations of the label of that name (they go at the next paint tick), or ends
+    // and frees every animation when the name is empty.
+    void ClearAnis(const QString& lblName);
+    // Starts the animation the special text's object describes on the label (AniStart of a new
+    // animation appended to AniList). Ignored while kMaxAnimations run.
+    void StartAnimation(TFontObject& label, const JsonValue& obj);
+    // A label's special text: "mt" 1 starts an animation (after ending the label's own unless
+    // "ad" is non-zero).
+    void ProcessSpecialMsg(TFontObject& curLab, const QString& jsMsg);
 
     // --- Layout and painting ----------------------------------------------------------------
     // Measures a text label (unless measureText is false: the size is kept, as for pictures and
@@ -58,8 +72,18 @@ public:
     void UpdatePos(TFontObject& label, bool measureText = true);
     // A font size in percent of the overlay height as a pixel height.
     int FontPixels(double size) const;
-    // One paint tick: compose when something changed, then tell the frame listener.
+    // One paint tick: animations step, the statistics period rolls, and the frame is composed
+    // when something changed (in hooking mode the screen is asked to paint instead).
     void PaintTimerTimer();
+    // Composes now if something changed, without an animation step (after a label command).
+    void PaintNow();
+    // The paint clock: a new interval for PaintTimer, taken only within 16..250 ms ...
+    void SetPaintInterval(int PI);
+    // ... or the precise clock with that period (11..250 ms), timed on a thread of its own
+    // and ticking on this thread.
+    void useKSTimer(int Value);
+    // The frame the window shows: rFrame when rescaling, else cFrame.
+    const QImage& shownFrame() const { return rescaleFrame && !rFrame.isNull() ? rFrame : cFrame; }
     // Composes every visible label of the current page (and page < 0) into cFrame.
     void childPaint();
     void MarkFrameDirty() { fFrameNeedsUpdate = true; }
@@ -74,6 +98,7 @@ public:
     int curPageNum = 0;
     int AutoClosePage = 0;
     std::vector<std::unique_ptr<TFontObject>> LabList;
+    std::vector<std::unique_ptr<TAniObject>> AniList;  // running animations, in start order
     bool isPlayHide = false;
     QImage cFrame;
     int curLabListIndex = -1;
@@ -90,6 +115,8 @@ public:
     int stopFeature = 0;
     bool rescaleFrame = false;
     bool rescaleFrameQual = false;
+    QImage rFrame;        // cFrame rescaled to the window (rescaleFrame)
+    QSize frame_imgsize;  // size of the frame handed to the window
     std::map<QString, std::unique_ptr<TVampImage>> filecacheImages;
     bool showStats = false;
     int cMsgCount = 0, cLast3 = 0, cMsgMax = 0, cMsgRedraws = 0, cCache = 0;
@@ -99,9 +126,15 @@ public:
     bool slowPc = false;
     bool hideFrame = false;
     std::unique_ptr<Timer> PageTimer;   // 100 ms, runs while a timed page shows
-    std::unique_ptr<Timer> PaintTimer;  // 32 ms, always on
+    std::unique_ptr<Timer> PaintTimer;  // 32 ms, on unless the precise clock runs
+    std::unique_ptr<Timer> ksTimer;     // the precise paint clock, once switched to
     static constexpr int kPageTimerInterval_ms = 100;
     static constexpr int kPaintTimerInterval_ms = 32;
+    static constexpr int kMinPaintInterval_ms = 16;
+    static constexpr int kMaxPaintInterval_ms = 250;
+    static constexpr int kMinKsInterval_ms = 11;
+    static constexpr size_t kMaxAnimations = 100;  // per overlay; more are not started
+    static constexpr int kStatsBarHeight_px = 30;
     static constexpr const char* kBackgroundLabel = "PBACKGROUND";
 
     const QString& imageFolder() const { return imageFolder_; }
@@ -113,6 +146,14 @@ private:
     void CheckLoadImage(TFontObject& label);
     void myLoadFromFile(TFontObject& label, const QString& n);
     void ApplySpecial(TFontObject& label, const QString& Special);
+    void AnimationTick();
+    void StatisticsTick();
+    void DrawLabel(QPainter& painter, TFontObject& label);
+    void DrawStatsBar(QPainter& painter);
+    void RescaleFrame();
+    // The label is about to be deleted: its animations let go of it.
+    void ForgetLabel(const TFontObject* label);
+    bool refusedLogged_ = false;
 
     QString imageFolder_;
     Clock& clock_;

@@ -53,7 +53,7 @@ void ScreenOverlay::raise() {
 }
 
 void ScreenOverlay::refresh() {
-    if (form_) form_->PaintTimerTimer();
+    if (form_) form_->PaintNow();
 }
 
 void ScreenOverlay::frameChanged() {
@@ -63,7 +63,7 @@ void ScreenOverlay::frameChanged() {
         return;
     }
     ++frameGeneration_;
-    if (window_) window_->setFrame(form_->cFrame);
+    if (window_) window_->setFrame(form_->shownFrame());
 }
 
 void ScreenOverlay::showChanged(bool visible) {
