@@ -202,19 +202,32 @@ double HookingVsPlain(int seconds) {
     return plain > 0 ? withOverlay / plain : 0;
 }
 
+// The program folder of the hooked screen: software drawing, so the screen blends the overlay
+// into its own picture.
+void PrepareHome(const QString& home) {
+    qputenv("ZINDO_HOME", (home + QStringLiteral("/")).toUtf8());
+    if (!qEnvironmentVariableIsSet("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+    QFile ini(home + QStringLiteral("/ZindoPlayer.ini"));
+    if (ini.open(QIODevice::WriteOnly)) ini.write("[SYSTEM]\nZnDVideoDriver=0\n");
+}
+
+void ReportAnimation(bool full) {
+    const int seconds = full ? 20 : 5;
+    const Anim10 anim = MeasureAnim10(seconds);
+    std::printf("anim10: %d ticks in %d s, slowest %.2f ms\n", anim.ticks, seconds, anim.worstMs);
+    std::printf("BENCH overlay.anim10.core_pct %.2f %%\n", anim.corePct);
+    std::printf("BENCH overlay.anim10.overruns %d ticks\n", anim.overruns);
+    std::fflush(stdout);
+    std::printf("BENCH overlay.hooking.vs_plain %.3f x\n", HookingVsPlain(full ? 20 : 6));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool full = false;
     for (int i = 1; i < argc; ++i) full = full || std::strcmp(argv[i], "--full") == 0;
     QTemporaryDir home;
-    qputenv("ZINDO_HOME", (home.path() + QStringLiteral("/")).toUtf8());
-    if (!qEnvironmentVariableIsSet("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
-    {
-        // Software drawing: the screen blends the overlay into its own picture.
-        QFile ini(home.path() + QStringLiteral("/ZindoPlayer.ini"));
-        if (ini.open(QIODevice::WriteOnly)) ini.write("[SYSTEM]\nZnDVideoDriver=0\n");
-    }
+    PrepareHome(home.path());
     QApplication app(argc, argv);
     zindo::ManualClock clock;
     zindo::TtextForm form(QStringLiteral("/nonexistent"), clock);
@@ -287,12 +300,6 @@ int main(int argc, char** argv) {
     std::printf("BENCH label.render.vs_qpainter %.2f x\n", renderRatio);
     std::fflush(stdout);
 
-    const int seconds = full ? 20 : 5;
-    const Anim10 anim = MeasureAnim10(seconds);
-    std::printf("anim10: %d ticks in %d s, slowest %.2f ms\n", anim.ticks, seconds, anim.worstMs);
-    std::printf("BENCH overlay.anim10.core_pct %.2f %%\n", anim.corePct);
-    std::printf("BENCH overlay.anim10.overruns %d ticks\n", anim.overruns);
-    std::fflush(stdout);
-    std::printf("BENCH overlay.hooking.vs_plain %.3f x\n", HookingVsPlain(full ? 20 : 6));
+    ReportAnimation(full);
     return composed == 0 ? 0 : 1;
 }
