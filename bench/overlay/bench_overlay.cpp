@@ -80,18 +80,19 @@ void RunEventsFor(int ms) {
 }
 
 // The ten animations of the anim10 figures, as label specials: two each of move, zoom (grow
-// and pulse), fade (fade and alpha pulse), rotation swing and counting. long_ms: their length.
+// and pulse), fade (fade and alpha pulse), rotation swing and counting, with the default
+// speeds. long_ms: their length.
 QStringList TenAnimations(int long_ms) {
     const QString len = QString::number(long_ms);
     return {
         QStringLiteral(R"({"mt":1,"at":2,"len":%1,"tt":3,"xps":-1,"xpe":1,"yps":0,"ype":0})").arg(len),
         QStringLiteral(R"({"mt":1,"at":2,"len":%1,"tt":17,"xps":0,"xpe":0,"yps":-1,"ype":1})").arg(len),
         QStringLiteral(R"({"mt":1,"at":3,"len":%1,"hstart":2,"hend":30,"tt":6})").arg(len),
-        QStringLiteral(R"({"mt":1,"at":4,"len":%1,"hstart":60,"hend":160,"pspeed":3})").arg(len),
+        QStringLiteral(R"({"mt":1,"at":4,"len":%1,"hstart":60,"hend":160})").arg(len),
         QStringLiteral(R"({"mt":1,"at":5,"len":%1,"astart":255,"aend":0})").arg(len),
         QStringLiteral(R"({"mt":1,"at":6,"len":%1,"astart":40,"aend":255,"pspeed":5})").arg(len),
-        QStringLiteral(R"({"mt":1,"at":8,"len":%1,"rstart":-30,"rend":30,"rspeed":3})").arg(len),
-        QStringLiteral(R"({"mt":1,"at":8,"len":%1,"rstart":300,"rend":359,"rspeed":4})").arg(len),
+        QStringLiteral(R"({"mt":1,"at":8,"len":%1,"rstart":-30,"rend":30})").arg(len),
+        QStringLiteral(R"({"mt":1,"at":8,"len":%1,"rstart":300,"rend":359})").arg(len),
         QStringLiteral(R"({"mt":1,"at":4,"len":%1,"hstart":100,"hend":100,"numstart":0,"numend":99999999,"numformat":1})").arg(len),
         QStringLiteral(R"({"mt":1,"at":4,"len":%1,"hstart":90,"hend":110,"numstart":500,"numend":2500000})").arg(len),
     };
@@ -218,6 +219,7 @@ void ReportAnimation(bool full) {
     std::printf("BENCH overlay.anim10.core_pct %.2f %%\n", anim.corePct);
     std::printf("BENCH overlay.anim10.overruns %d ticks\n", anim.overruns);
     std::fflush(stdout);
+    if (qEnvironmentVariableIsSet("ZINDO_BENCH_NO_SCREEN")) return;
     std::printf("BENCH overlay.hooking.vs_plain %.3f x\n", HookingVsPlain(full ? 20 : 6));
 }
 

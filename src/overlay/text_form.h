@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -82,6 +83,8 @@ public:
     // ... or the precise clock with that period (11..250 ms), timed on a thread of its own
     // and ticking on this thread.
     void useKSTimer(int Value);
+    // Where the last composition drew in cFrame; the frame is transparent everywhere else.
+    const QRect& usedRect() const { return usedRect_; }
     // The frame the window shows: rFrame when rescaling, else cFrame.
     const QImage& shownFrame() const { return rescaleFrame && !rFrame.isNull() ? rFrame : cFrame; }
     // Composes every visible label of the current page (and page < 0) into cFrame.
@@ -151,9 +154,11 @@ private:
     void DrawLabel(QPainter& painter, TFontObject& label);
     void DrawStatsBar(QPainter& painter);
     void RescaleFrame();
+    void ClearFrame();
     // The label is about to be deleted: its animations let go of it.
     void ForgetLabel(const TFontObject* label);
     bool refusedLogged_ = false;
+    QRect usedRect_;
 
     QString imageFolder_;
     Clock& clock_;

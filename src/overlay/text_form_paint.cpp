@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 
 #include "overlay/game_fonts.h"
 #include "overlay/label_render.h"
@@ -48,19 +49,34 @@ void TtextForm::PaintNow() {
 
 void TtextForm::DrawLabel(QPainter& painter, TFontObject& L) {
     if (!L.fVisible || (L.cPageNum != curPageNum && L.cPageNum >= 0)) return;
-    if (L.isImage)
+    if (L.isImage) {
         DrawPictureLabel(painter, *this, L);
-    else
+        usedRect_ |= QRect(L.drawX + L.marginRotX, L.DrawY + L.marginRotY, L.drawWidth, L.drawHeight).adjusted(-1, -1, 1, 1);
+    } else {
         customRenderText(painter, *this, L);
+        if (!L.fCacheTxt.isNull())
+            usedRect_ |= QRect(QPoint(L.drawX + L.marginRotX, L.DrawY + L.marginRotY), L.fCacheTxt.size());
+    }
+}
+
+// Only what the last composition drew is cleared: the rest of the frame is still transparent.
+void TtextForm::ClearFrame() {
+    if (cFrame.width() != formwidth || cFrame.height() != formheight || cFrame.format() != QImage::Format_ARGB32_Premultiplied) {
+        cFrame = QImage(formwidth, formheight, QImage::Format_ARGB32_Premultiplied);
+        cFrame.fill(0);
+    } else {
+        const QRect r = usedRect_ & cFrame.rect();
+        for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y)
+            std::memset(cFrame.scanLine(y) + size_t(r.left()) * 4, 0, size_t(r.width()) * 4);
+    }
+    usedRect_ = QRect();
 }
 
 void TtextForm::childPaint() {
     retired_.clear();
     if (!isDMD) return;
-    if (cFrame.width() != formwidth || cFrame.height() != formheight || cFrame.format() != QImage::Format_ARGB32_Premultiplied)
-        cFrame = QImage(formwidth, formheight, QImage::Format_ARGB32_Premultiplied);
+    ClearFrame();
     if (cFrame.isNull()) return;
-    cFrame.fill(0);
     {
         QPainter painter(&cFrame);
         if (!isPlayHide) {
@@ -68,8 +84,12 @@ void TtextForm::childPaint() {
             for (auto& ani : AniList)
                 if (!ani->ended() && ani->aniLabel) DrawLabel(painter, *ani->aniLabel);
         }
-        if (showStats) DrawStatsBar(painter);
+        if (showStats) {
+            DrawStatsBar(painter);
+            usedRect_ |= QRect(0, 0, formwidth, kStatsBarHeight_px);
+        }
     }
+    usedRect_ &= cFrame.rect();
     RescaleFrame();
     fFrameNeedsUpdate = false;
     if (frameListener_) frameListener_();
