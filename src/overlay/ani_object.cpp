@@ -1,7 +1,6 @@
 #include "overlay/ani_object.h"
 
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
