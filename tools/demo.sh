@@ -3,9 +3,9 @@
 # in, a looping background with a tone, a still picture, an effect sound and the three
 # definition files), starts the display driver on an X server (Xvfb when there is no display),
 # drives the game as a table would, puts labels over the video (a score counting up, a two-line
-# caption, an outlined label, an animated GIF, a second page), shows each full-screen effect of
-# the OpenGL panel over the background video (the zindo-effects-demo helper), and saves a
-# screenshot of each screen window to demo-out/.
+# caption, an outlined label, an animated GIF, a second page; then a label sliding in, a counting
+# score and a fade), shows each full-screen effect of the OpenGL panel over the background video
+# (the zindo-effects-demo helper), and saves a screenshot of each screen window to demo-out/.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$ROOT/build/bin"
@@ -181,6 +181,24 @@ sleep 0.5
 shot 2 "3-labels-page1-screen2"
 sleep 2.5
 shot 2 "3-labels-page0-again-screen2"
+
+# --- 4. label animations (a label's special with "mt" 1) ------------------------------------
+say "part 4: label animations on screen 2: a label sliding in, a counting score, a fade"
+label jackpot 12 16776960 0 1 0 45 0    # cyan, slides in from the left (cubic out)
+label points 10 65535 1 1 0 72 0        # yellow, counts up
+setlabel jackpot "JACKPOT" "{'mt':1,'at':2,'len':4000,'mlen':1500,'tt':5,'xps':-1,'xpe':30,'yps':0,'ype':0}"
+sleep 0.3
+shot 2 "4-anim-sliding-screen2"
+setlabel points "0" "{'mt':1,'at':4,'len':3500,'mlen':2500,'hstart':95,'hend':110,'pspeed':1,'numstart':0,'numend':1250000,'numformat':1}"
+sleep 1.2
+shot 2 "4-anim-slid-counting-screen2"
+sleep 2.6
+setlabel points " 1,250,000 "
+setlabel bonus '`u`' "{'mt':1,'at':5,'len':2000,'astart':255,'aend':0}"
+sleep 1
+shot 2 "4-anim-counted-fading-screen2"
+sleep 1.5
+shot 2 "4-anim-done-screen2"
 
 send ZNDX
 say "disconnected (ZNDX)"

@@ -6,10 +6,21 @@
 //                                nothing changed (no recomposition)
 //   label.render.vs_qpainter     rendering a 72-pixel outlined text label with its shadow stamps
 //                                and 2x smoothing / drawing the same text with QPainter alone
+//   overlay.anim10.core_pct      share of one core spent by a 1920 x 1080 overlay with ten labels
+//                                animating (move, zoom, fade, rotate, count) at a 16 ms interval
+//   overlay.anim10.overruns      paint ticks of that run whose work took longer than the interval
+//                                (20 s with --full, else 5 s)
+//   overlay.hooking.vs_plain     process CPU of a software screen playing 1080p30 with such an
+//                                overlay drawn over its picture / the same screen without overlay
 // Prints "BENCH <name> <value> <unit>" lines.
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QEventLoop>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,9 +30,14 @@
 #include <functional>
 #include <vector>
 
+#include "../../tests/support/run_ffmpeg.h"
+#include "common/json.h"
+#include "common/precise_timer.h"
 #include "overlay/game_fonts.h"
 #include "overlay/label_render.h"
 #include "overlay/text_form.h"
+#include "screens/screen_host.h"
+#include "screens/vlc_form.h"
 
 namespace {
 
@@ -57,10 +73,164 @@ double CpuSeconds() {
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
+void RunEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The ten animations of the anim10 figures, as label specials: two each of move, zoom (grow
+// and pulse), fade (fade and alpha pulse), rotation swing and counting, with the default
+// speeds. long_ms: their length.
+QStringList TenAnimations(int long_ms) {
+    const QString len = QString::number(long_ms);
+    return {
+        QStringLiteral(R"({"mt":1,"at":2,"len":%1,"tt":3,"xps":-1,"xpe":1,"yps":0,"ype":0})").arg(len),
+        QStringLiteral(R"({"mt":1,"at":2,"len":%1,"tt":17,"xps":0,"xpe":0,"yps":-1,"ype":1})").arg(len),
+        QStringLiteral(R"({"mt":1,"at":3,"len":%1,"hstart":2,"hend":30,"tt":6})").arg(len),
+        QStringLiteral(R"({"mt":1,"at":4,"len":%1,"hstart":60,"hend":160})").arg(len),
+        QStringLiteral(R"({"mt":1,"at":5,"len":%1,"astart":255,"aend":0})").arg(len),
+        QStringLiteral(R"({"mt":1,"at":6,"len":%1,"astart":40,"aend":255,"pspeed":5})").arg(len),
+        QStringLiteral(R"({"mt":1,"at":8,"len":%1,"rstart":-30,"rend":30})").arg(len),
+        QStringLiteral(R"({"mt":1,"at":8,"len":%1,"rstart":300,"rend":359})").arg(len),
+        QStringLiteral(R"({"mt":1,"at":4,"len":%1,"hstart":100,"hend":100,"numstart":0,"numend":99999999,"numformat":1})").arg(len),
+        QStringLiteral(R"({"mt":1,"at":4,"len":%1,"hstart":90,"hend":110,"numstart":500,"numend":2500000})").arg(len),
+    };
+}
+
+// Ten labels on the overlay, each starting one of the ten animations.
+template <typename AddFn, typename SetFn>
+void AddTenAnimatedLabels(AddFn add, SetFn set, int long_ms) {
+    const QStringList specials = TenAnimations(long_ms);
+    for (int i = 0; i < specials.size(); ++i) {
+        const QString name = QStringLiteral("A%1").arg(i);
+        add(name, 4 + i % 3, 2 + (i % 2) * 50, 5 + i * 9);
+        set(name, QStringLiteral("SCORE %1").arg(i * 12345));
+        set(name, QStringLiteral("`u`"), specials[i]);
+    }
+}
+
+struct Anim10 {
+    double corePct = 0;
+    int overruns = 0;
+    int ticks = 0;
+    double worstMs = 0;
+};
+
+// Ten animating labels on a 1920 x 1080 overlay ticked by the precise clock every 16 ms.
+Anim10 MeasureAnim10(int seconds) {
+    zindo::TtextForm form(QStringLiteral("/nonexistent"), zindo::SystemClock());
+    form.cFrameInit(kW, kH, false);
+    form.PaintTimer->stop();
+    AddTenAnimatedLabels(
+        [&](const QString& n, double size, double x, double y) {
+            form.AddLabel(n, QStringLiteral("DejaVu Sans"), size, 0x00FFFF, 0, 0, 0, x, y, 0, 1);
+        },
+        [&](const QString& n, const QString& caption, const QString& special = QString()) {
+            form.SetLabel(n, caption, 1, special);
+        },
+        (seconds + 5) * 1000);
+    constexpr int kInterval_ms = 16;
+    Anim10 r;
+    QElapsedTimer work;
+    zindo::PreciseTimer clock([&] {
+        work.start();
+        form.PaintTimerTimer();
+        const double ms = work.nsecsElapsed() / 1e6;
+        ++r.ticks;
+        r.overruns += ms > kInterval_ms;
+        r.worstMs = std::max(r.worstMs, ms);
+    });
+    const double cpu0 = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    clock.start(kInterval_ms);
+    RunEventsFor(seconds * 1000);
+    clock.stop();
+    r.corePct = (CpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9) * 100;
+    return r;
+}
+
+// Process CPU seconds of a software screen playing a 1080p30 file for `seconds`, with or
+// without ten animating labels drawn over its picture.
+double ScreenCpu(bool overlay, int seconds) {
+    static zindo::ScreenHost host;
+    auto screen = std::make_unique<zindo::TVLCForm>(host, zindo::SystemClock());
+    screen->setScreenNumber(2);
+    screen->InitRoot(QStringLiteral("Game"));
+    screen->loadINISettings();
+    screen->SetScreenEx(0, 0, kW, kH, 0);
+    screen->addPlayList(QStringLiteral("Loop"), 0, 0, 100);
+    host.Screens().set(2, screen.get());
+    if (overlay) {
+        screen->initTextoverlay();
+        AddTenAnimatedLabels(
+            [&](const QString& n, double size, double x, double y) {
+                screen->AddLabel(n, QStringLiteral("DejaVu Sans"), static_cast<int>(size), 0x00FFFF, 0, 0, 0,
+                                 static_cast<int>(x), static_cast<int>(y), 0, 1);
+            },
+            [&](const QString& n, const QString& caption, const QString& special = QString()) {
+                screen->SetLabel(n, caption, 1, special);
+            },
+            (seconds + 5) * 1000);
+    }
+    screen->PlayListEx(QStringLiteral("Loop"), QStringLiteral("clip.mp4"), 100, 1, zindo::paNormal, 0, QString());
+    RunEventsFor(1000);  // the player is up and painting
+    const double cpu0 = CpuSeconds();
+    RunEventsFor(seconds * 1000);
+    const double cpu = CpuSeconds() - cpu0;
+    std::printf("hooking %s: %llu frames painted, %.2f s CPU\n", overlay ? "with overlay" : "plain",
+                static_cast<unsigned long long>(screen->framesPainted()), cpu);
+    screen->destroyPlayer();
+    host.Screens().set(2, nullptr);
+    return cpu;
+}
+
+// Screen CPU with the animating overlay over the picture / without, interleaved rounds.
+double HookingVsPlain(int seconds) {
+    const QString game = QString::fromLocal8Bit(qgetenv("ZINDO_HOME")) + QStringLiteral("ZNDVideos/Game/Loop/");
+    QDir().mkpath(game);
+    if (!zindo::testing::RunFfmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=1920x1080:r=30:d=%1").arg(seconds + 3),
+                                    "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", game + "clip.mp4"})) {
+        std::fprintf(stderr, "ffmpeg could not make the 1080p clip\n");
+        return 0;
+    }
+    double plain = 0, withOverlay = 0;
+    for (int round = 0; round < 2; ++round) {
+        plain += ScreenCpu(false, seconds);
+        withOverlay += ScreenCpu(true, seconds);
+    }
+    return plain > 0 ? withOverlay / plain : 0;
+}
+
+// The program folder of the hooked screen: software drawing, so the screen blends the overlay
+// into its own picture.
+void PrepareHome(const QString& home) {
+    qputenv("ZINDO_HOME", (home + QStringLiteral("/")).toUtf8());
+    if (!qEnvironmentVariableIsSet("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+    QFile ini(home + QStringLiteral("/ZindoPlayer.ini"));
+    if (ini.open(QIODevice::WriteOnly)) ini.write("[SYSTEM]\nZnDVideoDriver=0\n");
+}
+
+void ReportAnimation(bool full) {
+    const int seconds = full ? 20 : 5;
+    const Anim10 anim = MeasureAnim10(seconds);
+    std::printf("anim10: %d ticks in %d s, slowest %.2f ms\n", anim.ticks, seconds, anim.worstMs);
+    std::printf("BENCH overlay.anim10.core_pct %.2f %%\n", anim.corePct);
+    std::printf("BENCH overlay.anim10.overruns %d ticks\n", anim.overruns);
+    std::fflush(stdout);
+    if (qEnvironmentVariableIsSet("ZINDO_BENCH_NO_SCREEN")) return;
+    std::printf("BENCH overlay.hooking.vs_plain %.3f x\n", HookingVsPlain(full ? 20 : 6));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    bool full = false;
+    for (int i = 1; i < argc; ++i) full = full || std::strcmp(argv[i], "--full") == 0;
+    QTemporaryDir home;
+    PrepareHome(home.path());
+    QApplication app(argc, argv);
     zindo::ManualClock clock;
     zindo::TtextForm form(QStringLiteral("/nonexistent"), clock);
     form.cFrameInit(kW, kH, false);
@@ -130,5 +300,8 @@ int main(int argc, char** argv) {
     std::printf("BENCH overlay.compose50.vs_memcpy %.2f x\n", composeRatio);
     std::printf("BENCH overlay.idle_tick.core_pct %.5f %%\n", idlePct);
     std::printf("BENCH label.render.vs_qpainter %.2f x\n", renderRatio);
+    std::fflush(stdout);
+
+    ReportAnimation(full);
     return composed == 0 ? 0 : 1;
 }

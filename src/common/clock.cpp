@@ -1,5 +1,7 @@
 #include "common/clock.h"
 
+#include "common/precise_timer.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
@@ -32,6 +34,9 @@ public:
     QDateTime localNow() const override { return QDateTime::currentDateTime(); }
     std::unique_ptr<Timer> createTimer(std::function<void()> onTimeout) override {
         return std::make_unique<QtTimer>(std::move(onTimeout));
+    }
+    std::unique_ptr<Timer> createPreciseTimer(std::function<void()> onTimeout) override {
+        return std::make_unique<PreciseTimer>(std::move(onTimeout));
     }
 
 private:

@@ -28,6 +28,11 @@ public:
     virtual int64_t monotonicMs() const = 0;  // steady milliseconds since an arbitrary start
     virtual QDateTime localNow() const = 0;   // wall time, local zone
     virtual std::unique_ptr<Timer> createTimer(std::function<void()> onTimeout) = 0;
+    // A timer timed on a thread of its own whose ticks run on the calling thread's event loop
+    // (a tick not yet run is not posted again). By default an ordinary timer.
+    virtual std::unique_ptr<Timer> createPreciseTimer(std::function<void()> onTimeout) {
+        return createTimer(std::move(onTimeout));
+    }
 };
 
 // The real clock: steady time, Qt timers on the calling thread's event loop. Process-wide.

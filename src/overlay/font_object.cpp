@@ -21,10 +21,11 @@ TFontObject::TFontObject(TtextForm* parent) : cParent(parent) {
 }
 
 TFontObject::~TFontObject() {
-    if (curImage) {
+    // An animation copy shows its source's picture: the source keeps its notifications.
+    if (curImage && imageFree) {
         curImage->FNewFrame = nullptr;
         curImage->FAniEnd = nullptr;
-        if (imageFree && curImage->Animating) curImage->StopAnimation();
+        if (curImage->Animating) curImage->StopAnimation();
     }
 }
 

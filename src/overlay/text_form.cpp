@@ -52,6 +52,8 @@ TtextForm::TtextForm(QString imageFolder, Clock& clock)
 TtextForm::~TtextForm() {
     PageTimer->stop();
     PaintTimer->stop();
+    ksTimer.reset();
+    ClearAnis(QString());
     LabList.clear();
     filecacheImages.clear();
     retired_.clear();
@@ -170,6 +172,7 @@ void TtextForm::SetLabel(const QString& Labelname, const QString& lCaption, int 
     if (L.changed) ++cMsgRedraws;
     if (curLabListIndex >= 0 && L.DoDispose) {
         // The special may have moved the label in the drawing order: find it again.
+        ForgetLabel(&L);
         auto it = std::find_if(LabList.begin(), LabList.end(), [&](const auto& p) { return p.get() == &L; });
         if (it != LabList.end()) LabList.erase(it);
     }
@@ -349,53 +352,6 @@ uint8_t TtextForm::GetAlpha(uint8_t cAlpha) const {
 
 void TtextForm::RetireImage(std::shared_ptr<TVampImage> image) {
     if (image) retired_.push_back(std::move(image));
-}
-
-void TtextForm::PaintTimerTimer() {
-    if (showStats && clock_.monotonicMs() - lastSystick >= 3000) {
-        lastSystick = clock_.monotonicMs();
-        cLast3 = cMsgCount;
-        cMsgMax = std::max(cMsgMax, cMsgCount);
-        cMsgRedraws = cCache = cMsgCount = 0;
-        MarkFrameDirty();
-    }
-    if (!fFrameNeedsUpdate) return;
-    if (hooking) {
-        if (frameListener_) frameListener_();  // the screen composes at its own paint
-        return;
-    }
-    childPaint();
-}
-
-void TtextForm::childPaint() {
-    retired_.clear();
-    if (!isDMD) return;
-    if (cFrame.width() != formwidth || cFrame.height() != formheight || cFrame.format() != QImage::Format_ARGB32_Premultiplied)
-        cFrame = QImage(formwidth, formheight, QImage::Format_ARGB32_Premultiplied);
-    if (cFrame.isNull()) return;
-    cFrame.fill(0);
-    if (!isPlayHide) {
-        QPainter painter(&cFrame);
-        for (size_t i = 0; i < LabList.size(); ++i) {
-            TFontObject& L = *LabList[i];
-            if (!L.fVisible || (L.cPageNum != curPageNum && L.cPageNum >= 0)) continue;
-            if (L.isImage)
-                DrawPictureLabel(painter, *this, L);
-            else
-                customRenderText(painter, *this, L);
-        }
-    }
-    fFrameNeedsUpdate = false;
-    if (frameListener_) frameListener_();
-}
-
-int64_t TtextForm::curmemusage() const {
-    int64_t bytes = 0;
-    for (const auto& L : LabList) {
-        if (L->curImage) bytes += L->curImage->MemoryBytes();
-        bytes += L->fCacheImg.sizeInBytes() + L->fCacheTxt.sizeInBytes();
-    }
-    return bytes / 1000000;
 }
 
 }  // namespace zindo

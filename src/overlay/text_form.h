@@ -1,11 +1,13 @@
 // TtextForm: the label overlay model of one screen - its labels (drawing order = list order),
-// pages, the picture cache, game-independent statistics and the composed 32-bit frame `cFrame`.
-// It has no window: the screen window that owns it forwards the label commands, paints `cFrame`
-// over its picture when told the frame changed, and shows or hides it when asked.
-// GUI thread only; timers come from the Clock seam. Owns its labels, pictures and frame.
+// pages, running label animations, the picture cache, statistics, the paint clock and the
+// composed 32-bit frame `cFrame`. It has no window: the screen window that owns it forwards the
+// label commands, paints `cFrame` over its picture when told the frame changed, and shows or
+// hides it when asked.
+// GUI thread only; timers come from the Clock seam. Owns its labels, animations, pictures and frame.
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -15,9 +17,14 @@
 
 #include "common/clock.h"
 #include "common/json.h"
+#include "overlay/ani_object.h"
 #include "overlay/font_object.h"
 
+class QPainter;
+
 namespace zindo {
+
+class JsonValue;
 
 class TtextForm {
 public:
@@ -47,7 +54,9 @@ public:
     TFontObject* FindFontObject(const QString& lblName);
     void ZndMediaStopped();
     void HideDuringPlay(bool vis);
-    void ClearAnis(const QString& lblName);  // no animations yet: marks the frame only
+    // Ends the animations of the label of that name (they go at the next paint tick), or ends
+    // and frees every animation when the name is empty.
+    void ClearAnis(const QString& lblName);
 
     // --- Special texts of label commands ----------------------------------------------------
     // Parses one special text (single or double quotes) and keeps it in jsObj: "mt" 1 starts an
@@ -57,7 +66,8 @@ public:
     // Applies the property keys of an "mt" 2 object in their fixed order; a key of the wrong
     // type ends the update there (keys before it stay applied).
     void updateLabel(TFontObject& cObj, const JsonValue& jsonData);
-    // Starts one animation described by obj on the label.
+    // Starts the animation the object describes on the label (AniStart of a new animation
+    // appended to AniList). Ignored while kMaxAnimations run.
     void StartAnimation(TFontObject& label, const JsonValue& obj);
 
     // --- Layout and painting ----------------------------------------------------------------
@@ -66,8 +76,20 @@ public:
     void UpdatePos(TFontObject& label, bool measureText = true);
     // A font size in percent of the overlay height as a pixel height.
     int FontPixels(double size) const;
-    // One paint tick: compose when something changed, then tell the frame listener.
+    // One paint tick: animations step, the statistics period rolls, and the frame is composed
+    // when something changed (in hooking mode the screen is asked to paint instead).
     void PaintTimerTimer();
+    // Composes now if something changed, without an animation step (after a label command).
+    void PaintNow();
+    // The paint clock: a new interval for PaintTimer, taken only within 16..250 ms ...
+    void SetPaintInterval(int PI);
+    // ... or the precise clock with that period (11..250 ms), timed on a thread of its own
+    // and ticking on this thread.
+    void useKSTimer(int Value);
+    // Where the last composition drew in cFrame; the frame is transparent everywhere else.
+    const QRect& usedRect() const { return usedRect_; }
+    // The frame the window shows: rFrame when rescaling, else cFrame.
+    const QImage& shownFrame() const { return rescaleFrame && !rFrame.isNull() ? rFrame : cFrame; }
     // Composes every visible label of the current page (and page < 0) into cFrame.
     void childPaint();
     void MarkFrameDirty() { fFrameNeedsUpdate = true; }
@@ -82,6 +104,7 @@ public:
     int curPageNum = 0;
     int AutoClosePage = 0;
     std::vector<std::unique_ptr<TFontObject>> LabList;
+    std::vector<std::unique_ptr<TAniObject>> AniList;  // running animations, in start order
     bool isPlayHide = false;
     QImage cFrame;
     int curLabListIndex = -1;
@@ -98,6 +121,8 @@ public:
     int stopFeature = 0;
     bool rescaleFrame = false;
     bool rescaleFrameQual = false;
+    QImage rFrame;        // cFrame rescaled to the window (rescaleFrame)
+    QSize frame_imgsize;  // size of the frame handed to the window
     std::map<QString, std::unique_ptr<TVampImage>> filecacheImages;
     bool showStats = false;
     int cMsgCount = 0, cLast3 = 0, cMsgMax = 0, cMsgRedraws = 0, cCache = 0;
@@ -110,9 +135,15 @@ public:
     uint32_t Color = 0x030201;               // background colour (COLORREF), set by "transcolor"
     uint32_t TransparentColorValue = 0x030201;  // transparent-colour key, set by "transcolor"
     std::unique_ptr<Timer> PageTimer;   // 100 ms, runs while a timed page shows
-    std::unique_ptr<Timer> PaintTimer;  // 32 ms, always on
+    std::unique_ptr<Timer> PaintTimer;  // 32 ms, on unless the precise clock runs
+    std::unique_ptr<Timer> ksTimer;     // the precise paint clock, once switched to
     static constexpr int kPageTimerInterval_ms = 100;
     static constexpr int kPaintTimerInterval_ms = 32;
+    static constexpr int kMinPaintInterval_ms = 16;
+    static constexpr int kMaxPaintInterval_ms = 250;
+    static constexpr int kMinKsInterval_ms = 11;
+    static constexpr size_t kMaxAnimations = 100;  // per overlay; more are not started
+    static constexpr int kStatsBarHeight_px = 30;
     static constexpr const char* kBackgroundLabel = "PBACKGROUND";
 
     const QString& imageFolder() const { return imageFolder_; }
@@ -123,6 +154,16 @@ private:
     void EnsureBackgroundLabel();
     void CheckLoadImage(TFontObject& label);
     void myLoadFromFile(TFontObject& label, const QString& n);
+    void AnimationTick();
+    void StatisticsTick();
+    void DrawLabel(QPainter& painter, TFontObject& label);
+    void DrawStatsBar(QPainter& painter);
+    void RescaleFrame();
+    void ClearFrame();
+    // The label is about to be deleted: its animations let go of it.
+    void ForgetLabel(const TFontObject* label);
+    bool refusedLogged_ = false;
+    QRect usedRect_;
 
     QString imageFolder_;
     Clock& clock_;

@@ -51,7 +51,7 @@ void ScreenOverlay::raise() {
 }
 
 void ScreenOverlay::refresh() {
-    if (form_) form_->PaintTimerTimer();
+    if (form_) form_->PaintNow();
 }
 
 void ScreenOverlay::frameChanged() {
@@ -61,7 +61,7 @@ void ScreenOverlay::frameChanged() {
         return;
     }
     ++frameGeneration_;
-    if (window_) window_->setFrame(form_->cFrame);
+    if (window_) window_->setFrame(form_->shownFrame());
 }
 
 void ScreenOverlay::showChanged(bool visible) {
@@ -84,13 +84,19 @@ void ScreenOverlay::paintOver(QPainter& painter, const QRect& target_px) {
     composeIfNeeded();
     const QImage& frame = form_->cFrame;
     if (frame.isNull()) return;
+    // Only the part the labels cover: the rest of the frame is transparent.
+    const QRect used = form_->usedRect();
+    if (used.isEmpty()) return;
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setOpacity(1.0);
-    if (frame.size() == target_px.size())
-        painter.drawImage(target_px.topLeft(), frame);
-    else
-        painter.drawImage(target_px, frame);
+    if (frame.size() == target_px.size()) {
+        painter.drawImage(target_px.topLeft() + used.topLeft(), frame, used);
+    } else {
+        const double sx = double(target_px.width()) / frame.width(), sy = double(target_px.height()) / frame.height();
+        const QRectF to(target_px.x() + used.x() * sx, target_px.y() + used.y() * sy, used.width() * sx, used.height() * sy);
+        painter.drawImage(to, frame, QRectF(used));
+    }
     painter.restore();
 }
 

@@ -44,9 +44,7 @@ TVLCForm::TVLCForm(ScreenHost& host, Clock& clock, ScreenPlayerFactory factory)
       playback_(clock, std::move(factory),
                 {[this] { firstRunTimerTimer(); }, [this] { playingTimerTimer(); }, [this] { videoTimerTimer(); },
                  [this] { restartAfterRefit(); }}),
-      overlay_(clock, [this] {
-          if (!closing_) update();
-      }) {
+      overlay_(clock, [this] { overlayChanged(); }) {
     SeedScreenRandomOnce(clock_);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);

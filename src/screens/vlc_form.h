@@ -261,6 +261,10 @@ private:
     void hideOverlayForItem(bool hide);
     void paintKeyed();
     bool shuttingDown() const;
+    // The label overlay changed (hooking mode): while video frames arrive, the next frame's
+    // paint draws it; otherwise the window paints now.
+    void overlayChanged();
+    static constexpr int kOverlayRidesVideo_ms = 100;
 
     ScreenHost& host_;
     Clock& clock_;
@@ -276,6 +280,7 @@ private:
     SoftwareFrames frames_;
     std::unique_ptr<TFastBitmap> aniFrame_;
     uint64_t framesPainted_ = 0;
+    int64_t lastVideoFrame_ms_ = -1000000;  // when the last video frame arrived
     bool closing_ = false;
     bool dragging_ = false;
     QPoint dragOffset_px_;

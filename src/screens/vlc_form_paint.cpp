@@ -57,6 +57,7 @@ void TVLCForm::videoFrameMessage(uintptr_t frameId) {
     // Only the frame this message announced: a later head may still be judged (and dropped)
     // by the render thread.
     if (!frame || reinterpret_cast<uintptr_t>(frame) != frameId) return;
+    lastVideoFrame_ms_ = clock_.monotonicMs();
     if (player->ZnDDriver() == TZnDDriver::pdOpenGL) {
         OpenGLPanelInit();
         if (OpenGLPanel_) OpenGLPanel_->UpdateFrame(frame->Frame);
@@ -108,6 +109,13 @@ void TVLCForm::ChildFrame(const TVideoFrame* frame) {
     hasFrame = true;
     update();
     hasAniFrame = false;
+}
+
+void TVLCForm::overlayChanged() {
+    if (closing_) return;
+    // The overlay stays marked for composition, so a later tick asks again if frames stop.
+    if (hasFrame && drawVideoFrame && clock_.monotonicMs() - lastVideoFrame_ms_ < kOverlayRidesVideo_ms) return;
+    update();
 }
 
 void TVLCForm::ClearPlayerPanel() {

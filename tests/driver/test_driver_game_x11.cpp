@@ -177,6 +177,82 @@ TEST(DriverGameX11, LabelsShowOverThePlayingVideoAndSwitchPages) {
     ASSERT_TRUE(driver.waitForFinished(20000));
 }
 
+// The bounding box of red pixels in screen 2's window, and whether the video shows around it.
+struct RedBox {
+    QRect box;
+    int grey = 0;
+};
+
+RedBox redOnScreen2() {
+    RedBox r;
+    const auto l = ListByName("ZNDSCREEN2");
+    if (!l || !l->viewable) return r;
+    const QImage img = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, l->rect.x(), l->rect.y(), l->rect.width(), l->rect.height())
+                           .toImage();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80)
+                r.box |= QRect(x, y, 1, 1);
+            else
+                r.grey += near(p, qRgb(128, 128, 128));
+        }
+    return r;
+}
+
+TEST(DriverGameX11, AnimatedLabelTravelsAcrossThePlayingVideo) {
+    if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    QTemporaryDir home;
+    useHome(home);
+    const QString game = home.path() + "/ZNDVideos/MoveGame";
+    makeClip(game + "/Loop/loop.mp4", "gray");
+    WriteFixture(home.path() + "/ZindoPlayer.ini",
+                 "[INFO2]\r\nScreenXPos=300\r\nScreenYPos=40\r\nScreenWidth=640\r\nScreenHeight=360\r\n");
+    WriteFixture(game + "/screens.znd", "h\r\n2,\"Backglass\",Loop,,0,Show\r\n");
+    WriteFixture(game + "/playlists.znd", "h\r\n2,Loop,d,0,0,100,0\r\n");
+    WriteFixture(game + "/triggers.znd", "h\r\n");
+
+    QProcess driver;
+    startDriver(driver);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"MoveGame"})"), SendResult::Delivered);
+    ASSERT_TRUE(WaitFor([] { return near(middleOf("ZNDSCREEN2"), qRgb(128, 128, 128)); })) << "video on screen 2";
+    const QRect label = scoreRect();
+    send(R"({"mt":200, "SN":2})");
+    send(kScoreLabelMsg);
+    send(kScoreTextMsg);
+    RedBox r;
+    ASSERT_TRUE(WaitFor([&] { return (r = redOnScreen2()).box.width() > 50; })) << "the label shows";
+    EXPECT_NEAR(r.box.left(), label.left(), 12);
+
+    // Slide from 5 % to 50 % of the width over 5 s (quad in-out), then stay until 8 s.
+    send(R"({"mt":202,"SN":2,"l":"score","c":"`u`","vis":1,)"
+         R"("sp":"{'mt':1,'at':2,'len':8000,'mlen':5000,'tt':3,'xps':5,'xpe':50,'yps':0,'ype':0}"})");
+    const int startX = 32, endX = 320;
+    std::vector<int> lefts;
+    auto seenAt = [&](int lo, int hi) {
+        const bool ok = WaitFor([&] {
+            r = redOnScreen2();
+            return !r.box.isEmpty() && r.box.left() >= lo && r.box.left() <= hi;
+        });
+        if (ok) lefts.push_back(r.box.left());
+        return ok;
+    };
+    EXPECT_TRUE(seenAt(startX - 12, startX + 60)) << "near the start: " << r.box.left();
+    EXPECT_LT(std::abs(r.box.center().y() - label.center().y()), 12) << "on the label's row";
+    EXPECT_TRUE(seenAt(startX + 100, endX - 100)) << "on the way: " << r.box.left();
+    EXPECT_TRUE(seenAt(endX - 12, endX + 12)) << "at the end of the move: " << r.box.left();
+    EXPECT_GT(r.grey, 640 * 360 / 2) << "the video plays around the label";
+    EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end()));
+    // After the animation the label is back in its own place.
+    EXPECT_TRUE(WaitFor([&] { return std::abs((r = redOnScreen2()).box.left() - label.left()) <= 12; }, 15000))
+        << r.box.left();
+
+    send("ZNDX");
+    ASSERT_TRUE(driver.waitForFinished(20000));
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("DISPLAY").isEmpty() ? "offscreen" : "xcb");
     QApplication app(argc, argv);

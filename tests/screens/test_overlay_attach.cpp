@@ -80,6 +80,7 @@ TEST_F(OverlayOnScreen, LabelCommandsPutRedTextInsideTheLabelRectangle) {
     ASSERT_TRUE(screen->HasTextOverlay());
     TtextForm* form = screen->curTextForm();
     EXPECT_TRUE(form->hooking);  // no compositing manager on the offscreen platform
+    EXPECT_EQ(screen->Overlay().window(), nullptr) << "hooking: no overlay window, the screen draws the frame";
     EXPECT_EQ(form->formwidth, 640);
     EXPECT_EQ(form->formheight, 360);
     send(R"({"mt":200, "SN":2})");  // a second type 200 keeps the overlay
