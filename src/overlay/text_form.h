@@ -51,6 +51,10 @@ public:
     void ZndMediaStopped();
     void HideDuringPlay(bool vis);
     void ClearAnis(const QString& lblName);  // no animations yet: marks the frame only
+    // A frame picture shown full size in the background label (a path in the overlay's image
+    // folder, or relative to it); overlay_frames.cpp.
+    void assignFramePNG(const QString& fname);
+    void assignAlphaFramePNG(const QString& fname);
 
     // --- Layout and painting ----------------------------------------------------------------
     // Measures a text label (unless measureText is false: the size is kept, as for pictures and
@@ -81,6 +85,8 @@ public:
     int formwidth = 0;
     int formheight = 0;
     bool HasBackFrame = false;
+    bool HasFramePNG = false;
+    bool HasFrameAlpha = false;
     bool AniTimerEnabled = false;
     uint8_t myAlphaBlend = 255;
     bool myAlphaBlendMode = false;
