@@ -188,7 +188,9 @@ TEST_F(DriverShapes, LabelOverlayHasItsOwnTranslucentWindowWithACompositor) {
     putLabels();
     std::optional<Listed> overlay;
     EXPECT_TRUE(WaitFor([&] { return (overlay = ListByName("ZNDOVERLAY2")) && overlay->viewable; }));
-    if (overlay) EXPECT_EQ(overlay->rect, screenRect(2));
+    if (overlay) {
+        EXPECT_EQ(overlay->rect, screenRect(2));
+    }
     LabelGrab g;
     EXPECT_TRUE(WaitFor([&] { return (g = grabLabels()).redInside > 300; })) << g.redInside;
     EXPECT_GT(g.greenOutside, 640 * 360 / 2) << "the video shows through the overlay around the label";

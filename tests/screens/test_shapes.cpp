@@ -197,8 +197,9 @@ TEST_F(Shapes, ShapesPlayListCutsTheWindowToTheMaskAndFollowsItsSize) {
     EXPECT_FALSE(play(f, "ZNDSHAPES", "magenta.bmp"));
     f.setWindowRectPx(QRect(100, 100, 400, 300));
     auto near = [](const QRect& a, const QRect& b) {
-        return std::abs(a.left() - b.left()) <= 2 && std::abs(a.top() - b.top()) <= 2 &&
-               std::abs(a.right() - b.right()) <= 2 && std::abs(a.bottom() - b.bottom()) <= 2;
+        // Bilinear stretching blends the key colour at the edges: those pixels stay.
+        return std::abs(a.left() - b.left()) <= 4 && std::abs(a.top() - b.top()) <= 4 &&
+               std::abs(a.right() - b.right()) <= 4 && std::abs(a.bottom() - b.bottom()) <= 4;
     };
     EXPECT_TRUE(WaitFor([&] { return near(f.Picture().shapeMask.boundingRect(), QRect(QPoint(100, 75), QPoint(299, 224))); }))
         << f.Picture().shapeMask.boundingRect().x() << " " << f.Picture().shapeMask.boundingRect().width();
@@ -296,6 +297,20 @@ TEST_F(Shapes, UpperCasePngFrameIsNotDrawnButAPlayedUpperCaseImageIs) {
     EXPECT_EQ(widgetPixel(f, 160, 90), 0xFFFFFF00u);
 }
 
+TEST_F(Shapes, CustomImageTurnsWithTheScreen) {
+    // 32 x 16, left half red and right half blue; the screen turned a quarter clockwise.
+    QImage halves = Filled(32, 16, Qt::red);
+    QPainter(&halves).fillRect(16, 0, 16, 16, Qt::blue);
+    SavePicture(halves, game_ + "pics/halves.png", "PNG");
+    TVLCForm& f = screen(7, QRect(600, 600, 200, 400));
+    f.Layout().curRotation = 90;
+    play(f, "pics", "halves.png");
+    ASSERT_TRUE(WaitFor([&] { return f.Picture().DrawCustomImg; }));
+    EXPECT_EQ(f.Picture().CustomImg.size(), QSize(16, 32));  // enlarged to hold the turned picture
+    EXPECT_EQ(widgetPixel(f, 100, 50), 0xFFFF0000u);         // red on top
+    EXPECT_EQ(widgetPixel(f, 100, 350), 0xFF0000FFu);        // blue below
+}
+
 TEST_F(Shapes, FrameLargerThanTheScreenIsScaledToTheWindow) {
     // 2400 x 1400 (more than the 1920 x 1080 screen), red top-left quarter, blue bottom-right.
     QImage big = Filled(2400, 1400, Qt::white);
@@ -314,12 +329,12 @@ TEST_F(Shapes, FrameLargerThanTheScreenIsScaledToTheWindow) {
 }
 
 TEST_F(Shapes, OverlayFramePicturesAndHidingForAnItem) {
-    TVLCForm& f = screen(8, QRect(500, 500, 320, 180));
-    // A translucent-edged overlay picture: a red band along the top of an otherwise clear frame.
+    // An overlay picture: a red band along the top of an otherwise clear frame.
     QImage band = Filled(64, 36, Qt::transparent, QImage::Format_ARGB32);
     QPainter(&band).fillRect(0, 0, 64, 9, Qt::red);
     SavePicture(band, game_ + "ZNDOVERLAYS/band.png", "PNG");
     SavePicture(band, game_ + "ZNDALPHAS/band.png", "PNG");
+    TVLCForm& f = screen(8, QRect(500, 500, 320, 180));
     for (const char* list : {"ZNDOVERLAYS", "ZNDALPHAS"}) {
         SCOPED_TRACE(list);
         EXPECT_FALSE(play(f, list, "band.png"));
