@@ -1,8 +1,5 @@
 // TVLCForm: the window's shape (shape masks, the shape of a per-pixel alpha picture), the
 // label overlay's frame pictures and its hiding by a child screen's file.
-#include <QGuiApplication>
-
-#include "common/debug_trace.h"
 #include "screens/shape_mask.h"
 #include "screens/vlc_form.h"
 
