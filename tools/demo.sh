@@ -4,8 +4,9 @@
 # definition files), starts the display driver on an X server (Xvfb when there is no display),
 # drives the game as a table would, puts labels over the video (a score counting up, a two-line
 # caption, an outlined label, an animated GIF, a second page; then a label sliding in, a counting
-# score and a fade), shows each full-screen effect of the OpenGL panel over the background video
-# (the zindo-effects-demo helper), and saves a screenshot of each screen window to demo-out/.
+# score and a fade), shows a frame picture around a video and a screen cut to a shape mask, shows
+# each full-screen effect of the OpenGL panel over the background video (the zindo-effects-demo
+# helper), and saves a screenshot of each screen window to demo-out/.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$ROOT/build/bin"
@@ -69,6 +70,9 @@ printf '4,1,"-10,0,-5",W50,0,Attract,boom.wav,100,0,0,0,0,PlaySSF,0\r\n' >> "$GA
 # Screen places on the 1920 x 1080 desktop.
 printf '[INFO]\r\nScreenXPos=0\r\nScreenYPos=0\r\nScreenWidth=640\r\nScreenHeight=360\r\n[INFO1]\r\nScreenXPos=660\r\nScreenYPos=0\r\nScreenWidth=640\r\nScreenHeight=360\r\n[INFO2]\r\nScreenXPos=0\r\nScreenYPos=400\r\nScreenWidth=960\r\nScreenHeight=540\r\n' \
   > "$ZINDO_HOME/ZindoPlayer.ini"
+# Screens 3 to 5 (part 4): 4 lies exactly over 3, 5 beside them.
+printf '[INFO3]\r\nScreenXPos=1000\r\nScreenYPos=420\r\nScreenWidth=640\r\nScreenHeight=360\r\n[INFO4]\r\nScreenXPos=1000\r\nScreenYPos=420\r\nScreenWidth=640\r\nScreenHeight=360\r\n[INFO5]\r\nScreenXPos=1320\r\nScreenYPos=0\r\nScreenWidth=560\r\nScreenHeight=315\r\n' \
+  >> "$ZINDO_HOME/ZindoPlayer.ini"
 : > "$ZINDO_HOME/ZINDODebug.LOG"   # the marker switches the driver's line log on
 
 # --- the driver ----------------------------------------------------------------------------
@@ -200,6 +204,34 @@ shot 2 "4-anim-counted-fading-screen2"
 sleep 1.5
 shot 2 "4-anim-done-screen2"
 
+# --- 5. a frame picture around the video and a shape-masked screen -------------------------
+say "part 5: a second game with a framed screen and a shaped screen (type 1000 again)"
+SHAPES="$ZINDO_HOME/ZNDVideos/ShapesGame"
+mkdir -p "$SHAPES"/{Pattern,Inner,ZNDFRAMES,ZNDSHAPES}
+clip "$SHAPES/Pattern/pattern.mp4" 8 0x206040 "SCREEN 3 BEHIND"
+clip "$SHAPES/Inner/inner.mp4" 8 navy "SCREEN 4 AND 5"
+# The frame: orange with a dark edge where the (smaller) video area ends.
+ffmpeg -loglevel error -y -f lavfi -i "color=c=orange:s=560x315" -frames:v 1 \
+  -pix_fmt rgb24 -vf "drawbox=x=60:y=32:w=440:h=251:color=0x402000:t=10" "$SHAPES/ZNDFRAMES/frame.png"
+# The mask: magenta (the key colour, cut away) around a white ellipse.
+ffmpeg -loglevel error -y -f lavfi -i "color=c=white:s=160x90" -frames:v 1 -pix_fmt bgr24 \
+  -vf "format=rgb24,geq=r='255':g='if(lte(pow((X-80)/72,2)+pow((Y-45)/40,2),1),255,0)':b='255'" \
+  "$SHAPES/ZNDSHAPES/ellipse.bmp"
+printf 'Number,Description,Playlist,PlayFile,Trans,Mode,VolumeMax,Location\r\n3,"Behind",Pattern,,0,Show,100,\r\n4,"Shaped",Inner,,0,Show,100,\r\n5,"Framed",Inner,,0,Show,100,"99,12,12,76,76"\r\n' \
+  > "$SHAPES/screens.znd"
+printf 'Screen,Folder,Description,Sort,Rest,Volume,Priority\r\n3,Pattern,p,0,0,100,0\r\n4,Inner,i,0,0,100,0\r\n4,ZNDSHAPES,s,0,0,100,0\r\n5,Inner,i,0,0,100,0\r\n5,ZNDFRAMES,f,0,0,100,0\r\n' \
+  > "$SHAPES/playlists.znd"
+printf 'Id,Active,Description,Trigger,Screen,Playlist,File,Volume,Priority,Length,Counter,Rest,PlayType,UseDefs\r\n' > "$SHAPES/triggers.znd"
+send '{"mt":1000, "SN":0, "TN":"Shapes Table", "RN":"ShapesGame"}'
+sleep 2.5
+for s in 4 5; do shot $s "5-before-screen$s"; done
+say "screen 5: a ZNDFRAMES picture around its video area"
+send '{"mt":22, "SN":5, "play":"ZNDFRAMES","file":"frame.png","Vol":100,"Force":1}'
+say "screen 4: a ZNDSHAPES mask cuts it to an ellipse; screen 3 shows around it"
+send '{"mt":22, "SN":4, "play":"ZNDSHAPES","file":"ellipse.bmp","Vol":100,"Force":1}'
+sleep 1
+for s in 4 5; do shot $s "5-shaped-framed-screen$s"; done
+
 send ZNDX
 say "disconnected (ZNDX)"
 if wait "$driver"; then
@@ -209,8 +241,8 @@ else
 fi
 driver=
 
-# --- 4. the panel effects ------------------------------------------------------------------
-say "part 4: each full-screen effect of the OpenGL panel over the background video on one screen"
+# --- 6. the panel effects ------------------------------------------------------------------
+say "part 6: each full-screen effect of the OpenGL panel over the background video on one screen"
 if "$BIN/zindo-effects-demo" "$GAME/Background/loop.mp4" "$OUT" > "$ZINDO_RUNTIME_DIR/effects.txt" \
      2> "$OUT/effects-demo-stderr.log"; then
   sed 's/^/  screenshot /' "$ZINDO_RUNTIME_DIR/effects.txt"

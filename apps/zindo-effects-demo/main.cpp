@@ -1,6 +1,6 @@
 // zindo-effects-demo VIDEO OUTDIR: plays VIDEO looping on one screen window with the OpenGL
 // panel (in this process, on the X display in DISPLAY) and saves a picture of each of the
-// panel's full-screen effects over it to OUTDIR as "4-effect-<number>-<name>.png". The screen's
+// panel's full-screen effects over it to OUTDIR as "6-effect-<number>-<name>.png". The screen's
 // effect call is the one the custom screen commands use. Exit code 0 when every picture was
 // saved, 1 when the screen could not show the video, 64 on a wrong command line.
 #include <QApplication>
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     for (int type = 1; type <= 11; ++type) {
         screen.StartPanelEffect(type, 0.8, 0);
         RunEventsFor(kShowMs[type]);
-        const QString file = QStringLiteral("%1/4-effect-%2-%3.png").arg(out).arg(type, 2, 10, QLatin1Char('0')).arg(kNames[type]);
+        const QString file = QStringLiteral("%1/6-effect-%2-%3.png").arg(out).arg(type, 2, 10, QLatin1Char('0')).arg(kNames[type]);
         if (GrabPanel(*panel).save(file)) ++saved;
         std::printf("%s\n", qPrintable(file));
         screen.StopPanelEffects(0);

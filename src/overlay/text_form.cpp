@@ -189,7 +189,12 @@ void TtextForm::CheckLoadImage(TFontObject& L) {
     const QString ext = dot >= 0 ? n.mid(dot) : QString();
     if (ext.isEmpty() || QStringLiteral(".,.png,.gif,.jpg,.agif,.jpeg,.apng").indexOf(ext) < 2) return;
     if (FileExistsCI(imageFolder_ + n)) {
-        if (L.curImage) L.DropImage();
+        if (L.curImage) {
+            // Another picture replaces the old one: the label keeps its visibility.
+            const bool visible = L.fVisible;
+            L.DropImage();
+            L.fVisible = visible;
+        }
         L.imgFileName = imageFolder_ + n;
         myLoadFromFile(L, n);
         if (L.curImage) {

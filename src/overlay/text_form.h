@@ -70,6 +70,11 @@ public:
     // appended to AniList). Ignored while kMaxAnimations run.
     void StartAnimation(TFontObject& label, const JsonValue& obj);
 
+    // A frame picture shown full size in the background label (a path in the overlay's image
+    // folder, or relative to it); overlay_frames.cpp.
+    void assignFramePNG(const QString& fname);
+    void assignAlphaFramePNG(const QString& fname);
+
     // --- Layout and painting ----------------------------------------------------------------
     // Measures a text label (unless measureText is false: the size is kept, as for pictures and
     // rotated labels) and places it by its alignments and margins.
@@ -112,6 +117,8 @@ public:
     int formwidth = 0;
     int formheight = 0;
     bool HasBackFrame = false;
+    bool HasFramePNG = false;
+    bool HasFrameAlpha = false;
     bool AniTimerEnabled = false;
     uint8_t myAlphaBlend = 255;
     bool myAlphaBlendMode = false;

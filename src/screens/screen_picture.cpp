@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "screens/shape_mask.h"
 #include "video/picture_routines.h"
 
 namespace zindo {
@@ -33,7 +34,14 @@ void ScreenPicture::DropCustomImage() {
     CustomImgCurFile.clear();
     FrameImgFileCur.clear();
     CustomImgPending = false;
+    alphaShape = QRegion();
     ++customTicket;
+}
+
+QRegion ScreenPicture::shapeInForce() const {
+    const QRegion mask = shapeMaskOn ? shapeMask : QRegion();
+    if (alphaShape.isEmpty()) return mask;
+    return mask.isEmpty() ? alphaShape : mask.intersected(alphaShape);
 }
 
 QColor ScreenPicture::keyColour() const {
@@ -70,6 +78,7 @@ LoadedPicture LoadCustomPicture(const QString& fname, int rotation_deg, bool alp
     if (rotation_deg != 0) RotateBitmap(image, rotation_deg, true, 0);
     if (alphaMode && image.size() != window_px)
         ScaleBitmapWIC(image, window_px.width(), window_px.height(), WICBitmapInterpolationModeFant);
+    if (alphaMode) out.shape = RegionWithoutTransparentPixels(image);
     out.image = std::move(image);
     return out;
 }

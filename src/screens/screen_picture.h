@@ -43,9 +43,19 @@ struct ScreenPicture {
     bool TransparentColor = false;  // pixels of the key colour are see-through
     int TransparentColorValue = 0;  // the key colour, COLORREF 0x00BBGGRR (black)
     QRegion keyedShape;             // the shape a keyed window was last given
+    bool keyedShapeStale = false;   // the keyed shape must be given again at the next paint
     uint64_t customTicket = 0;      // the custom image load now wanted; older results are dropped
     bool CustomImgPending = false;  // a custom image is being decoded
     uint64_t frameTicket = 0;       // likewise for the frame picture
+    QString curZnDShapeMaskFile;    // the shape mask last applied
+    bool shapeMaskOn = false;       // the window is cut to shapeMask
+    QRegion shapeMask;              // the shape mask's region at the window's size
+    uint64_t maskTicket = 0;        // the shape mask load now wanted
+    QRegion alphaShape;             // a per-pixel alpha picture's visible part (empty: none)
+
+    // The shape the window is cut to apart from its key colour: the shape mask and the
+    // per-pixel alpha picture's shape (both when both apply); empty for the whole window.
+    QRegion shapeInForce() const;
 
     // A player item replaces the custom image: it is no longer drawn, its memory is freed, a
     // load still running is dropped and the custom and frame image files are forgotten (the
@@ -62,13 +72,15 @@ bool IsStillImageFile(const QString& fname);
 struct LoadedPicture {
     QImage image;
     QString error;
+    QRegion shape;  // a window shape that comes with the picture (masks, per-pixel alpha)
 };
 
 // True when a picture of this size is above the limit.
 bool PictureTooLarge(QSize size_px);
 
 // Loads a still image for the custom image: turned by rotation_deg and, in per-pixel alpha
-// mode, scaled to window_px. A null image when the file is missing, unreadable or too large.
+// mode, scaled to window_px, with the shape of its visible pixels. A null image when the file
+// is missing, unreadable or too large.
 LoadedPicture LoadCustomPicture(const QString& fname, int rotation_deg, bool alphaMode, QSize window_px);
 
 // Loads a PNG frame picture scaled to window_px; a null image when it cannot be used.

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPalette>
 #include <QWindow>
 #include <algorithm>
@@ -162,6 +163,7 @@ void TVLCForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layout_.fitVideoArea();
     overlay_.screenGeometryChanged(geometry());
+    if (event->oldSize() != event->size()) refitShapeMask();
 }
 
 void TVLCForm::moveEvent(QMoveEvent* event) {
@@ -228,11 +230,12 @@ void TVLCForm::setStayOnTop(bool on) {
 void TVLCForm::bringToFront() { raise(); }
 
 void TVLCForm::setTransparent(bool on) {
-    if (picture_.TransparentColor && !on && !picture_.keyedShape.isEmpty()) {
-        picture_.keyedShape = QRegion();
-        clearMask();
-    }
+    const bool keyedOff = picture_.TransparentColor && !on;
     picture_.TransparentColor = on;
+    if (keyedOff) {
+        picture_.keyedShape = QRegion();
+        applyWindowShape();  // what the key colour cut shows again; a shape mask stays
+    }
     if (on) SoftwareDrawing = true;  // a keyed window is always drawn in software
     if (ScreenPlayer* player = Player()) {
         player->setTransparent(on);
@@ -417,10 +420,8 @@ bool TVLCForm::PlayListEx(const QString& PlayListname, const QString& PlayFileNa
         case PlayVerdict::StopAll: forceStop(); return true;
         case PlayVerdict::StopFile: StopMediaFile(file); return true;
         case PlayVerdict::FramePicture: assignFramePNG(file); return false;
-        case PlayVerdict::OverlayPicture:
-            initTextoverlay();  // the overlay's frame pictures arrive with the label overlay
-            return false;
-        case PlayVerdict::ShapeMask: return false;  // shape masks arrive with the frames part
+        case PlayVerdict::OverlayPicture: assignOverlayPicture(PlayListname, file); return false;
+        case PlayVerdict::ShapeMask: assignZNDShapeMask(file); return false;
         case PlayVerdict::Refused: return false;
         case PlayVerdict::Queue: break;
     }
@@ -506,6 +507,7 @@ void TVLCForm::hideOverlayForItem(bool hide) {
     TVLCForm* owner = this;
     if (isChildScreen() && ParentZnDHandle && ParentZnDHandle->HasTextOverlay()) owner = ParentZnDHandle.data();
     if (!owner->HasTextOverlay()) return;
+    if (owner != this) owner->overlayHiddenByChild_ = hide;
     owner->overlay_.form()->HideDuringPlay(hide);
     if (!hide && owner->ForceFocusOverlay) owner->overlay_.raise();
 }

@@ -182,6 +182,13 @@ public:
     bool pictureLoading() const;
     // Per-pixel alpha mode: still images become the whole window with their transparency.
     void setFormZnDAlpha();
+    // Cuts the window to a shape mask (".bmp"/".msk": every pixel of the top-left pixel's
+    // colour is cut away), stretched to the window and again whenever its size changes; an
+    // empty name gives the whole window back; a mask that cannot be read removes the shape.
+    // Read off the window thread: the shape applies once built.
+    void assignZNDShapeMask(const QString& fname);
+    // A child screen that hid this screen's label overlay with its "@" file stopped.
+    void OnZndChildStop();
     // From now on the player draws in software (a child screen, the sixth geometry item 7);
     // a GPU panel made earlier is given up.
     void switchToSoftwareDrawing();
@@ -265,6 +272,13 @@ private:
     // paint draws it; otherwise the window paints now.
     void overlayChanged();
     static constexpr int kOverlayRidesVideo_ms = 100;
+    void loadShapeMask(const QString& fname);
+    void removeShapeMask();
+    void refitShapeMask();
+    // Gives the window the shape in force (shape mask, per-pixel alpha picture, key colour).
+    void applyWindowShape();
+    // A "ZNDALPHAS" or "ZNDOVERLAYS" file: the label overlay's frame picture.
+    void assignOverlayPicture(const QString& playlist, const QString& fname);
 
     ScreenHost& host_;
     Clock& clock_;
@@ -282,6 +296,7 @@ private:
     uint64_t framesPainted_ = 0;
     int64_t lastVideoFrame_ms_ = -1000000;  // when the last video frame arrived
     bool closing_ = false;
+    bool overlayHiddenByChild_ = false;  // a child screen's "@" file hid this screen's overlay
     bool dragging_ = false;
     QPoint dragOffset_px_;
 };

@@ -7,6 +7,7 @@
 
 #include "common/clock.h"
 #include "media/video_frame_queue.h"
+#include "screens/shape_mask.h"
 #include "screens/vlc_form.h"
 #include "common/debug_trace.h"
 #include "video/driver2_panel.h"
@@ -107,6 +108,7 @@ void TVLCForm::ChildFrame(const TVideoFrame* frame) {
     }
     if (OpenGLPanel_) OpenGLPanel_->SetHasAniOverlay(false);
     hasFrame = true;
+    OnZndChildStop();
     update();
     hasAniFrame = false;
 }
@@ -151,12 +153,12 @@ void TVLCForm::paintKeyed() {
         paintContent(offscreen);
     }
     QPainter(this).drawImage(0, 0, composed);
-    const QRegion shown(
-        QBitmap::fromImage(composed.createMaskFromColor(picture_.keyColour().rgb(), Qt::MaskInColor)));
-    const QString platform = QGuiApplication::platformName();
-    const bool masks = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-    if (masks && shown != picture_.keyedShape) {
+    QRegion shown(QBitmap::fromImage(composed.createMaskFromColor(picture_.keyColour().rgb(), Qt::MaskInColor)));
+    // A shape mask or a per-pixel alpha picture's shape cuts the window as well.
+    if (const QRegion shape = picture_.shapeInForce(); !shape.isEmpty()) shown &= shape;
+    if (WindowMasksWork() && (shown != picture_.keyedShape || picture_.keyedShapeStale)) {
         picture_.keyedShape = shown;
+        picture_.keyedShapeStale = false;
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -236,8 +238,14 @@ void TVLCForm::assignCustomImg(const QString& fname) {
             if (!loaded.error.isEmpty()) host_.Log(loaded.error);
             if (loaded.image.isNull()) return;
             picture_.CustomImg = std::move(loaded.image);
-            // In per-pixel alpha mode the picture becomes the whole window with its transparency.
-            if (!picture_.isAlphaPNGOnly) picture_.DrawCustomImg = true;
+            if (picture_.isAlphaPNGOnly) {
+                // The picture becomes the whole window with its transparency: the window takes
+                // its shape too, which shows it cut out where no compositing manager blends.
+                picture_.alphaShape = std::move(loaded.shape);
+                applyWindowShape();
+            } else {
+                picture_.DrawCustomImg = true;
+            }
             update();
         });
 }

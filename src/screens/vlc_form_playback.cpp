@@ -44,7 +44,9 @@ bool TVLCForm::showItemAsImage(TCurMedia& item, const QString& num, const QStrin
                panel_->isHidden()) {
         host_.Log(QStringLiteral("Restore CustomImage ") + num + u' ' + fileLower);
         panel_->show();
+        const bool shaped = !picture_.alphaShape.isEmpty();
         picture_.DropCustomImage();
+        if (shaped) applyWindowShape();
         update();
     }
     wasStoppedVol = true;
