@@ -6,6 +6,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QPlatformSurfaceEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -17,6 +18,24 @@ bool IsPlanarYuvFormat(int format) {
     // 4:2:0 and 4:2:2 planar, also in their full-range variants (drawn with the same matrix).
     return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ420P ||
            format == AV_PIX_FMT_YUVJ422P;
+}
+
+void InterleaveRow(const uint8_t* u, const uint8_t* v, uint8_t* out, int count) {
+    for (int i = 0; i < count; ++i) {
+        out[2 * i] = u[i];
+        out[2 * i + 1] = v[i];
+    }
+}
+
+// Whether any pixel of a BGRA picture has non-zero alpha: a layer without one blends to nothing.
+bool AnyVisiblePixel(const uint8_t* bgra, int width_px, int height_px, int rowLength_px) {
+    for (int y = 0; y < height_px; ++y) {
+        const uint8_t* row = bgra + size_t(y) * size_t(rowLength_px) * 4;
+        uint8_t alphas = 0;
+        for (int x = 0; x < width_px; ++x) alphas |= row[4 * x + 3];
+        if (alphas) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -206,8 +225,7 @@ void TOpenGLVideoControl::ReleaseGL() {
         delBuf(FEffectVBO);
         delBuf(FEffectEBO);
         delTex(FTexY);
-        delTex(FTexU);
-        delTex(FTexV);
+        delTex(FTexUV);
         delTex(FTexOverlay);
         delTex(FTexAniOverlay);
         delTex(FTexSnapshot);
@@ -225,7 +243,7 @@ void TOpenGLVideoControl::ReleaseGL() {
     ReleaseContext();
     FProgram = FVertexShader = FFragmentShader = FSharpenProgram = 0;
     FOverlayProgram = FOverlayVertexShader = FOverlayFragmentShader = 0;
-    FTexY = FTexU = FTexV = FTexOverlay = FTexAniOverlay = FTexMiddle = FTexSnapshot = 0;
+    FTexY = FTexUV = FTexOverlay = FTexAniOverlay = FTexMiddle = FTexSnapshot = 0;
     FVAO = FVBO = FEBO = FSnapshotVAO = FSnapshotVBO = FSnapshotEBO = 0;
     FFBO = FFBOTexture = FEffectProgram = FEffectVAO = FEffectVBO = FEffectEBO = 0;
     for (unsigned& program : FEffectPrograms) program = 0;
@@ -248,13 +266,29 @@ void TOpenGLVideoControl::ShowPlayer(bool) {}
 
 void TOpenGLVideoControl::ApplyPlaneFilter() {
     const GLint filter = FQuality == TVideoQuality::vqLow && NearestAtLowQuality() ? GL_NEAREST : GL_LINEAR;
-    for (unsigned tex : {FTexY, FTexU, FTexV}) {
+    for (unsigned tex : {FTexY, FTexUV}) {
         if (!tex) continue;
         gl_->glBindTexture(GL_TEXTURE_2D, tex);
         gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     }
     gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    FLumaFilter = filter;
+}
+
+void TOpenGLVideoControl::MatchLumaFilter(int width_px, int height_px) {
+    // When every pixel of the target sits on the centre of one luma texel, linear filtering gives
+    // that texel unchanged: sampling it nearest is the same picture for a quarter of the work.
+    const bool turned = FRotationI == 90 || FRotationI == 270;
+    const int shownW = turned ? FLastHeight : FLastWidth, shownH = turned ? FLastWidth : FLastHeight;
+    const bool exact = shownW == width_px && shownH == height_px;
+    const GLint qualityFilter = FQuality == TVideoQuality::vqLow && NearestAtLowQuality() ? GL_NEAREST : GL_LINEAR;
+    const GLint filter = exact ? GL_NEAREST : qualityFilter;
+    if (filter == FLumaFilter || !FTexY) return;
+    gl_->glBindTexture(GL_TEXTURE_2D, FTexY);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    FLumaFilter = filter;
 }
 
 void TOpenGLVideoControl::UpdateFrame(PAVFrame Frame) {
@@ -271,12 +305,9 @@ void TOpenGLVideoControl::UpdateFrame(PAVFrame Frame) {
     if (!MakeCurrent()) return;
 
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const unsigned* textures[3] = {&FTexY, &FTexU, &FTexV};
-    const int planeW[3] = {width, chromaW, chromaW};
-    const int planeH[3] = {height, chromaH, chromaH};
     const bool redefine = width != FLastWidth || height != FLastHeight || divisor != FChromaDivisor || !FTexY;
     if (redefine) {
-        for (unsigned* t : {&FTexY, &FTexU, &FTexV}) {
+        for (unsigned* t : {&FTexY, &FTexUV}) {
             if (*t) gl_->glDeleteTextures(1, t);
             gl_->glGenTextures(1, t);
             gl_->glBindTexture(GL_TEXTURE_2D, *t);
@@ -289,17 +320,29 @@ void TOpenGLVideoControl::UpdateFrame(PAVFrame Frame) {
         // New textures take the filter of the quality now set.
         ApplyPlaneFilter();
     }
-    for (int p = 0; p < 3; ++p) {
+    // The two chroma planes go into one two-channel texture: one filtered read per pixel for both.
+    FChromaPairs.resize(size_t(chromaW) * 2 * size_t(std::max(chromaH, 0)));
+    for (int y = 0; y < chromaH; ++y)
+        InterleaveRow(Frame->data[1] + size_t(y) * Frame->linesize[1], Frame->data[2] + size_t(y) * Frame->linesize[2],
+                      FChromaPairs.data() + size_t(y) * chromaW * 2, chromaW);
+    const struct {
+        unsigned texture;
+        int w, h, rowLength;
+        unsigned internal, format;
+        const uint8_t* data;
+    } planes[2] = {{FTexY, width, height, Frame->linesize[0], GL_R8, GL_RED, Frame->data[0]},
+                   {FTexUV, chromaW, chromaH, chromaW, GL_RG8, GL_RG, FChromaPairs.data()}};
+    for (int p = 0; p < 2; ++p) {
         gl_->glActiveTexture(GL_TEXTURE0 + p);
-        gl_->glBindTexture(GL_TEXTURE_2D, *textures[p]);
-        gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, Frame->linesize[p]);
-        if (planeW[p] <= 0 || planeH[p] <= 0) continue;
+        gl_->glBindTexture(GL_TEXTURE_2D, planes[p].texture);
+        gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, planes[p].rowLength);
+        if (planes[p].w <= 0 || planes[p].h <= 0) continue;
         if (redefine)
-            gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, planeW[p], planeH[p], 0, GL_RED, GL_UNSIGNED_BYTE,
-                              Frame->data[p]);
+            gl_->glTexImage2D(GL_TEXTURE_2D, 0, planes[p].internal, planes[p].w, planes[p].h, 0, planes[p].format,
+                              GL_UNSIGNED_BYTE, planes[p].data);
         else
-            gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, planeW[p], planeH[p], GL_RED, GL_UNSIGNED_BYTE,
-                                 Frame->data[p]);
+            gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, planes[p].w, planes[p].h, planes[p].format, GL_UNSIGNED_BYTE,
+                                 planes[p].data);
     }
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -317,7 +360,7 @@ unsigned TOpenGLVideoControl::CreateLayerTexture() {
     return tex;
 }
 
-void TOpenGLVideoControl::UploadLayer(unsigned& texture, int& storedW, int& storedH, int W, int H,
+void TOpenGLVideoControl::UploadLayer(unsigned& texture, int& storedW, int& storedH, bool& visible, int W, int H,
                                       const uint8_t* Data, int rowLength_px) {
     if (!texture) {
         texture = CreateLayerTexture();
@@ -336,6 +379,7 @@ void TOpenGLVideoControl::UploadLayer(unsigned& texture, int& storedW, int& stor
     }
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    visible = AnyVisiblePixel(Data, W, H, rowLength_px > 0 ? rowLength_px : W);
 }
 
 void TOpenGLVideoControl::UpdateFrameTrans(PAVFrame Frame) {
@@ -343,7 +387,7 @@ void TOpenGLVideoControl::UpdateFrameTrans(PAVFrame Frame) {
     const int width = Frame->width, height = Frame->height;
     if (width <= 0 || height <= 0 || Frame->linesize[0] < width * 4) return;
     if (!MakeCurrent()) return;
-    UploadLayer(FTexMiddle, FMiddleWidth, FMiddleHeight, width, height, Frame->data[0], Frame->linesize[0] / 4);
+    UploadLayer(FTexMiddle, FMiddleWidth, FMiddleHeight, FMiddleVisible, width, height, Frame->data[0], Frame->linesize[0] / 4);
     SetHasMiddleLayer(true);
 }
 
@@ -351,7 +395,7 @@ void TOpenGLVideoControl::SetOverlayImage(int W, int H, const uint8_t* Data) {
     if (!FInitialized || !MakeCurrent()) return;
     if (W > 0 && H > 0 && Data) {
         if (!FTexOverlay) FOverlayWidth = FOverlayHeight = 0;
-        UploadLayer(FTexOverlay, FOverlayWidth, FOverlayHeight, W, H, Data, 0);
+        UploadLayer(FTexOverlay, FOverlayWidth, FOverlayHeight, FOverlayVisible, W, H, Data, 0);
         SetHasOverlayImage(true);
     } else {
         SetHasOverlayImage(false);
@@ -362,7 +406,7 @@ void TOpenGLVideoControl::SetAniOverlayImage(int W, int H, const uint8_t* Data) 
     if (!FInitialized || !MakeCurrent()) return;
     if (W > 0 && H > 0 && Data) {
         if (!FTexAniOverlay) FAniOverlayWidth = FAniOverlayHeight = 0;
-        UploadLayer(FTexAniOverlay, FAniOverlayWidth, FAniOverlayHeight, W, H, Data, 0);
+        UploadLayer(FTexAniOverlay, FAniOverlayWidth, FAniOverlayHeight, FAniOverlayVisible, W, H, Data, 0);
         SetHasAniOverlay(true);
     } else {
         SetHasAniOverlay(false);
@@ -402,6 +446,8 @@ void TOpenGLVideoControl::ComposeScene(unsigned framebuffer, int width_px, int h
         const float sharpen =
             FQuality == TVideoQuality::vqHigh ? 1.0f : FQuality == TVideoQuality::vqUltra ? 2.0f : 0.0f;
         const bool sharpening = sharpen > 0.0f;
+        gl_->glActiveTexture(GL_TEXTURE0);
+        MatchLumaFilter(width_px, height_px);
         gl_->glUseProgram(sharpening ? FSharpenProgram : FProgram);
         gl_->glUniform2f(sharpening ? FSharpenTexSizeLoc : FTexSizeLoc, static_cast<float>(FLastWidth),
                          static_cast<float>(FLastHeight));
@@ -410,9 +456,7 @@ void TOpenGLVideoControl::ComposeScene(unsigned framebuffer, int width_px, int h
         gl_->glActiveTexture(GL_TEXTURE0);
         gl_->glBindTexture(GL_TEXTURE_2D, FTexY);
         gl_->glActiveTexture(GL_TEXTURE1);
-        gl_->glBindTexture(GL_TEXTURE_2D, FTexU);
-        gl_->glActiveTexture(GL_TEXTURE2);
-        gl_->glBindTexture(GL_TEXTURE_2D, FTexV);
+        gl_->glBindTexture(GL_TEXTURE_2D, FTexUV);
         gl_->glBindVertexArray(FVAO);
         // At full opacity blending gives the source unchanged: skip the read of the target.
         if (FAlpha >= 255) gl_->glDisable(GL_BLEND);
@@ -420,9 +464,10 @@ void TOpenGLVideoControl::ComposeScene(unsigned framebuffer, int width_px, int h
         gl_->glEnable(GL_BLEND);
         gl_->glActiveTexture(GL_TEXTURE0);
     }
-    if (FHasMiddleLayer && FTexMiddle) DrawLayer(FTexMiddle, 1.0f);
-    if (FHasOverlay && FTexOverlay) DrawLayer(FTexOverlay, alpha);
-    if (FHasAniOverlay && FTexAniOverlay) DrawLayer(FTexAniOverlay, alpha);
+    // A layer with nothing visible, or drawn at zero opacity, leaves the target as it is.
+    if (FHasMiddleLayer && FTexMiddle && FMiddleVisible) DrawLayer(FTexMiddle, 1.0f);
+    if (FHasOverlay && FTexOverlay && FOverlayVisible && FAlpha > 0) DrawLayer(FTexOverlay, alpha);
+    if (FHasAniOverlay && FTexAniOverlay && FAniOverlayVisible && FAlpha > 0) DrawLayer(FTexAniOverlay, alpha);
     gl_->glBindVertexArray(0);
     gl_->glUseProgram(0);
 }

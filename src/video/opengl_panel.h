@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QWindow>
 #include <memory>
+#include <vector>
 
 class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
@@ -140,8 +141,10 @@ private:
     void ReleaseEffectTarget();
     void DrawLayer(unsigned texture, float alpha);
     void ApplyPlaneFilter();
+    void MatchLumaFilter(int width_px, int height_px);  // nearest luma when drawn texel for pixel
     unsigned CreateLayerTexture();
-    void UploadLayer(unsigned& texture, int& storedW, int& storedH, int W, int H, const uint8_t* Data, int rowLength_px);
+    void UploadLayer(unsigned& texture, int& storedW, int& storedH, bool& visible, int W, int H, const uint8_t* Data,
+                     int rowLength_px);
     void ReleaseGL();
     void ReleaseContext();
 
@@ -150,7 +153,8 @@ private:
     std::unique_ptr<QOpenGLContext> HRC;              // the rendering context
     QOpenGLFunctions_3_3_Core* gl_ = nullptr;         // entry points, valid with HRC
     unsigned FProgram = 0, FVertexShader = 0, FFragmentShader = 0;
-    unsigned FTexY = 0, FTexU = 0, FTexV = 0;
+    unsigned FTexY = 0, FTexUV = 0;  // luma; both chroma planes as one two-channel texture
+    std::vector<uint8_t> FChromaPairs;  // the chroma planes interleaved for the upload
     unsigned FVAO = 0, FVBO = 0, FEBO = 0;
     unsigned FSnapshotVAO = 0, FSnapshotVBO = 0, FSnapshotEBO = 0;
     int FRotationI = 0;
@@ -163,6 +167,8 @@ private:
     bool FHasSnapshot = false;
     // Own bookkeeping.
     int FChromaDivisor = 0;
+    bool FMiddleVisible = false, FOverlayVisible = false, FAniOverlayVisible = false;  // any non-zero alpha
+    int FLumaFilter = 0;  // the luma texture's filter as last set
     int FSharpenLoc = -1, FTexSizeLoc = -1, FOverlayAlphaLoc = -1;
     unsigned FSharpenProgram = 0;  // the video program with the sharpen compiled in
     int FSharpenAlphaLoc = -1, FSharpenSharpenLoc = -1, FSharpenTexSizeLoc = -1;

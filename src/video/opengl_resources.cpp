@@ -34,15 +34,15 @@ const char* const kVideoFragmentBody = R"(
 in vec2 vTexCoord;
 out vec4 FragColor;
 uniform sampler2D texY;
-uniform sampler2D texU;
-uniform sampler2D texV;
+uniform sampler2D texUV;
 uniform float uAlpha;
 uniform float uSharpen;
 uniform vec2 uTexSize;
 vec3 yuvToRgb(vec2 uv) {
     float y = (texture(texY, uv).r - 0.0625) * 1.164;
-    float u = texture(texU, uv).r - 0.5;
-    float v = texture(texV, uv).r - 0.5;
+    vec2 chroma = texture(texUV, uv).rg - 0.5;
+    float u = chroma.x;
+    float v = chroma.y;
     return vec3(y + 1.596 * v, y - 0.391 * u - 0.813 * v, y + 2.018 * u);
 }
 void main() {
@@ -168,8 +168,7 @@ void TOpenGLVideoControl::CreatePrograms() {
     for (const unsigned program : {FProgram, FSharpenProgram}) {
         gl_->glUseProgram(program);
         gl_->glUniform1i(gl_->glGetUniformLocation(program, "texY"), 0);
-        gl_->glUniform1i(gl_->glGetUniformLocation(program, "texU"), 1);
-        gl_->glUniform1i(gl_->glGetUniformLocation(program, "texV"), 2);
+        gl_->glUniform1i(gl_->glGetUniformLocation(program, "texUV"), 1);
         gl_->glUniform1f(gl_->glGetUniformLocation(program, "uAlpha"), FAlpha / 255.0f);
         gl_->glUniform1f(gl_->glGetUniformLocation(program, "uSharpen"), 0.0f);
         gl_->glUniform2f(gl_->glGetUniformLocation(program, "uTexSize"), 1920.0f, 1080.0f);

@@ -291,6 +291,71 @@ TEST_F(OpenGLPanelTest, OpacityAndImageLayers) {
     EXPECT_TRUE(Near(At(panel->GrabFrameImage(), 16, 4), Qt::green));
 }
 
+// A picture exactly the size of the window shows every texel unchanged, at each rotation: a
+// neighbour's value in any pixel (a texel off by one) fails.
+TEST_F(OpenGLPanelTest, WindowSizedPictureShowsEachTexel) {
+    const int W = 32, H = 16;
+    auto luma = [](int x, int y) { return 16 + (x * 37 + y * 91) % 220; };
+    auto frame = MakeFrame(W, H, AV_PIX_FMT_YUV420P, [&](int x, int y) { return Yuv{luma(x, y), 100, 160}; });
+    auto wide = MakePanel(W, H), tall = MakePanel(H, W);
+    for (int rotation : {0, 90, 180, 270}) {
+        TOpenGLVideoControl& panel = rotation % 180 ? *tall : *wide;
+        panel.SetRotation(static_cast<float>(rotation));
+        for (TVideoQuality quality : {TVideoQuality::vqMedium, TVideoQuality::vqHigh}) {
+            panel.SetQuality(quality);
+            panel.UpdateFrame(frame.get());
+            const QImage img = panel.GrabFrameImage();
+            int wrong = 0;
+            for (int py = 0; py < img.height(); ++py)
+                for (int px = 0; px < img.width(); ++px) {
+                    const int sx = rotation == 0 ? px : rotation == 90 ? py : rotation == 180 ? W - 1 - px : W - 1 - py;
+                    const int sy = rotation == 0 ? py : rotation == 90 ? H - 1 - px : rotation == 180 ? H - 1 - py : px;
+                    // Sharpening leaves a flat picture alone but not this one: compare unsharpened.
+                    if (quality == TVideoQuality::vqMedium && !Near(At(img, px, py), Bt601({luma(sx, sy), 100, 160})))
+                        ++wrong;
+                }
+            EXPECT_EQ(wrong, 0) << "rotation " << rotation;
+        }
+    }
+    // Drawn larger than the picture the panel filters again: a magnified step has in-between shades.
+    wide->resize(2 * W, 2 * H);
+    QCoreApplication::processEvents();
+    auto step = MakeFrame(W, H, AV_PIX_FMT_YUV420P, [](int x, int) { return Yuv{x < 16 ? 16 : 235, 128, 128}; });
+    wide->SetRotation(0);
+    wide->SetQuality(TVideoQuality::vqMedium);
+    wide->UpdateFrame(step.get());
+    const QImage big = wide->GrabFrameImage();
+    ASSERT_EQ(big.width(), 2 * W);
+    const int between = At(big, 32, 8).red();
+    EXPECT_GT(between, 10);
+    EXPECT_LT(between, 245);
+}
+
+// A layer with no visible pixel is left out of the picture; the same layer made visible again
+// (same size, so the texture is only rewritten) shows.
+TEST_F(OpenGLPanelTest, TransparentLayersLeaveThePictureAlone) {
+    auto panel = MakePanel(16, 16);
+    auto grey = SolidFrame(16, 16, AV_PIX_FMT_YUV420P, {126, 128, 128});
+    panel->UpdateFrame(grey.get());
+    const QColor video = At(panel->GrabFrameImage(), 8, 8);
+    std::vector<uint8_t> layer(8 * 8 * 4, 0);  // clear, but with colour in the B, G, R bytes
+    for (size_t i = 0; i < layer.size(); i += 4) layer[i + 2] = 255;
+    panel->SetOverlayImage(8, 8, layer.data());
+    panel->SetAniOverlayImage(8, 8, layer.data());
+    EXPECT_TRUE(panel->HasOverlayImage());
+    EXPECT_TRUE(Near(At(panel->GrabFrameImage(), 8, 8), video, 0));
+    layer[layer.size() - 1] = 255;  // the last texel, bottom right, opaque red
+    panel->SetOverlayImage(8, 8, layer.data());
+    QImage img = panel->GrabFrameImage();
+    EXPECT_TRUE(Near(At(img, 15, 15), Qt::red));
+    EXPECT_TRUE(Near(At(img, 2, 2), video, 0));
+    panel->SetOverlayImage(0, 0, nullptr);
+    panel->SetAniOverlayImage(8, 8, layer.data());
+    EXPECT_TRUE(Near(At(panel->GrabFrameImage(), 15, 15), Qt::red));
+    panel->SetAlpha(0);  // nothing of the video nor of the layers: the black background
+    EXPECT_TRUE(Near(At(panel->GrabFrameImage(), 15, 15), Qt::black, 0));
+}
+
 TEST_F(OpenGLPanelTest, FadeSnapshotFadesTheOldPictureOut) {
     auto panel = MakePanel(32, 32);
     auto white = SolidFrame(16, 16, AV_PIX_FMT_YUV420P, {235, 128, 128});
