@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     static const char* const kNames[12] = {"none", "smoke", "explosion", "heat-haze", "film-grain", "fire",
                                            "fireworks", "shake", "lightning", "fireworks2", "dmd", "dmd-old"};
-    // Each effect untimed at intensity 0.8, pictured once it has run for a while.
-    static const int kShowMs[12] = {0, 1500, 700, 800, 800, 1500, 2600, 500, 1300, 1700, 500, 500};
+    // Each effect untimed at intensity 0.8, pictured once it has run for a while (the explosion
+    // at a bright moment of its pulse).
+    static const int kShowMs[12] = {0, 1500, 1800, 800, 800, 1500, 2600, 500, 1300, 1700, 500, 500};
     int saved = 0;
     for (int type = 1; type <= 11; ++type) {
         screen.StartPanelEffect(type, 0.8, 0);
