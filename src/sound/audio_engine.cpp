@@ -48,7 +48,10 @@ AudioEngine::~AudioEngine() {
 void AudioEngine::ServiceLoop() {
     std::unique_lock lock(service_mu_);
     while (!stopping_) {
-        service_cv_.wait_for(lock, std::chrono::milliseconds(5));
+        // Every 5 ms while sources exist (end call-backs stay prompt); an idle mixer is looked
+        // at every 25 ms, which keeps an idle cabinet's driver near zero CPU.
+        const bool quiet = mixer_->Quiet();
+        service_cv_.wait_for(lock, std::chrono::milliseconds(quiet ? kQuietServicePeriod_ms : kServicePeriod_ms));
         if (stopping_) break;
         lock.unlock();
         mixer_->Service();
@@ -68,8 +71,11 @@ void AudioEngine::RenderAudio(float* out, int frames, int channels) {
     int left = frames;
     while (left > 0) {
         const int n = std::min(left, kScratchFrames);
-        mixer_->Render(scratch_.data(), n);
-        ApplyDownmix(downmix_, scratch_.data(), dst, n);
+        if (mixer_->Render(scratch_.data(), n)) {
+            ApplyDownmix(downmix_, scratch_.data(), dst, n);
+        } else {
+            std::memset(dst, 0, static_cast<size_t>(n) * static_cast<size_t>(channels) * sizeof(float));
+        }
         dst += static_cast<size_t>(n) * static_cast<size_t>(channels);
         left -= n;
     }

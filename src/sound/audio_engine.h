@@ -48,6 +48,8 @@ public:
 private:
     explicit AudioEngine(Mixer::Options options);
     void ServiceLoop();
+    static constexpr int kServicePeriod_ms = 5;
+    static constexpr int kQuietServicePeriod_ms = 25;
 
     std::unique_ptr<Mixer> mixer_;
     std::unique_ptr<AudioOutput> output_;

@@ -211,6 +211,11 @@ int Mixer::Channels(SourceId id) const {
     return s ? s->channels : 0;
 }
 
+bool Mixer::Quiet() const {
+    std::lock_guard lock(control_mu_);
+    return staged_.empty() && free_slots_.size() == static_cast<size_t>(options_.max_sources);
+}
+
 void Mixer::Service() {
     std::lock_guard cb_lock(callback_mu_);
     std::vector<std::function<void()>> due;

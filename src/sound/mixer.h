@@ -91,12 +91,16 @@ public:
     bool SetEndCallback(SourceId id, std::function<void()> on_end);
 
     // ---- audio thread ----
-    // Mixes `frames` frames into out (frames x 8 interleaved floats, overwritten).
-    void Render(float* out, int frames);
+    // Mixes `frames` frames into out (frames x 8 interleaved floats, overwritten). Returns false
+    // when no voice took part: out is then all zeros and needs no further work.
+    bool Render(float* out, int frames);
 
     // ---- service thread ----
     // Frees what the audio side gave back and runs end call-backs.
     void Service();
+    // True when no source exists and no command waits: nothing can come back from the audio
+    // side, so the service thread may look less often.
+    bool Quiet() const;
 
     int max_sources() const { return options_.max_sources; }
 

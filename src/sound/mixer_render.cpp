@@ -12,13 +12,21 @@
 
 namespace zindo {
 
-void Mixer::Render(float* out, int frames) {
+bool Mixer::Render(float* out, int frames) {
     GiveBackGraveyard();  // what could not be given back earlier
     RetryReleases();
     Command cmd;
     while (commands_.TryPop(cmd)) Execute(cmd);
 
     if (options_.previous_period_heard) PublishHeardFrames();
+    const bool sounding = !active_.empty();
+    if (!sounding) {
+        // Nothing playing (the usual state of an idle cabinet): silence without the mixing loop.
+        std::fill(out, out + static_cast<size_t>(frames) * kMixChannels, 0.0f);
+        PublishProgress();
+        returns_.Publish();
+        return false;
+    }
     int done = 0;
     while (done < frames) {
         const int n = std::min(kBlock, frames - done);
@@ -35,6 +43,7 @@ void Mixer::Render(float* out, int frames) {
     }
     PublishProgress();
     returns_.Publish();
+    return true;
 }
 
 int Mixer::ProduceSamples(Voice& v, int frames) {

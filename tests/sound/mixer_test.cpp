@@ -91,6 +91,18 @@ TEST(Mixer, PausedSourcesAreSilentAndGainsApplyOnTheNextMix) {
     }
 }
 
+TEST(Mixer, AnIdleMixerWritesSilenceAndSaysNothingSounded) {
+    Mixer mixer;
+    std::vector<float> out(256 * kMixChannels, 7.0f);  // stale data a device buffer may hold
+    EXPECT_FALSE(mixer.Render(out.data(), 256));
+    for (float v : out) ASSERT_EQ(v, 0.0f);
+
+    const SourceId id = mixer.AddSampleSource(Constant(0.5f, 48000), false);
+    ASSERT_TRUE(mixer.Apply(id, Play({{FL, 1.0f}})));
+    EXPECT_TRUE(mixer.Render(out.data(), 256));
+    EXPECT_FLOAT_EQ(Sample(out, 100, FL), 0.5f);
+}
+
 TEST(Mixer, RestartedSoundStartsFromItsFirstSample) {
     // A marker in the first ten samples, silence after it.
     std::vector<float> data(4800, 0.0f);
