@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include "../video/effect_reference.h"
+#include "../support/run_ffmpeg.h"
+#include "../support/wait_for.h"
 #include "common/clock.h"
 #include "screen_test_support.h"
 #include "screens/screen_host.h"
@@ -30,24 +32,10 @@ namespace {
 using testing::EnsureApp;
 using testing::TestHome;
 using testing::WriteFile;
+using testing::RunFfmpeg;
 
-bool Ffmpeg(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// Handles events until cond holds or limit_ms passed (waiting for the player, not timing it).
-bool WaitUntil(const std::function<bool()>& cond, int limit_ms = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < limit_ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (cond()) return true;
-        QThread::msleep(5);
-    }
-    return cond();
-}
+// Waits for the player with events handled (not timing it).
+bool WaitUntil(const std::function<bool()>& cond) { return testing::WaitFor(cond, 8000); }
 
 // The panel's picture as the X server shows it.
 QImage GrabPanel(const QWidget& panel) {
@@ -105,9 +93,9 @@ protected:
         const QString dir = TestHome() + "ZNDVideos/Game/clips/";
         QDir().mkpath(dir);
         // Flat colours: through the encoder's BT.601 limited-range conversion and back.
-        ok_ = Ffmpeg({"-f", "lavfi", "-i", "color=c=0x406080:s=320x180:r=30:d=20", "-c:v", "libx264", "-pix_fmt",
+        ok_ = RunFfmpeg({"-f", "lavfi", "-i", "color=c=0x406080:s=320x180:r=30:d=20", "-c:v", "libx264", "-pix_fmt",
                       "yuv420p", dir + "slate.mp4"}) &&
-              Ffmpeg({"-f", "lavfi", "-i", "color=c=0xC83C28:s=320x180:r=30:d=20", "-c:v", "libx264", "-pix_fmt",
+              RunFfmpeg({"-f", "lavfi", "-i", "color=c=0xC83C28:s=320x180:r=30:d=20", "-c:v", "libx264", "-pix_fmt",
                       "yuv420p", dir + "brick.mp4"});
     }
     void SetUp() override {
