@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/endpoint.h"
+#include "../support/run_for_cpu.h"
 
 using namespace zindo::platform;
 using Clock = std::chrono::steady_clock;
@@ -55,22 +56,7 @@ double ProcCpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Runs a program to its end; the CPU seconds it used (user + system), or -1.
-double RunForCpu(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage ru{};
-    if (wait4(pid, &status, 0, &ru) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
-}
+using zindo::bench::RunForCpu;
 
 bool MakeClip(const QString& path, const char* size, int seconds) {
     if (QFileInfo::exists(path)) return true;

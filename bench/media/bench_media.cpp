@@ -7,6 +7,7 @@
 // Prints "BENCH name value unit".
 #include "media/ffmpeg_video_player.h"
 #include "sound/audio_engine.h"
+#include "../support/run_for_cpu.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,22 +42,7 @@ double SelfCpuSeconds() {
     return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
 }
 
-// Runs a program and returns the CPU seconds it used (user + system), or -1.
-double RunForCpu(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage ru{};
-    if (wait4(pid, &status, 0, &ru) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
-}
+using zindo::bench::RunForCpu;
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
