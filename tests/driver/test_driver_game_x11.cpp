@@ -16,6 +16,28 @@ using namespace zindo::testing;
 
 namespace {
 
+void makeClip(const QString& file, const char* colour) {
+    QDir().mkpath(QFileInfo(file).path());
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                           QStringLiteral("color=c=%1:s=160x90:r=30:d=4").arg(colour), "-c:v", "libx264",
+                                           "-pix_fmt", "yuv420p", "-preset", "ultrafast", file}),
+              0);
+}
+
+// The driver's program folder and runtime folder for this test.
+void useHome(const QTemporaryDir& home) {
+    qputenv("ZINDO_HOME", home.path().toLocal8Bit());
+    qputenv("ZINDO_RUNTIME_DIR", home.path().toLocal8Bit() + "/rt");
+}
+
+// Starts the real driver and waits for its endpoint.
+void startDriver(QProcess& driver) {
+    driver.setProcessChannelMode(QProcess::ForwardedChannels);
+    driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
+    ASSERT_TRUE(driver.waitForStarted(10000));
+    ASSERT_TRUE(WaitFor([] { return EndpointExists("ZindoDisplayMain"); }));
+}
+
 SendResult send(const QString& text) { return EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
 
 // The colour in the middle of a screen window, once the lister sees it.
@@ -35,11 +57,11 @@ bool near(std::optional<QRgb> c, QRgb want) {
 TEST(DriverGameX11, TriggerDataFiresPlaysOnTheRightScreens) {
     if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
     QTemporaryDir home;
-    UseDriverHome(home);
+    useHome(home);
     const QString game = home.path() + "/ZNDVideos/E2EGame";
-    MakeColourClip(game + "/Loop/loop.mp4", "gray");
-    MakeColourClip(game + "/Splash/splash.mp4", "blue");
-    MakeColourClip(game + "/Alarm/alarm.mp4", "red");
+    makeClip(game + "/Loop/loop.mp4", "gray");
+    makeClip(game + "/Splash/splash.mp4", "blue");
+    makeClip(game + "/Alarm/alarm.mp4", "red");
     WriteFixture(home.path() + "/ZINDODebug.LOG", "");
     WriteFixture(home.path() + "/ZindoPlayer.ini",
                  "[INFO]\r\nScreenXPos=20\r\nScreenYPos=20\r\nScreenWidth=320\r\nScreenHeight=180\r\n"
@@ -51,7 +73,7 @@ TEST(DriverGameX11, TriggerDataFiresPlaysOnTheRightScreens) {
                  "2,1,\"alarm\",\"D3=1,W30\",2,Alarm,,100,5,0,0,0,normal,0\r\n");
 
     QProcess driver;
-    StartDriver(driver);
+    startDriver(driver);
     if (::testing::Test::HasFatalFailure()) return;
 
     ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"E2EGame"})"), SendResult::Delivered);
@@ -96,8 +118,11 @@ struct Grabbed {
 // pixels around it.
 Grabbed grabScreen2(const QRect& label) {
     Grabbed g;
-    const QImage img = GrabListedWindow("ZNDSCREEN2");
-    if (img.isNull()) return g;
+    const auto l = ListByName("ZNDSCREEN2");
+    if (!l || !l->viewable) return g;
+    const QImage img = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, l->rect.x(), l->rect.y(), l->rect.width(), l->rect.height())
+                           .toImage();
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QRgb p = img.pixel(x, y);
@@ -113,12 +138,17 @@ Grabbed grabScreen2(const QRect& label) {
 TEST(DriverGameX11, LabelsShowOverThePlayingVideoAndSwitchPages) {
     if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
     QTemporaryDir home;
-    UseDriverHome(home);
+    useHome(home);
     const QString game = home.path() + "/ZNDVideos/LabelGame";
-    WriteLoopGame(home.path(), game);
+    makeClip(game + "/Loop/loop.mp4", "gray");
+    WriteFixture(home.path() + "/ZindoPlayer.ini",
+                 "[INFO2]\r\nScreenXPos=300\r\nScreenYPos=40\r\nScreenWidth=640\r\nScreenHeight=360\r\n");
+    WriteFixture(game + "/screens.znd", "h\r\n2,\"Backglass\",Loop,,0,Show\r\n");
+    WriteFixture(game + "/playlists.znd", "h\r\n2,Loop,d,0,0,100,0\r\n");
+    WriteFixture(game + "/triggers.znd", "h\r\n");
 
     QProcess driver;
-    StartDriver(driver);
+    startDriver(driver);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"LabelGame"})"), SendResult::Delivered);
     ASSERT_TRUE(WaitFor([] { return near(middleOf("ZNDSCREEN2"), qRgb(128, 128, 128)); })) << "video on screen 2";
@@ -155,8 +185,11 @@ struct RedBox {
 
 RedBox redOnScreen2() {
     RedBox r;
-    const QImage img = GrabListedWindow("ZNDSCREEN2");
-    if (img.isNull()) return r;
+    const auto l = ListByName("ZNDSCREEN2");
+    if (!l || !l->viewable) return r;
+    const QImage img = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, l->rect.x(), l->rect.y(), l->rect.width(), l->rect.height())
+                           .toImage();
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QRgb p = img.pixel(x, y);
@@ -171,12 +204,17 @@ RedBox redOnScreen2() {
 TEST(DriverGameX11, AnimatedLabelTravelsAcrossThePlayingVideo) {
     if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
     QTemporaryDir home;
-    UseDriverHome(home);
+    useHome(home);
     const QString game = home.path() + "/ZNDVideos/MoveGame";
-    WriteLoopGame(home.path(), game);
+    makeClip(game + "/Loop/loop.mp4", "gray");
+    WriteFixture(home.path() + "/ZindoPlayer.ini",
+                 "[INFO2]\r\nScreenXPos=300\r\nScreenYPos=40\r\nScreenWidth=640\r\nScreenHeight=360\r\n");
+    WriteFixture(game + "/screens.znd", "h\r\n2,\"Backglass\",Loop,,0,Show\r\n");
+    WriteFixture(game + "/playlists.znd", "h\r\n2,Loop,d,0,0,100,0\r\n");
+    WriteFixture(game + "/triggers.znd", "h\r\n");
 
     QProcess driver;
-    StartDriver(driver);
+    startDriver(driver);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"MoveGame"})"), SendResult::Delivered);
     ASSERT_TRUE(WaitFor([] { return near(middleOf("ZNDSCREEN2"), qRgb(128, 128, 128)); })) << "video on screen 2";

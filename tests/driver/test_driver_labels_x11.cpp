@@ -37,8 +37,11 @@ struct Counted {
 // Red and blue pixels of screen 2's window, blue ones inside and outside the rectangle.
 Counted grabScreen2(const QRect& rect) {
     Counted c;
-    const QImage img = GrabListedWindow("ZNDSCREEN2");
-    if (img.isNull()) return c;
+    const auto l = ListByName("ZNDSCREEN2");
+    if (!l || !l->viewable) return c;
+    const QImage img = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, l->rect.x(), l->rect.y(), l->rect.width(), l->rect.height())
+                           .toImage();
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QRgb p = img.pixel(x, y);
@@ -56,13 +59,25 @@ SendResult send(const QString& text) { return EndpointClient("ZindoDisplayMain")
 TEST(DriverLabelsX11, APropertyTextRecoloursAndMovesALabelOnScreen) {
     if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
     QTemporaryDir home;
-    UseDriverHome(home);
+    qputenv("ZINDO_HOME", home.path().toLocal8Bit());
+    qputenv("ZINDO_RUNTIME_DIR", home.path().toLocal8Bit() + "/rt");
     const QString game = home.path() + "/ZNDVideos/PropsGame";
-    WriteLoopGame(home.path(), game);
+    QDir().mkpath(game + "/Loop");
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=gray:s=160x90:r=30:d=4",
+                                           "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast",
+                                           game + "/Loop/loop.mp4"}),
+              0);
+    WriteFixture(home.path() + "/ZindoPlayer.ini",
+                 "[INFO2]\r\nScreenXPos=300\r\nScreenYPos=40\r\nScreenWidth=640\r\nScreenHeight=360\r\n");
+    WriteFixture(game + "/screens.znd", "h\r\n2,\"Backglass\",Loop,,0,Show\r\n");
+    WriteFixture(game + "/playlists.znd", "h\r\n2,Loop,d,0,0,100,0\r\n");
+    WriteFixture(game + "/triggers.znd", "h\r\n");
 
     QProcess driver;
-    StartDriver(driver);
-    if (::testing::Test::HasFatalFailure()) return;
+    driver.setProcessChannelMode(QProcess::ForwardedChannels);
+    driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
+    ASSERT_TRUE(driver.waitForStarted(10000));
+    ASSERT_TRUE(WaitFor([] { return EndpointExists("ZindoDisplayMain"); }));
     ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"PropsGame"})"), SendResult::Delivered);
 
     const QRect before = scoreRect(QString());
