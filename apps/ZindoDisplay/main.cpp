@@ -47,26 +47,28 @@ int main(int argc, char** argv) {
     DriverApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
-    DriverWiring wiring;
-    TMainDisplayForm form(args, wiring.hooks(), SystemClock());
-    wiring.attach(form);
-    QObject::connect(&form, &TMainDisplayForm::terminateRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    return DriverApplication::Guarded([&] {
+        DriverWiring wiring;
+        TMainDisplayForm form(args, wiring.hooks(), SystemClock());
+        wiring.attach(form);
+        QObject::connect(&form, &TMainDisplayForm::terminateRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
-    platform::SessionEndSignals sessionEnd;
-    QObject::connect(&sessionEnd, &platform::SessionEndSignals::queryEndSession, &form, &TMainDisplayForm::QueryEndSession);
-    QObject::connect(&sessionEnd, &platform::SessionEndSignals::endSession, &form, [&form] { form.EndSession(true); });
+        platform::SessionEndSignals sessionEnd;
+        QObject::connect(&sessionEnd, &platform::SessionEndSignals::queryEndSession, &form, &TMainDisplayForm::QueryEndSession);
+        QObject::connect(&sessionEnd, &platform::SessionEndSignals::endSession, &form, [&form] { form.EndSession(true); });
 
-    QString error;
-    if (!form.FormCreate(&error)) {
-        std::fprintf(stderr, "ZindoDisplay: %s\n", qPrintable(error));
-        return 1;
-    }
-    LogLine(QStringLiteral("Display Platform ") + QGuiApplication::platformName());
-    if (form.ConfigMode()) {
-        form.show();
-        form.FormShow();
-    }
-    app.exec();
-    wiring.shutdown();
-    return 0;
+        QString error;
+        if (!form.FormCreate(&error)) {
+            std::fprintf(stderr, "ZindoDisplay: %s\n", qPrintable(error));
+            return 1;
+        }
+        LogLine(QStringLiteral("Display Platform ") + QGuiApplication::platformName());
+        if (form.ConfigMode()) {
+            form.show();
+            form.FormShow();
+        }
+        app.exec();
+        wiring.shutdown();
+        return 0;
+    });
 }

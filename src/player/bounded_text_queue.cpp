@@ -9,6 +9,7 @@ bool TBoundedTextQueue::push(QString text) {
         std::lock_guard lock(mutex_);
         if (items_.size() >= capacity_) return false;
         items_.push_back(std::move(text));
+        ++unfinished_;
     }
     nonEmpty_.notify_one();
     return true;
@@ -20,6 +21,20 @@ std::optional<QString> TBoundedTextQueue::pop(int wait_ms) {
     QString text = std::move(items_.front());
     items_.pop_front();
     return text;
+}
+
+void TBoundedTextQueue::taskDone() {
+    {
+        std::lock_guard lock(mutex_);
+        if (unfinished_ > 0) --unfinished_;
+        if (unfinished_ > 0) return;
+    }
+    drained_.notify_all();
+}
+
+bool TBoundedTextQueue::waitDrained(int wait_ms) {
+    std::unique_lock lock(mutex_);
+    return drained_.wait_for(lock, std::chrono::milliseconds(wait_ms), [this] { return unfinished_ == 0; });
 }
 
 size_t TBoundedTextQueue::size() const {

@@ -17,8 +17,12 @@ public:
 
     // Appends the text; fails at once (the text is lost) when the queue is full.
     bool push(QString text);
-    // Takes the oldest text, waiting at most wait_ms for one to arrive.
+    // Takes the oldest text, waiting at most wait_ms for one to arrive. The taker calls
+    // taskDone() once it has finished with the text.
     std::optional<QString> pop(int wait_ms);
+    void taskDone();
+    // True once every pushed text was taken and finished with, waiting at most wait_ms.
+    bool waitDrained(int wait_ms);
 
     size_t size() const;
     size_t capacity() const { return capacity_; }
@@ -27,7 +31,9 @@ private:
     const size_t capacity_;
     mutable std::mutex mutex_;
     std::condition_variable nonEmpty_;
+    std::condition_variable drained_;
     std::deque<QString> items_;
+    size_t unfinished_ = 0;  // queued plus taken and not yet finished
 };
 
 }  // namespace zindo

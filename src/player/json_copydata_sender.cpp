@@ -35,6 +35,14 @@ struct TJsonCopyDataSendThread::Shared {
 
 namespace {
 
+void Deliver(platform::EndpointClient& client, const QString& text, const QString& target, int32_t channel, uint32_t timeout_ms) {
+    if (target.isEmpty() || text.isEmpty()) return;
+    const QByteArray bytes = Utf8CutToWholeChars(text);
+    if (bytes.isEmpty()) return;
+    const platform::SendResult r = client.sendCopyData(static_cast<uint32_t>(channel), bytes, static_cast<int>(timeout_ms));
+    if (r != platform::SendResult::Delivered) DebugTrace(QStringLiteral("TJsonCopyDataSendThread: WM_COPYDATA send timed out or failed"));
+}
+
 void RunWorker(const std::shared_ptr<void>& keepAlive, TBoundedTextQueue& queue, const QString& target, int32_t channel,
                uint32_t timeout_ms, const std::atomic<bool>& terminated) {
     (void)keepAlive;
@@ -42,11 +50,8 @@ void RunWorker(const std::shared_ptr<void>& keepAlive, TBoundedTextQueue& queue,
     while (!terminated.load()) {
         std::optional<QString> text = queue.pop(kSenderPopWait_ms);
         if (!text) continue;
-        if (target.isEmpty() || text->isEmpty()) continue;
-        const QByteArray bytes = Utf8CutToWholeChars(*text);
-        if (bytes.isEmpty()) continue;
-        const platform::SendResult r = client.sendCopyData(static_cast<uint32_t>(channel), bytes, static_cast<int>(timeout_ms));
-        if (r != platform::SendResult::Delivered) DebugTrace(QStringLiteral("TJsonCopyDataSendThread: WM_COPYDATA send timed out or failed"));
+        Deliver(client, *text, target, channel, timeout_ms);
+        queue.taskDone();
     }
 }
 
@@ -105,6 +110,11 @@ void TJsonCopyDataSender::Stop() {
 void TJsonCopyDataSender::SendMsg(const QString& text) {
     if (!FInitialized || text.isEmpty()) return;
     FQueue->push(text);
+}
+
+bool TJsonCopyDataSender::Flush(int wait_ms) {
+    if (!FSendThread) return true;
+    return FQueue->waitDrained(wait_ms);
 }
 
 void TJsonCopyDataSender::SetTargetWindow(const QString& caption) {

@@ -49,6 +49,9 @@ public:
     void Stop();
     // Queues a text when started; never blocks (a full queue drops the text).
     void SendMsg(const QString& text);
+    // Waits at most wait_ms until the worker has delivered (or given up on) every queued text;
+    // true when nothing is left. Without a worker there is nothing to wait for.
+    bool Flush(int wait_ms);
 
     // A change restarts the worker when started; queued texts stay and go to the new values.
     void SetTargetWindow(const QString& caption);

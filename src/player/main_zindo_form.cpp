@@ -201,6 +201,8 @@ void TZNDMainForm::KillDriver(const QString& title) {
     DriverLaunchedFlag = false;
     DriverStartedFlag = false;
     DebugTrace(QStringLiteral("ZNDPLAYER:  Killing server title ") + title);
+    // Texts still queued for the driver (a last "ZNDX") reach it before the close request.
+    (title == srv_Title ? JsonSenderMain : JsonSenderMenu).Flush(kKillDriverWait_ms);
     if (EndpointExists(title)) EndpointClient(title).postClose(kPostTimeout_ms);
     const int64_t start_ms = clock_.monotonicMs();
     while (EndpointExists(srv_Title) && clock_.monotonicMs() - start_ms < kKillDriverWait_ms) QThread::msleep(kKillPoll_ms);

@@ -52,6 +52,7 @@ TEST_F(JsonSender, DeliversInOrderOnItsChannelWithTextsIntact) {
     for (const QString& t : sent) sender.SendMsg(t);
     ASSERT_TRUE(WaitFor([&] { return got.size() >= 3; }));
     EXPECT_EQ(Texts(got), QStringList({"{\"mt\":99, \"SN\":0}", nonAscii, "*W25=1"}));
+    EXPECT_TRUE(sender.Flush(5000));  // every text delivered: nothing left to wait for
     for (const auto& m : got) {
         EXPECT_EQ(m.kind, MessageKind::CopyData);
         EXPECT_EQ(m.channel, 2u);
@@ -132,6 +133,7 @@ TEST_F(JsonSender, StopReturnsWhileTheReceiverHangs) {
     sender.SendMsg("one");
     sender.SendMsg("two");
     while (sender.QueuedCount() > 1) QThread::msleep(1);
+    EXPECT_FALSE(sender.Flush(50));  // "one" is still in flight at the hung receiver
     sender.Stop();  // waits for the delivery in flight to time out, then ends the worker
     EXPECT_FALSE(sender.HasWorker());
     EXPECT_FALSE(sender.Initialized());
