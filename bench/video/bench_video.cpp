@@ -10,6 +10,8 @@
 //   gl.copy_path.1080p.vs_shader  the plain frame converted to RGBA on the CPU, uploaded as one
 //                              texture and blitted to the window (no presenting) / the panel's
 //                              shader upload and composition without presenting
+//   gl.panel_copy_path.1080p.vs_shader_path  the panel's whole frame with its copy path switched
+//                              on / the same frame through the shader
 //   gl.widget_frame.1080p.vs_panel_frame  the same frame drawn by an FBO-backed QOpenGLWidget
 //                              (the rejected design) / the panel's frame: above 1 the panel's
 //                              own window is that much cheaper (for reading, no target)
@@ -374,6 +376,22 @@ int main(int argc, char** argv) {
             CurrentGl()->glFinish();
         };
         std::printf("BENCH gl.window_frame.1080p.vs_panel_draw %.2f ratio\n", InterleavedRatio(15, drawOnly, frame));
+        {
+            // The panel's own copy path (switched on here) against its shader path, whole frames.
+            auto copied = [&] {
+                g_panel->SetPlainFrameCopy(true);
+                frame();
+            };
+            auto shaded = [&] {
+                g_panel->SetPlainFrameCopy(false);
+                frame();
+            };
+            const int copiedBefore = g_panel->CopiedFrames();
+            const double ratio = InterleavedRatio(15, shaded, copied);
+            if (g_panel->CopiedFrames() > copiedBefore)
+                std::printf("BENCH gl.panel_copy_path.1080p.vs_shader_path %.2f ratio\n", ratio);
+            g_panel->SetPlainFrameCopy(false);
+        }
         {
             // The copy path: BT.601 limited-range YUV -> RGBA on the CPU, one RGBA texture, one blit.
             SwsContext* sws = sws_getContext(kW, kH, AV_PIX_FMT_YUV420P, kW, kH, AV_PIX_FMT_RGBA, SWS_POINT, nullptr,

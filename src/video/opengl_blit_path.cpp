@@ -13,6 +13,35 @@ extern "C" {
 
 namespace zindo {
 
+namespace {
+
+// Chroma interpolated at full resolution with exact rounding and no dither, as the shader's
+// filtered chroma read gives it; limited-range BT.601. Null when the format cannot be converted.
+SwsContext* MakeConverter(int w, int h, int format) {
+    SwsContext* sws = sws_alloc_context();
+    if (!sws) return nullptr;
+    av_opt_set_int(sws, "srcw", w, 0);
+    av_opt_set_int(sws, "srch", h, 0);
+    av_opt_set_int(sws, "src_format", format, 0);
+    av_opt_set_int(sws, "dstw", w, 0);
+    av_opt_set_int(sws, "dsth", h, 0);
+    av_opt_set_int(sws, "dst_format", AV_PIX_FMT_RGBA, 0);
+    av_opt_set_int(sws, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, 0);
+    av_opt_set(sws, "sws_dither", "none", 0);
+    // Chroma samples sit between their luma samples, as a texture's texel centres do.
+    av_opt_set_int(sws, "src_h_chr_pos", 128, 0);
+    av_opt_set_int(sws, "src_v_chr_pos", 128, 0);
+    if (sws_init_context(sws, nullptr, nullptr) < 0) {
+        sws_freeContext(sws);
+        return nullptr;
+    }
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+    sws_setColorspaceDetails(sws, coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+    return sws;
+}
+
+}  // namespace
+
 TOpenGLBlitPath::~TOpenGLBlitPath() { sws_freeContext(sws_); }
 
 bool TOpenGLBlitPath::Load(QOpenGLFunctions_3_3_Core* gl, const AVFrame* frame) {
@@ -22,28 +51,8 @@ bool TOpenGLBlitPath::Load(QOpenGLFunctions_3_3_Core* gl, const AVFrame* frame) 
     const bool resized = w != width_px_ || h != height_px_ || frame->format != format_ || !texture_;
     if (resized || !sws_) {
         sws_freeContext(sws_);
-        // Chroma interpolated at full resolution with exact rounding and no dither, as the
-        // shader's filtered chroma read gives it; limited-range BT.601.
-        sws_ = sws_alloc_context();
+        sws_ = MakeConverter(w, h, frame->format);
         if (!sws_) return false;
-        av_opt_set_int(sws_, "srcw", w, 0);
-        av_opt_set_int(sws_, "srch", h, 0);
-        av_opt_set_int(sws_, "src_format", frame->format, 0);
-        av_opt_set_int(sws_, "dstw", w, 0);
-        av_opt_set_int(sws_, "dsth", h, 0);
-        av_opt_set_int(sws_, "dst_format", AV_PIX_FMT_RGBA, 0);
-        av_opt_set_int(sws_, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, 0);
-        av_opt_set(sws_, "sws_dither", "none", 0);
-        // Chroma samples sit between their luma samples, as a texture's texel centres do.
-        av_opt_set_int(sws_, "src_h_chr_pos", 128, 0);
-        av_opt_set_int(sws_, "src_v_chr_pos", 128, 0);
-        if (sws_init_context(sws_, nullptr, nullptr) < 0) {
-            sws_freeContext(sws_);
-            sws_ = nullptr;
-        }
-        if (!sws_) return false;
-        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-        sws_setColorspaceDetails(sws_, coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
     }
     rgba_.resize(size_t(w) * size_t(h) * 4);
     uint8_t* dst[4] = {rgba_.data(), nullptr, nullptr, nullptr};
