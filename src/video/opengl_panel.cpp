@@ -240,6 +240,7 @@ void TOpenGLVideoControl::ReleaseGL() {
         delBuf(FSnapshotEBO);
         delVao(FSnapshotVAO);
     }
+    FBlitPath.Release(HRC && QOpenGLContext::currentContext() == HRC.get() ? gl_ : nullptr);
     ReleaseContext();
     FProgram = FVertexShader = FFragmentShader = FSharpenProgram = 0;
     FOverlayProgram = FOverlayVertexShader = FOverlayFragmentShader = 0;
@@ -347,6 +348,7 @@ void TOpenGLVideoControl::UpdateFrame(PAVFrame Frame) {
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl_->glActiveTexture(GL_TEXTURE0);
+    LoadCopyFrame(Frame);
 }
 
 unsigned TOpenGLVideoControl::CreateLayerTexture() {
@@ -490,7 +492,7 @@ void TOpenGLVideoControl::DrawPicture(QSize client) {
         RenderEffectsToScreen(client, uniforms);
         return;
     }
-    ComposeScene(HRC->defaultFramebufferObject(), client.width(), client.height(), 1.0f);
+    if (!DrawCopiedFrame(client)) ComposeScene(HRC->defaultFramebufferObject(), client.width(), client.height(), 1.0f);
 }
 
 bool TOpenGLVideoControl::ComposeWithoutPresenting() {
@@ -579,8 +581,7 @@ void TOpenGLVideoControl::SetQuality(TVideoQuality Value) {
 void TOpenGLVideoControl::ResetBuffers() {
     if (!FInitialized) return;
     ReleaseGL();
-    FLastWidth = -1;
-    FLastHeight = -1;
+    FLastWidth = FLastHeight = -1;
     if (ResetEndsEffect()) {
         FEffectType = TEffectType::etNone;
         FEffectRunning = false;

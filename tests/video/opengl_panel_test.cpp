@@ -331,6 +331,67 @@ TEST_F(OpenGLPanelTest, WindowSizedPictureShowsEachTexel) {
     EXPECT_LT(between, 245);
 }
 
+// The copy path (a plain frame converted on the CPU and blitted) shows what the shader shows, and
+// anything drawn with or over the video sends the frame back to the shader.
+TEST_F(OpenGLPanelTest, CopyPathMatchesTheShaderAndStepsAsideForAnythingElse) {
+    const int W = 64, H = 32;
+    auto smooth = MakeFrame(W, H, AV_PIX_FMT_YUV420P, [](int x, int y) { return Yuv{20 + x * 3, 90 + y * 2, 170 - x}; });
+    auto panel = MakePanel(W, H);
+    panel->UpdateFrame(smooth.get());
+    const QImage shaded = panel->GrabFrameImage();
+    EXPECT_EQ(panel->CopiedFrames(), 0);  // off unless switched on
+    panel->SetPlainFrameCopy(true);
+    panel->UpdateFrame(smooth.get());
+    const QImage copied = panel->GrabFrameImage();
+    ASSERT_EQ(panel->CopiedFrames(), 1);
+    // The CPU conversion interpolates chroma and rounds apart from the shader: within two levels
+    // on average even on this steep chroma ramp (8 levels of blue per chroma row).
+    int64_t sum = 0;
+    int worst = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const QColor a = At(copied, x, y), b = At(shaded, x, y);
+            for (int d : {a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue()}) {
+                sum += std::abs(d);
+                worst = std::max(worst, std::abs(d));
+            }
+        }
+    EXPECT_LT(static_cast<double>(sum) / (W * H * 3), 2.0);
+    EXPECT_LE(worst, 6);
+    std::printf("copy path vs shader: mean %.2f, worst %d levels\n", static_cast<double>(sum) / (W * H * 3), worst);
+    EXPECT_TRUE(Near(At(copied, 0, 0), Bt601({20, 90, 170}), 3));  // upright, not flipped
+
+    std::vector<uint8_t> layer(8 * 8 * 4, 255);
+    struct Case {
+        const char* what;
+        std::function<void()> on, off;
+    } cases[] = {
+        {"overlay", [&] { panel->SetOverlayImage(8, 8, layer.data()); }, [&] { panel->SetOverlayImage(0, 0, nullptr); }},
+        {"effect", [&] { panel->SetEffectType(TEffectType::etFilmGrain); },
+         [&] { panel->SetEffectType(TEffectType::etNone); }},
+        {"rotation", [&] { panel->SetRotation(180); }, [&] { panel->SetRotation(0); }},
+        {"fade", [&] { panel->SetAlpha(200); }, [&] { panel->SetAlpha(255); }},
+        {"sharpening", [&] { panel->SetQuality(TVideoQuality::vqHigh); },
+         [&] { panel->SetQuality(TVideoQuality::vqMedium); }},
+    };
+    for (const Case& c : cases) {
+        c.on();
+        const int before = panel->CopiedFrames();
+        panel->GrabFrameImage();
+        EXPECT_EQ(panel->CopiedFrames(), before) << c.what;
+        c.off();
+        panel->GrabFrameImage();  // the held copy of the same frame is used again
+        EXPECT_EQ(panel->CopiedFrames(), before + 1) << c.what;
+    }
+    // Drawn at another size the shader scales the picture.
+    panel->resize(2 * W, 2 * H);
+    QCoreApplication::processEvents();
+    const int before = panel->CopiedFrames();
+    panel->UpdateFrame(smooth.get());
+    panel->GrabFrameImage();
+    EXPECT_EQ(panel->CopiedFrames(), before);
+}
+
 // A layer with no visible pixel is left out of the picture; the same layer made visible again
 // (same size, so the texture is only rewritten) shows.
 TEST_F(OpenGLPanelTest, TransparentLayersLeaveThePictureAlone) {
