@@ -379,18 +379,18 @@ int main(int argc, char** argv) {
         {
             // The panel's own copy path (switched on here) against its shader path, whole frames.
             auto copied = [&] {
-                g_panel->SetPlainFrameCopy(true);
+                g_panel->SetPlainFrameCopy(zindo::TPlainFrameCopy::Always);
                 frame();
             };
             auto shaded = [&] {
-                g_panel->SetPlainFrameCopy(false);
+                g_panel->SetPlainFrameCopy(zindo::TPlainFrameCopy::Never);
                 frame();
             };
             const int copiedBefore = g_panel->CopiedFrames();
             const double ratio = InterleavedRatio(15, shaded, copied);
             if (g_panel->CopiedFrames() > copiedBefore)
                 std::printf("BENCH gl.panel_copy_path.1080p.vs_shader_path %.2f ratio\n", ratio);
-            g_panel->SetPlainFrameCopy(false);
+            g_panel->SetPlainFrameCopy(zindo::TPlainFrameCopy::Never);
         }
         {
             // The copy path: BT.601 limited-range YUV -> RGBA on the CPU, one RGBA texture, one blit.

@@ -7,64 +7,56 @@
 
 extern "C" {
 #include <libavutil/frame.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
+
+#include "video/yuv_to_rgba.h"
 
 namespace zindo {
 
 namespace {
 
-// Chroma interpolated at full resolution with exact rounding and no dither, as the shader's
-// filtered chroma read gives it; limited-range BT.601. Null when the format cannot be converted.
-SwsContext* MakeConverter(int w, int h, int format) {
-    SwsContext* sws = sws_alloc_context();
-    if (!sws) return nullptr;
-    av_opt_set_int(sws, "srcw", w, 0);
-    av_opt_set_int(sws, "srch", h, 0);
-    av_opt_set_int(sws, "src_format", format, 0);
-    av_opt_set_int(sws, "dstw", w, 0);
-    av_opt_set_int(sws, "dsth", h, 0);
-    av_opt_set_int(sws, "dst_format", AV_PIX_FMT_RGBA, 0);
-    av_opt_set_int(sws, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, 0);
-    av_opt_set(sws, "sws_dither", "none", 0);
-    // Chroma samples sit between their luma samples, as a texture's texel centres do.
-    av_opt_set_int(sws, "src_h_chr_pos", 128, 0);
-    av_opt_set_int(sws, "src_v_chr_pos", 128, 0);
-    if (sws_init_context(sws, nullptr, nullptr) < 0) {
-        sws_freeContext(sws);
-        return nullptr;
-    }
-    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-    sws_setColorspaceDetails(sws, coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
-    return sws;
+// Mesa's software rasterisers: every fragment the video shader shades costs CPU there.
+bool SoftwareRenderer(QOpenGLFunctions_3_3_Core* gl) {
+    const auto* raw = gl->glGetString(GL_RENDERER);
+    const QByteArray renderer = raw ? QByteArray(reinterpret_cast<const char*>(raw)).toLower() : QByteArray();
+    return renderer.contains("llvmpipe") || renderer.contains("softpipe") || renderer.contains("swrast");
 }
 
 }  // namespace
 
-TOpenGLBlitPath::~TOpenGLBlitPath() { sws_freeContext(sws_); }
+bool TOpenGLBlitPath::Enabled(QOpenGLFunctions_3_3_Core* gl, TPlainFrameCopy mode) {
+    if (mode != TPlainFrameCopy::Auto) return mode == TPlainFrameCopy::Always;
+    if (software_ < 0) software_ = SoftwareRenderer(gl) ? 1 : 0;
+    return software_ == 1;
+}
 
 bool TOpenGLBlitPath::Load(QOpenGLFunctions_3_3_Core* gl, const AVFrame* frame) {
     held_ = false;
     const int w = frame->width, h = frame->height;
-    if (w <= 0 || h <= 0) return false;
-    const bool resized = w != width_px_ || h != height_px_ || frame->format != format_ || !texture_;
-    if (resized || !sws_) {
-        sws_freeContext(sws_);
-        sws_ = MakeConverter(w, h, frame->format);
-        if (!sws_) return false;
+    const bool fullHeightChroma = frame->format == AV_PIX_FMT_YUV422P || frame->format == AV_PIX_FMT_YUVJ422P;
+    const bool halfHeightChroma = frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P;
+    // Odd sizes put the chroma texels off the quarter positions the conversion assumes.
+    if (w <= 0 || h <= 0 || w % 2 != 0 || !(fullHeightChroma || (halfHeightChroma && h % 2 == 0))) return false;
+    const bool resized = w != width_px_ || h != height_px_ || !texture_;
+    YuvPlanes planes;
+    for (int p = 0; p < 3; ++p) {
+        planes.data[p] = frame->data[p];
+        planes.linesize[p] = frame->linesize[p];
     }
-    rgba_.resize(size_t(w) * size_t(h) * 4);
-    uint8_t* dst[4] = {rgba_.data(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {w * 4, 0, 0, 0};
-    if (sws_scale(sws_, frame->data, frame->linesize, 0, h, dst, dstStride) != h) return false;
+    planes.width_px = w;
+    planes.height_px = h;
+    planes.chromaFullHeight = fullHeightChroma;
+    // Bottom row first in the window's own byte order: the blit is then a straight copy.
+    pixels_.resize(size_t(w) * size_t(h) * 4);
+    const ptrdiff_t stride = ptrdiff_t(w) * 4;
+    ConvertYuvToColour(planes, pixels_.data() + (h - 1) * stride, -stride, PixelOrder::Bgra);
 
     if (resized) {
         if (!texture_) gl->glGenTextures(1, &texture_);
         gl->glBindTexture(GL_TEXTURE_2D, texture_);
         gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
         if (!readFramebuffer_) gl->glGenFramebuffers(1, &readFramebuffer_);
         gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
         gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
@@ -76,13 +68,12 @@ bool TOpenGLBlitPath::Load(QOpenGLFunctions_3_3_Core* gl, const AVFrame* frame) 
         }
         width_px_ = w;
         height_px_ = h;
-        format_ = frame->format;
     }
     gl->glActiveTexture(GL_TEXTURE0);
     gl->glBindTexture(GL_TEXTURE_2D, texture_);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.data());
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     held_ = true;
     return true;
@@ -91,8 +82,8 @@ bool TOpenGLBlitPath::Load(QOpenGLFunctions_3_3_Core* gl, const AVFrame* frame) 
 void TOpenGLBlitPath::Blit(QOpenGLFunctions_3_3_Core* gl, unsigned drawFramebuffer) const {
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
     gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
-    // The texture's first row is the picture's top; the frame buffer's first row is its bottom.
-    gl->glBlitFramebuffer(0, 0, width_px_, height_px_, 0, height_px_, width_px_, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // Both hold the picture bottom row first.
+    gl->glBlitFramebuffer(0, 0, width_px_, height_px_, 0, 0, width_px_, height_px_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
 }
 
@@ -101,16 +92,14 @@ void TOpenGLBlitPath::Release(QOpenGLFunctions_3_3_Core* gl) {
     if (gl && texture_) gl->glDeleteTextures(1, &texture_);
     readFramebuffer_ = texture_ = 0;
     width_px_ = height_px_ = 0;
-    format_ = -1;
     held_ = false;
-    sws_freeContext(sws_);
-    sws_ = nullptr;
+    software_ = -1;  // the next context may be another renderer
 }
 
 // On a software rasteriser the video shader's per-pixel work dominates a frame; converting on the
 // CPU and copying the result is cheaper whenever the picture is nothing but the video, unscaled.
 bool TOpenGLVideoControl::PlainFrameFits(QSize client) const {
-    if (!FCopyEnabled || !CopiesPlainFrames() || FEffectType != TEffectType::etNone) return false;
+    if (FCopyMode == TPlainFrameCopy::Never || !CopiesPlainFrames() || FEffectType != TEffectType::etNone) return false;
     if (FRotationI != 0 || FAlpha < 255 || FQuality == TVideoQuality::vqHigh || FQuality == TVideoQuality::vqUltra)
         return false;
     if ((FHasMiddleLayer && FTexMiddle && FMiddleVisible) || (FHasOverlay && FTexOverlay && FOverlayVisible) ||
@@ -120,9 +109,7 @@ bool TOpenGLVideoControl::PlainFrameFits(QSize client) const {
 }
 
 void TOpenGLVideoControl::LoadCopyFrame(PAVFrame Frame) {
-    // Full-range frames are drawn with the limited-range matrix by the shader: they stay on it.
-    const bool limited = Frame->format == AV_PIX_FMT_YUV420P || Frame->format == AV_PIX_FMT_YUV422P;
-    if (!limited || !PlainFrameFits(ClientSizePx()) || !FBlitPath.Load(gl_, Frame)) FBlitPath.Drop();
+    if (!FBlitPath.Enabled(gl_, FCopyMode) || !PlainFrameFits(ClientSizePx()) || !FBlitPath.Load(gl_, Frame)) FBlitPath.Drop();
 }
 
 bool TOpenGLVideoControl::DrawCopiedFrame(QSize client) {

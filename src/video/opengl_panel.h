@@ -83,10 +83,10 @@ public:
     // The picture a render would show now, composed into the back buffer without presenting it
     // (measurements compare this draw with a full render). False when the panel cannot render.
     bool ComposeWithoutPresenting();
-    // Whether a plain frame drawn texel for pixel may take the copy path, and how many renders
-    // have taken it. Off by default: its CPU conversion rounds a level apart from the shader here
-    // and there, which the exact-match pictures of the shader path do not allow.
-    void SetPlainFrameCopy(bool on) { FCopyEnabled = on; }
+    // Whether a plain frame drawn texel for pixel may take the copy path (by default where the
+    // renderer is a software rasteriser), and how many renders have taken it. Both paths give
+    // the same pixels.
+    void SetPlainFrameCopy(TPlainFrameCopy mode) { FCopyMode = mode; }
     int CopiedFrames() const { return FCopiedFrames; }
     // "No Context", "3.3" or "4.5  [Driver: ...]".
     QString VersionDescription() const;
@@ -187,7 +187,7 @@ private:
     unsigned FEffectEBO = 0;
     unsigned FEffectPrograms[12] = {};  // per effect number; 0 draws the plain picture
     TOpenGLBlitPath FBlitPath;
-    bool FCopyEnabled = false;
+    TPlainFrameCopy FCopyMode = TPlainFrameCopy::Auto;
     int FCopiedFrames = 0;
     bool FInitFailed = false;  // the last automatic initialisation failed; not retried per expose
 };

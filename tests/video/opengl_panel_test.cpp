@@ -331,34 +331,52 @@ TEST_F(OpenGLPanelTest, WindowSizedPictureShowsEachTexel) {
     EXPECT_LT(between, 245);
 }
 
-// The copy path (a plain frame converted on the CPU and blitted) shows what the shader shows, and
-// anything drawn with or over the video sends the frame back to the shader.
-TEST_F(OpenGLPanelTest, CopyPathMatchesTheShaderAndStepsAsideForAnythingElse) {
-    const int W = 64, H = 32;
-    auto smooth = MakeFrame(W, H, AV_PIX_FMT_YUV420P, [](int x, int y) { return Yuv{20 + x * 3, 90 + y * 2, 170 - x}; });
-    auto panel = MakePanel(W, H);
-    panel->UpdateFrame(smooth.get());
-    const QImage shaded = panel->GrabFrameImage();
-    EXPECT_EQ(panel->CopiedFrames(), 0);  // off unless switched on
-    panel->SetPlainFrameCopy(true);
-    panel->UpdateFrame(smooth.get());
-    const QImage copied = panel->GrabFrameImage();
-    ASSERT_EQ(panel->CopiedFrames(), 1);
-    // The CPU conversion interpolates chroma and rounds apart from the shader: within two levels
-    // on average even on this steep chroma ramp (8 levels of blue per chroma row).
-    int64_t sum = 0;
-    int worst = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const QColor a = At(copied, x, y), b = At(shaded, x, y);
-            for (int d : {a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue()}) {
-                sum += std::abs(d);
-                worst = std::max(worst, std::abs(d));
+// Noise in every plane, so that each chroma tap and rounding step shows.
+FramePtr NoiseFrame(int w, int h, int format, uint32_t seed) {
+    FramePtr f(av_frame_alloc());
+    f->width = w;
+    f->height = h;
+    f->format = format;
+    if (av_frame_get_buffer(f.get(), 64) < 0) return nullptr;
+    const int chromaH = format == AV_PIX_FMT_YUV422P ? h : h / 2;
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < (p == 0 ? h : chromaH); ++y)
+            for (int x = 0; x < f->linesize[p]; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                f->data[p][y * f->linesize[p] + x] = static_cast<uint8_t>(seed >> 24);
             }
-        }
-    EXPECT_LT(static_cast<double>(sum) / (W * H * 3), 2.0);
-    EXPECT_LE(worst, 6);
-    std::printf("copy path vs shader: mean %.2f, worst %d levels\n", static_cast<double>(sum) / (W * H * 3), worst);
+    return f;
+}
+
+// The copy path (a plain frame converted on the CPU and blitted) shows exactly what the shader
+// shows, and anything drawn with or over the video sends the frame back to the shader.
+TEST_F(OpenGLPanelTest, CopyPathMatchesTheShaderAndStepsAsideForAnythingElse) {
+    const int W = 256, H = 128;
+    auto panel = MakePanel(W, H);
+    for (int format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P}) {
+        auto noise = NoiseFrame(W, H, format, 7u + static_cast<uint32_t>(format));
+        panel->SetPlainFrameCopy(TPlainFrameCopy::Never);
+        const int before = panel->CopiedFrames();
+        panel->UpdateFrame(noise.get());
+        const QImage shaded = panel->GrabFrameImage().convertToFormat(QImage::Format_RGB32);
+        panel->SetPlainFrameCopy(TPlainFrameCopy::Always);
+        panel->UpdateFrame(noise.get());
+        const QImage copied = panel->GrabFrameImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(panel->CopiedFrames(), before + 1);
+        int differing = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) differing += copied.pixel(x, y) != shaded.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "format " << format;
+    }
+    // Mesa's renderer here is a software rasteriser: the copy path is the default.
+    panel->SetPlainFrameCopy(TPlainFrameCopy::Auto);
+    auto smooth = MakeFrame(64, 32, AV_PIX_FMT_YUV420P, [](int x, int y) { return Yuv{20 + x * 3, 90 + y * 2, 170 - x}; });
+    panel->resize(64, 32);
+    QCoreApplication::processEvents();
+    panel->UpdateFrame(smooth.get());
+    const int copiedBefore = panel->CopiedFrames();
+    const QImage copied = panel->GrabFrameImage();
+    ASSERT_EQ(panel->CopiedFrames(), copiedBefore + 1);
     EXPECT_TRUE(Near(At(copied, 0, 0), Bt601({20, 90, 170}), 3));  // upright, not flipped
 
     std::vector<uint8_t> layer(8 * 8 * 4, 255);
@@ -384,7 +402,7 @@ TEST_F(OpenGLPanelTest, CopyPathMatchesTheShaderAndStepsAsideForAnythingElse) {
         EXPECT_EQ(panel->CopiedFrames(), before + 1) << c.what;
     }
     // Drawn at another size the shader scales the picture.
-    panel->resize(2 * W, 2 * H);
+    panel->resize(128, 64);
     QCoreApplication::processEvents();
     const int before = panel->CopiedFrames();
     panel->UpdateFrame(smooth.get());
@@ -611,3 +629,4 @@ TEST_F(OpenGLPanelTest, ScreenshotsOfARotatedTestPattern) {
 
 }  // namespace
 }  // namespace zindo
+
