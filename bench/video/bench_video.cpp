@@ -7,11 +7,6 @@
 //                              (upload, compose, swap) / the same upload and composition into
 //                              the back buffer without presenting: what reaching the screen
 //                              costs on top of the panel's own drawing
-//   gl.copy_path.1080p.vs_shader  the plain frame converted to RGBA on the CPU, uploaded as one
-//                              texture and blitted to the window (no presenting) / the panel's
-//                              shader upload and composition without presenting
-//   gl.panel_copy_path.1080p.vs_shader_path  the panel's whole frame with its copy path switched
-//                              on / the same frame through the shader
 //   gl.widget_frame.1080p.vs_panel_frame  the same frame drawn by an FBO-backed QOpenGLWidget
 //                              (the rejected design) / the panel's frame: above 1 the panel's
 //                              own window is that much cheaper (for reading, no target)
@@ -41,7 +36,6 @@
 
 extern "C" {
 #include <libavutil/frame.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -376,117 +370,6 @@ int main(int argc, char** argv) {
             CurrentGl()->glFinish();
         };
         std::printf("BENCH gl.window_frame.1080p.vs_panel_draw %.2f ratio\n", InterleavedRatio(15, drawOnly, frame));
-        {
-            // The panel's own copy path (switched on here) against its shader path, whole frames.
-            auto copied = [&] {
-                g_panel->SetPlainFrameCopy(zindo::TPlainFrameCopy::Always);
-                frame();
-            };
-            auto shaded = [&] {
-                g_panel->SetPlainFrameCopy(zindo::TPlainFrameCopy::Never);
-                frame();
-            };
-            const int copiedBefore = g_panel->CopiedFrames();
-            const double ratio = InterleavedRatio(15, shaded, copied);
-            if (g_panel->CopiedFrames() > copiedBefore)
-                std::printf("BENCH gl.panel_copy_path.1080p.vs_shader_path %.2f ratio\n", ratio);
-            g_panel->SetPlainFrameCopy(zindo::TPlainFrameCopy::Never);
-        }
-        {
-            // The copy path: BT.601 limited-range YUV -> RGBA on the CPU, one RGBA texture, one blit.
-            SwsContext* sws = sws_getContext(kW, kH, AV_PIX_FMT_YUV420P, kW, kH, AV_PIX_FMT_RGBA, SWS_POINT, nullptr,
-                                             nullptr, nullptr);
-            const int* coef = sws_getCoefficients(SWS_CS_ITU601);
-            sws_setColorspaceDetails(sws, coef, 0, coef, 1, 0, 1 << 16, 1 << 16);
-            std::vector<uint8_t> rgba(static_cast<size_t>(kW) * kH * 4);
-            g_panel->GrabFrameImage();
-            glf = CurrentGl();
-            GLuint rgbTex = 0, readFbo = 0;
-            glf->glGenTextures(1, &rgbTex);
-            glf->glBindTexture(GL_TEXTURE_2D, rgbTex);
-            glf->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kW, kH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glf->glGenFramebuffers(1, &readFbo);
-            glf->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
-            glf->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rgbTex, 0);
-            glf->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-            SwsContext* swsBgra = sws_getContext(kW, kH, AV_PIX_FMT_YUV420P, kW, kH, AV_PIX_FMT_BGRA, SWS_POINT,
-                                                 nullptr, nullptr, nullptr);
-            sws_setColorspaceDetails(swsBgra, coef, 0, coef, 1, 0, 1 << 16, 1 << 16);
-            GLuint bgraTex = 0, bgraFbo = 0;
-            glf->glGenTextures(1, &bgraTex);
-            glf->glBindTexture(GL_TEXTURE_2D, bgraTex);
-            glf->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kW, kH, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-            glf->glGenFramebuffers(1, &bgraFbo);
-            glf->glBindFramebuffer(GL_READ_FRAMEBUFFER, bgraFbo);
-            glf->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, bgraTex, 0);
-            glf->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-            // flipped: the CPU writes the rows bottom-up in the window's BGRA order, so the blit is a
-            // same-orientation copy; otherwise the blit turns the picture over.
-            auto copyOnly = [&](bool flipped) {
-                const int stride = kW * 4;
-                uint8_t* dstPlanes[1] = {flipped ? rgba.data() + size_t(kH - 1) * stride : rgba.data()};
-                const int dstStride[1] = {flipped ? -stride : stride};
-                sws_scale(flipped ? swsBgra : sws, g_frame->data, g_frame->linesize, 0, kH, dstPlanes, dstStride);
-                QOpenGLFunctions_3_3_Core* g = CurrentGl();
-                g->glBindTexture(GL_TEXTURE_2D, flipped ? bgraTex : rgbTex);
-                g->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-                if (flipped)
-                    g->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kW, kH, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rgba.data());
-                else
-                    g->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-                g->glBindFramebuffer(GL_READ_FRAMEBUFFER, flipped ? bgraFbo : readFbo);
-                g->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-                if (flipped)
-                    g->glBlitFramebuffer(0, 0, kW, kH, 0, 0, kW, kH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                else
-                    g->glBlitFramebuffer(0, 0, kW, kH, 0, kH, kW, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                g->glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                g->glFinish();
-            };
-            // The blit alone, of the texture as it stands.
-            auto blitOnly = [&] {
-                QOpenGLFunctions_3_3_Core* g = CurrentGl();
-                g->glBindFramebuffer(GL_READ_FRAMEBUFFER, bgraFbo);
-                g->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-                g->glBlitFramebuffer(0, 0, kW, kH, 0, 0, kW, kH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                g->glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                g->glFinish();
-            };
-            auto composeOnly = [&] {
-                g_panel->ComposeWithoutPresenting();
-                CurrentGl()->glFinish();
-            };
-            auto swsOnly = [&] {
-                uint8_t* dstPlanes[1] = {rgba.data()};
-                const int dstStride[1] = {kW * 4};
-                sws_scale(sws, g_frame->data, g_frame->linesize, 0, kH, dstPlanes, dstStride);
-            };
-            QElapsedTimer t;
-            double best[6] = {1e300, 1e300, 1e300, 1e300, 1e300, 1e300};
-            for (int r = 0; r < 15; ++r) {
-                t.start(); drawOnly(); best[0] = std::min(best[0], double(t.nsecsElapsed()));
-                t.restart(); copyOnly(false); best[1] = std::min(best[1], double(t.nsecsElapsed()));
-                t.restart(); composeOnly(); best[2] = std::min(best[2], double(t.nsecsElapsed()));
-                t.restart(); swsOnly(); best[3] = std::min(best[3], double(t.nsecsElapsed()));
-                t.restart(); copyOnly(true); best[4] = std::min(best[4], double(t.nsecsElapsed()));
-                t.restart(); blitOnly(); best[5] = std::min(best[5], double(t.nsecsElapsed()));
-            }
-            // The panel's context stays current between the rounds: the copy path runs in it alone.
-            const double copyPath = best[1], flippedPath = best[4];
-            std::printf("BENCH gl.shader_draw.1080p %.2f ms (compose of a standing frame %.2f ms)\n", best[0] / 1e6, best[2] / 1e6);
-            std::printf("BENCH gl.copy_path.1080p %.2f ms (sws %.2f ms), cpu-flipped BGRA %.2f ms\n", copyPath / 1e6,
-                        best[3] / 1e6, flippedPath / 1e6);
-            std::printf("BENCH gl.copy_path.1080p blit alone %.2f ms\n", best[5] / 1e6);
-            std::printf("BENCH gl.copy_path.1080p.vs_shader %.2f ratio\n", copyPath / best[0]);
-            std::printf("BENCH gl.copy_path_bgra.1080p.vs_shader %.2f ratio\n", flippedPath / best[0]);
-            glf = CurrentGl();
-            glf->glDeleteFramebuffers(1, &readFbo);
-            glf->glDeleteFramebuffers(1, &bgraFbo);
-            glf->glDeleteTextures(1, &rgbTex);
-            glf->glDeleteTextures(1, &bgraTex);
-            sws_freeContext(sws);
-            sws_freeContext(swsBgra);
-        }
         glf->glDeleteTextures(3, tex);
         if (ns.count("gl.upload.1080p/min_time:1.000/real_time"))
             std::printf("BENCH gl.upload.1080p %.3f ms\n", ns["gl.upload.1080p/min_time:1.000/real_time"] / 1e6);

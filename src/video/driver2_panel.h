@@ -24,7 +24,6 @@ protected:
     bool EffectPassBlends() const override { return false; }
     bool NearestAtLowQuality() const override { return false; }
     bool ResetEndsEffect() const override { return false; }
-    bool CopiesPlainFrames() const override { return false; }  // its picture is always sharpened
     void LogInitialised() override;
 };
 

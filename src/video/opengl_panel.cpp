@@ -240,7 +240,6 @@ void TOpenGLVideoControl::ReleaseGL() {
         delBuf(FSnapshotEBO);
         delVao(FSnapshotVAO);
     }
-    FBlitPath.Release(HRC && QOpenGLContext::currentContext() == HRC.get() ? gl_ : nullptr);
     ReleaseContext();
     FProgram = FVertexShader = FFragmentShader = FSharpenProgram = 0;
     FOverlayProgram = FOverlayVertexShader = FOverlayFragmentShader = 0;
@@ -348,7 +347,6 @@ void TOpenGLVideoControl::UpdateFrame(PAVFrame Frame) {
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl_->glActiveTexture(GL_TEXTURE0);
-    LoadCopyFrame(Frame);
 }
 
 unsigned TOpenGLVideoControl::CreateLayerTexture() {
@@ -492,7 +490,7 @@ void TOpenGLVideoControl::DrawPicture(QSize client) {
         RenderEffectsToScreen(client, uniforms);
         return;
     }
-    if (!DrawCopiedFrame(client)) ComposeScene(HRC->defaultFramebufferObject(), client.width(), client.height(), 1.0f);
+    ComposeScene(HRC->defaultFramebufferObject(), client.width(), client.height(), 1.0f);
 }
 
 bool TOpenGLVideoControl::ComposeWithoutPresenting() {
@@ -581,7 +579,8 @@ void TOpenGLVideoControl::SetQuality(TVideoQuality Value) {
 void TOpenGLVideoControl::ResetBuffers() {
     if (!FInitialized) return;
     ReleaseGL();
-    FLastWidth = FLastHeight = -1;
+    FLastWidth = -1;
+    FLastHeight = -1;
     if (ResetEndsEffect()) {
         FEffectType = TEffectType::etNone;
         FEffectRunning = false;

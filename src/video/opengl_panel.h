@@ -9,7 +9,6 @@
 #pragma once
 
 #include "video/effect_shader.h"
-#include "video/opengl_blit_path.h"
 #include "video/video_panel.h"
 
 #include <QImage>
@@ -83,11 +82,6 @@ public:
     // The picture a render would show now, composed into the back buffer without presenting it
     // (measurements compare this draw with a full render). False when the panel cannot render.
     bool ComposeWithoutPresenting();
-    // Whether a plain frame drawn texel for pixel may take the copy path (by default where the
-    // renderer is a software rasteriser), and how many renders have taken it. Both paths give
-    // the same pixels.
-    void SetPlainFrameCopy(TPlainFrameCopy mode) { FCopyMode = mode; }
-    int CopiedFrames() const { return FCopiedFrames; }
     // "No Context", "3.3" or "4.5  [Driver: ...]".
     QString VersionDescription() const;
     QWindow* Surface() const { return FDC; }
@@ -107,7 +101,6 @@ protected:
     virtual bool EffectPassBlends() const { return true; }   // blending stays on in the effect pass
     virtual bool NearestAtLowQuality() const { return true; }  // vqLow samples the planes nearest
     virtual bool ResetEndsEffect() const { return true; }
-    virtual bool CopiesPlainFrames() const { return true; }  // a plain frame may skip the shader
     virtual void LogInitialised();  // the line that says the panel is ready
     // The size the off-screen target is made at (the client size).
     virtual QSize EffectTargetSizePx() const { return ClientSizePx(); }
@@ -154,11 +147,6 @@ private:
                      int rowLength_px);
     void ReleaseGL();
     void ReleaseContext();
-    // The copy path (opengl_blit_path.cpp): nothing drawn over or around the video, no effect,
-    // rotation, fade or sharpening, and the video exactly the size of the target.
-    bool PlainFrameFits(QSize client) const;
-    void LoadCopyFrame(PAVFrame Frame);  // converts the new frame while it fits, else drops the copy
-    bool DrawCopiedFrame(QSize client);  // blits the held copy; false when the shader must draw
 
     TOpenGLPanelSurface* FDC = nullptr;               // the panel's native window
     QWidget* FContainer = nullptr;                    // its place among the widgets
@@ -186,9 +174,6 @@ private:
     int FSharpenAlphaLoc = -1, FSharpenSharpenLoc = -1, FSharpenTexSizeLoc = -1;
     unsigned FEffectEBO = 0;
     unsigned FEffectPrograms[12] = {};  // per effect number; 0 draws the plain picture
-    TOpenGLBlitPath FBlitPath;
-    TPlainFrameCopy FCopyMode = TPlainFrameCopy::Auto;
-    int FCopiedFrames = 0;
     bool FInitFailed = false;  // the last automatic initialisation failed; not retried per expose
 };
 

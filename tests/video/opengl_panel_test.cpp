@@ -331,85 +331,6 @@ TEST_F(OpenGLPanelTest, WindowSizedPictureShowsEachTexel) {
     EXPECT_LT(between, 245);
 }
 
-// Noise in every plane, so that each chroma tap and rounding step shows.
-FramePtr NoiseFrame(int w, int h, int format, uint32_t seed) {
-    FramePtr f(av_frame_alloc());
-    f->width = w;
-    f->height = h;
-    f->format = format;
-    if (av_frame_get_buffer(f.get(), 64) < 0) return nullptr;
-    const int chromaH = format == AV_PIX_FMT_YUV422P ? h : h / 2;
-    for (int p = 0; p < 3; ++p)
-        for (int y = 0; y < (p == 0 ? h : chromaH); ++y)
-            for (int x = 0; x < f->linesize[p]; ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                f->data[p][y * f->linesize[p] + x] = static_cast<uint8_t>(seed >> 24);
-            }
-    return f;
-}
-
-// The copy path (a plain frame converted on the CPU and blitted) shows exactly what the shader
-// shows, and anything drawn with or over the video sends the frame back to the shader.
-TEST_F(OpenGLPanelTest, CopyPathMatchesTheShaderAndStepsAsideForAnythingElse) {
-    const int W = 256, H = 128;
-    auto panel = MakePanel(W, H);
-    for (int format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P}) {
-        auto noise = NoiseFrame(W, H, format, 7u + static_cast<uint32_t>(format));
-        panel->SetPlainFrameCopy(TPlainFrameCopy::Never);
-        const int before = panel->CopiedFrames();
-        panel->UpdateFrame(noise.get());
-        const QImage shaded = panel->GrabFrameImage().convertToFormat(QImage::Format_RGB32);
-        panel->SetPlainFrameCopy(TPlainFrameCopy::Always);
-        panel->UpdateFrame(noise.get());
-        const QImage copied = panel->GrabFrameImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(panel->CopiedFrames(), before + 1);
-        int differing = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) differing += copied.pixel(x, y) != shaded.pixel(x, y);
-        EXPECT_EQ(differing, 0) << "format " << format;
-    }
-    // Mesa's renderer here is a software rasteriser: the copy path is the default.
-    panel->SetPlainFrameCopy(TPlainFrameCopy::Auto);
-    auto smooth = MakeFrame(64, 32, AV_PIX_FMT_YUV420P, [](int x, int y) { return Yuv{20 + x * 3, 90 + y * 2, 170 - x}; });
-    panel->resize(64, 32);
-    QCoreApplication::processEvents();
-    panel->UpdateFrame(smooth.get());
-    const int copiedBefore = panel->CopiedFrames();
-    const QImage copied = panel->GrabFrameImage();
-    ASSERT_EQ(panel->CopiedFrames(), copiedBefore + 1);
-    EXPECT_TRUE(Near(At(copied, 0, 0), Bt601({20, 90, 170}), 3));  // upright, not flipped
-
-    std::vector<uint8_t> layer(8 * 8 * 4, 255);
-    struct Case {
-        const char* what;
-        std::function<void()> on, off;
-    } cases[] = {
-        {"overlay", [&] { panel->SetOverlayImage(8, 8, layer.data()); }, [&] { panel->SetOverlayImage(0, 0, nullptr); }},
-        {"effect", [&] { panel->SetEffectType(TEffectType::etFilmGrain); },
-         [&] { panel->SetEffectType(TEffectType::etNone); }},
-        {"rotation", [&] { panel->SetRotation(180); }, [&] { panel->SetRotation(0); }},
-        {"fade", [&] { panel->SetAlpha(200); }, [&] { panel->SetAlpha(255); }},
-        {"sharpening", [&] { panel->SetQuality(TVideoQuality::vqHigh); },
-         [&] { panel->SetQuality(TVideoQuality::vqMedium); }},
-    };
-    for (const Case& c : cases) {
-        c.on();
-        const int before = panel->CopiedFrames();
-        panel->GrabFrameImage();
-        EXPECT_EQ(panel->CopiedFrames(), before) << c.what;
-        c.off();
-        panel->GrabFrameImage();  // the held copy of the same frame is used again
-        EXPECT_EQ(panel->CopiedFrames(), before + 1) << c.what;
-    }
-    // Drawn at another size the shader scales the picture.
-    panel->resize(128, 64);
-    QCoreApplication::processEvents();
-    const int before = panel->CopiedFrames();
-    panel->UpdateFrame(smooth.get());
-    panel->GrabFrameImage();
-    EXPECT_EQ(panel->CopiedFrames(), before);
-}
-
 // A layer with no visible pixel is left out of the picture; the same layer made visible again
 // (same size, so the texture is only rewritten) shows.
 TEST_F(OpenGLPanelTest, TransparentLayersLeaveThePictureAlone) {
@@ -629,4 +550,3 @@ TEST_F(OpenGLPanelTest, ScreenshotsOfARotatedTestPattern) {
 
 }  // namespace
 }  // namespace zindo
-
