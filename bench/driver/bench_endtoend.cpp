@@ -273,8 +273,15 @@ CaseResult RunCase(const Case& c, const XServer& x, const QString& clipDir) {
     return r;
 }
 
+// The median of three decodes: one run alone moves by a sixth on a shared machine, and the
+// baseline divides every figure.
 double DecodeCpu(const QString& file) {
-    return RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", file.toStdString(), "-f", "null", "-"});
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i)
+        runs.push_back(
+            RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", file.toStdString(), "-f", "null", "-"}));
+    std::sort(runs.begin(), runs.end());
+    return runs[1];
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ TVLCForm::TVLCForm(ScreenHost& host, Clock& clock, ScreenPlayerFactory factory)
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
     MakeBlack(this);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // the paint fills the background itself, where it shows
     setCursor(Qt::BlankCursor);
 
     panel_->setObjectName(QStringLiteral("VLCPanel"));

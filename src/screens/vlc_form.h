@@ -267,6 +267,10 @@ private:
     // child screen when the parent has one.
     void hideOverlayForItem(bool hide);
     void paintKeyed();
+    // The window paints its own background (it is marked opaque): black, unless this paint
+    // puts an opaque software video frame over the whole window anyway.
+    void paintBackground(QPainter& painter);
+    bool softwareFrameCoversWindow() const;
     bool shuttingDown() const;
     // The label overlay changed (hooking mode): while video frames arrive, the next frame's
     // paint draws it; otherwise the window paints now.

@@ -134,13 +134,28 @@ void TVLCForm::renderPanel() {
 }
 
 void TVLCForm::paintEvent(QPaintEvent* /*event*/) {
-    if (shuttingDown()) return;
-    if (picture_.TransparentColor && !OpenGLPanel_) {
+    if (picture_.TransparentColor && !OpenGLPanel_ && !shuttingDown()) {
         paintKeyed();
         return;
     }
     QPainter painter(this);
-    paintContent(painter);
+    paintBackground(painter);
+    if (!shuttingDown()) paintContent(painter);
+}
+
+// A full-window 1080p frame would otherwise be drawn over a freshly filled window thirty times
+// a second. A translucent window (per-pixel alpha mode) has no background: its backing store
+// starts each paint cleared.
+void TVLCForm::paintBackground(QPainter& painter) {
+    if (testAttribute(Qt::WA_NoSystemBackground) || softwareFrameCoversWindow()) return;
+    painter.fillRect(rect(), palette().brush(QPalette::Window));
+}
+
+bool TVLCForm::softwareFrameCoversWindow() const {
+    if (OpenGLPanel_ || !hasFrame || !drawVideoFrame || FadeAlpha < 255 || panel_->isHidden() || shuttingDown())
+        return false;
+    const TFastBitmap* shown = frames_.NewFrameBuffer ? frames_.NewFrame.get() : frames_.curFrame.get();
+    return shown && shown->HasPixels() && layout_.SetupPositionVLC.contains(rect());
 }
 
 // Keyed window: compose the picture off screen, show it, and cut the key colour away from the

@@ -634,6 +634,40 @@ TEST_F(Playback, SoftwareFramesTakeANewSizeAtTheNextPaintAndRotate) {
     EXPECT_EQ(shown.pixel(480, 210), 0xFF0000FFu);
 }
 
+// The window paints its own background, and skips it only under an opaque frame that covers
+// it all: whatever the paint leaves out would keep the previous contents (green here).
+TEST_F(Playback, SoftwareFrameLeavesNoStalePixelsWhereItDoesNotCover) {
+    TVLCForm& f = screen(0);
+    play(f, "clips", "a.mp4", 1);
+    auto rendered = [&f] {
+        QImage into(f.size(), QImage::Format_RGB32);
+        into.fill(Qt::green);
+        f.render(&into);
+        return into;
+    };
+    ASSERT_EQ(f.Layout().SetupPositionVLC, f.rect());
+    const QPoint corner(f.width() - 1, f.height() - 1), middle(f.width() / 2, f.height() / 2);
+    player(f).deliverFrame(f.width(), f.height(), 0xFFFF0000);
+    Pump();
+    EXPECT_EQ(rendered().pixel(corner), 0xFFFF0000u);
+
+    f.Layout().SetupPositionVLC = QRect(0, 0, f.width() / 2, f.height() / 2);  // the frame covers a quarter
+    QImage shown = rendered();
+    EXPECT_EQ(shown.pixel(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(shown.pixel(corner), 0xFF000000u);
+
+    f.Layout().SetupPositionVLC = f.rect();
+    f.FadeAlpha = 128;  // fading: the frame over black
+    shown = rendered();
+    EXPECT_EQ(qGreen(shown.pixel(middle)), 0);
+    EXPECT_NEAR(qRed(shown.pixel(middle)), 128, 2);
+
+    f.FadeAlpha = 255;
+    finish(f);  // no frame any more: all black
+    shown = rendered();
+    EXPECT_EQ(shown.pixel(middle), 0xFF000000u);
+}
+
 TEST_F(Playback, ChildScreenDrawsIntoItsParentUntilItStops) {
     TVLCForm& parent = screen(0);
     TVLCForm& child = screen(6);
