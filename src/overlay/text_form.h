@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -91,8 +92,9 @@ public:
     // ... or the precise clock with that period (11..250 ms), timed on a thread of its own
     // and ticking on this thread.
     void useKSTimer(int Value);
-    // Where the last composition drew in cFrame; the frame is transparent everywhere else.
-    const QRect& usedRect() const { return usedRect_; }
+    // Where the last composition drew in cFrame (label by label); the frame is transparent
+    // everywhere else.
+    const QRegion& usedRegion() const { return usedRegion_; }
     // The frame the window shows: rFrame when rescaling, else cFrame.
     const QImage& shownFrame() const { return rescaleFrame && !rFrame.isNull() ? rFrame : cFrame; }
     // Composes every visible label of the current page (and page < 0) into cFrame.
@@ -170,7 +172,7 @@ private:
     // The label is about to be deleted: its animations let go of it.
     void ForgetLabel(const TFontObject* label);
     bool refusedLogged_ = false;
-    QRect usedRect_;
+    QRegion usedRegion_;
 
     QString imageFolder_;
     Clock& clock_;

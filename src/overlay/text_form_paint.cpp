@@ -51,11 +51,11 @@ void TtextForm::DrawLabel(QPainter& painter, TFontObject& L) {
     if (!L.fVisible || (L.cPageNum != curPageNum && L.cPageNum >= 0)) return;
     if (L.isImage) {
         DrawPictureLabel(painter, *this, L);
-        usedRect_ |= QRect(L.drawX + L.marginRotX, L.DrawY + L.marginRotY, L.drawWidth, L.drawHeight).adjusted(-1, -1, 1, 1);
+        usedRegion_ += QRect(L.drawX + L.marginRotX, L.DrawY + L.marginRotY, L.drawWidth, L.drawHeight).adjusted(-1, -1, 1, 1);
     } else {
         customRenderText(painter, *this, L);
         if (!L.fCacheTxt.isNull())
-            usedRect_ |= QRect(QPoint(L.drawX + L.marginRotX, L.DrawY + L.marginRotY), L.fCacheTxt.size());
+            usedRegion_ += QRect(QPoint(L.drawX + L.marginRotX, L.DrawY + L.marginRotY), L.fCacheTxt.size());
     }
 }
 
@@ -65,11 +65,11 @@ void TtextForm::ClearFrame() {
         cFrame = QImage(formwidth, formheight, QImage::Format_ARGB32_Premultiplied);
         cFrame.fill(0);
     } else {
-        const QRect r = usedRect_ & cFrame.rect();
-        for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y)
-            std::memset(cFrame.scanLine(y) + size_t(r.left()) * 4, 0, size_t(r.width()) * 4);
+        for (const QRect& r : usedRegion_ & cFrame.rect())
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::memset(cFrame.scanLine(y) + size_t(r.left()) * 4, 0, size_t(r.width()) * 4);
     }
-    usedRect_ = QRect();
+    usedRegion_ = QRegion();
 }
 
 void TtextForm::childPaint() {
@@ -86,10 +86,10 @@ void TtextForm::childPaint() {
         }
         if (showStats) {
             DrawStatsBar(painter);
-            usedRect_ |= QRect(0, 0, formwidth, kStatsBarHeight_px);
+            usedRegion_ += QRect(0, 0, formwidth, kStatsBarHeight_px);
         }
     }
-    usedRect_ &= cFrame.rect();
+    usedRegion_ &= cFrame.rect();
     RescaleFrame();
     fFrameNeedsUpdate = false;
     if (frameListener_) frameListener_();

@@ -84,15 +84,17 @@ void ScreenOverlay::paintOver(QPainter& painter, const QRect& target_px) {
     composeIfNeeded();
     const QImage& frame = form_->cFrame;
     if (frame.isNull()) return;
-    // Only the part the labels cover: the rest of the frame is transparent.
-    const QRect used = form_->usedRect();
-    if (used.isEmpty()) return;
+    // Only the parts the labels cover: the rest of the frame is transparent.
+    const QRegion& usedRegion = form_->usedRegion();
+    if (usedRegion.isEmpty()) return;
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setOpacity(1.0);
     if (frame.size() == target_px.size()) {
-        painter.drawImage(target_px.topLeft() + used.topLeft(), frame, used);
+        for (const QRect& used : usedRegion) painter.drawImage(target_px.topLeft() + used.topLeft(), frame, used);
     } else {
+        // Scaled, one piece: pieces scaled apart could meet with a seam.
+        const QRect used = usedRegion.boundingRect();
         const double sx = double(target_px.width()) / frame.width(), sy = double(target_px.height()) / frame.height();
         const QRectF to(target_px.x() + used.x() * sx, target_px.y() + used.y() * sy, used.width() * sx, used.height() * sy);
         painter.drawImage(to, frame, QRectF(used));

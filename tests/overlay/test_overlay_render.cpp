@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QTemporaryDir>
+#include <tuple>
 
 #include "overlay/game_fonts.h"
 #include "overlay/label_render.h"
@@ -197,6 +198,25 @@ TEST_F(OverlayRenderTest, LabelsAreRenderedAgainOnlyWhenChanged) {
     form->SetLabel("L", "CACHED", 1, "");
     Compose();
     EXPECT_NE(l->fCacheTxt.cacheKey(), key);
+}
+
+// The composition keeps where each label was drawn, label by label: the next one clears only
+// those places, and the space between labels is never touched.
+TEST_F(OverlayRenderTest, ALabelTakenAwayLeavesNothingBehindAndTheSpaceBetweenIsUnused) {
+    for (const auto& [name, x, y] : {std::tuple{"A", 2, 2}, std::tuple{"B", 60, 60}}) {
+        form->AddLabel(name, "DejaVu Sans", 20, kWhite, 0, 0, 0, x, y, 0, 1)->curAA = 0;
+        form->SetLabel(name, "WIDE", 1, "");
+    }
+    const QRect both = BoundsOf(Compose(), IsWhite, 255);
+    const QRegion used = form->usedRegion();
+    EXPECT_GE(used.rectCount(), 2);
+    EXPECT_FALSE(used.contains(QPoint(200, 100)));  // the middle of the frame lies between them
+
+    form->SetLabel("B", "WIDE", 0, "");
+    const QImage& f = Compose();
+    const QRect onlyA = BoundsOf(f, IsWhite, 255);
+    EXPECT_LT(onlyA.bottom(), both.bottom());
+    EXPECT_TRUE(BoundsOf(f, [](const QColor&) { return true; }, 1).intersected(QRect(200, 100, 200, 100)).isEmpty());
 }
 
 TEST_F(OverlayRenderTest, RotationTurnsTheBitmap) {
