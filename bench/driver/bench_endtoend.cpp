@@ -56,6 +56,19 @@ double ProcCpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// CPU seconds of a process's living threads to the nanosecond (the scheduler's own count): an
+// idle driver's few milliseconds a second are lost in the 10 ms ticks of /proc/<pid>/stat.
+// Threads that have ended are not counted, so this is for a process whose threads stay.
+double ThreadsCpuSeconds(pid_t pid) {
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    double ns = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (f.open(QIODevice::ReadOnly)) ns += f.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e9;
+}
+
 using zindo::bench::RunForCpu;
 
 bool MakeClip(const QString& path, const char* size, int seconds) {
@@ -233,7 +246,9 @@ CaseResult RunCase(const Case& c, const XServer& x, const QString& clipDir) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // windows mapped, first paints done
 
     const pid_t pid = static_cast<pid_t>(driver.processId());
-    const double d0 = ProcCpuSeconds(pid), x0 = ProcCpuSeconds(x.Pid());
+    // Nothing playing: the driver's threads stay, and its CPU is too little for tick counts.
+    const auto cpu = c.clip.isEmpty() ? ThreadsCpuSeconds : ProcCpuSeconds;
+    const double d0 = cpu(pid), x0 = cpu(x.Pid());
     const auto t0 = Clock::now();
     if (c.clip.isEmpty()) {
         std::this_thread::sleep_for(std::chrono::seconds(10));
@@ -257,8 +272,8 @@ CaseResult RunCase(const Case& c, const XServer& x, const QString& clipDir) {
         r.ok = CountEnded(ReadTrace(trace), nullptr) >= want;
     }
     r.wall_s = std::chrono::duration<double>(Clock::now() - t0).count();
-    r.driver_cpu_s = ProcCpuSeconds(pid) - d0;
-    r.x_cpu_s = ProcCpuSeconds(x.Pid()) - x0;
+    r.driver_cpu_s = cpu(pid) - d0;
+    r.x_cpu_s = cpu(x.Pid()) - x0;
     const std::vector<TraceLine> lines = ReadTrace(trace);
     CountEnded(lines, &r.dropped);
     if (c.passes > 1) r.max_gap_ms = MaxLoopGapMs(lines, c.passes);

@@ -22,6 +22,7 @@ std::unique_ptr<AudioEngine> AudioEngine::Open(int sdl_index, Mixer::Options opt
     engine->speakers_ = engine->output_->channels();
     engine->rate_hz_ = engine->output_->rate_hz();
     engine->downmix_ = MakeDownmixTable(engine->speakers_);
+    engine->mixer_->SetOnSourceAdded([e = engine.get()] { e->WakeService(); });
     engine->output_->Start();
     engine->service_ = std::thread([e = engine.get()] { e->ServiceLoop(); });
     return engine;
@@ -48,15 +49,29 @@ AudioEngine::~AudioEngine() {
 void AudioEngine::ServiceLoop() {
     std::unique_lock lock(service_mu_);
     while (!stopping_) {
-        // Every 5 ms while sources exist (end call-backs stay prompt); an idle mixer is looked
-        // at every 25 ms, which keeps an idle cabinet's driver near zero CPU.
-        const bool quiet = mixer_->Quiet();
-        service_cv_.wait_for(lock, std::chrono::milliseconds(quiet ? kQuietServicePeriod_ms : kServicePeriod_ms));
+        // Every 5 ms while sources exist (end call-backs stay prompt). A quiet mixer has
+        // nothing to give back: the thread sleeps until a source is added, so an idle cabinet
+        // does not wake it at all. (An addition waits for this lock, so it cannot slip in
+        // between the look and the wait.)
+        const auto woken = [this] { return stopping_ || wake_pending_; };
+        if (mixer_->Quiet())
+            service_cv_.wait(lock, woken);
+        else
+            service_cv_.wait_for(lock, std::chrono::milliseconds(kServicePeriod_ms), woken);
+        wake_pending_ = false;
         if (stopping_) break;
         lock.unlock();
         mixer_->Service();
         lock.lock();
     }
+}
+
+void AudioEngine::WakeService() {
+    {
+        std::lock_guard lock(service_mu_);
+        wake_pending_ = true;
+    }
+    service_cv_.notify_one();
 }
 
 void AudioEngine::RenderOffline(float* out, int frames) { RenderAudio(out, frames, speakers_); }

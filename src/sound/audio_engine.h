@@ -48,8 +48,8 @@ public:
 private:
     explicit AudioEngine(Mixer::Options options);
     void ServiceLoop();
+    void WakeService();
     static constexpr int kServicePeriod_ms = 5;
-    static constexpr int kQuietServicePeriod_ms = 25;
 
     std::unique_ptr<Mixer> mixer_;
     std::unique_ptr<AudioOutput> output_;
@@ -65,6 +65,7 @@ private:
     std::mutex service_mu_;
     std::condition_variable service_cv_;
     bool stopping_ = false;
+    bool wake_pending_ = false;  // a source was added since the service thread last looked
 };
 
 }  // namespace zindo

@@ -74,6 +74,13 @@ void Mixer::Flush() {
 }
 
 SourceId Mixer::AddSource(Command& add, std::shared_ptr<const SampleBuffer> buffer, int channels, bool is_push) {
+    const SourceId id = AddSourceLocked(add, std::move(buffer), channels, is_push);
+    if (id != 0 && on_source_added_) on_source_added_();
+    return id;
+}
+
+SourceId Mixer::AddSourceLocked(Command& add, std::shared_ptr<const SampleBuffer> buffer, int channels,
+                                bool is_push) {
     std::lock_guard lock(control_mu_);
     if (free_slots_.empty()) return 0;
     const int slot = free_slots_.back();

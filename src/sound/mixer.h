@@ -99,8 +99,11 @@ public:
     // Frees what the audio side gave back and runs end call-backs.
     void Service();
     // True when no source exists and no command waits: nothing can come back from the audio
-    // side, so the service thread may look less often.
+    // side, so the service thread may sleep until a source is added.
     bool Quiet() const;
+    // Runs on the adding thread, outside the mixer's locks, each time a source is added: it
+    // wakes a service thread sleeping on a quiet mixer. Set once, before the mixer is shared.
+    void SetOnSourceAdded(std::function<void()> hook) { on_source_added_ = std::move(hook); }
 
     int max_sources() const { return options_.max_sources; }
 
@@ -141,6 +144,7 @@ private:
     // control side, under control_mu_ (mixer.cpp, mixer_push.cpp)
     Shadow* Find(SourceId id) const;
     SourceId AddSource(Command& add, std::shared_ptr<const SampleBuffer> buffer, int channels, bool is_push);
+    SourceId AddSourceLocked(Command& add, std::shared_ptr<const SampleBuffer> buffer, int channels, bool is_push);
     // Queues a command for the audio thread and publishes everything queued so far; commands
     // the full ring cannot take wait in staged_ until the next call or Service().
     void Enqueue(const Command& cmd);
@@ -177,6 +181,7 @@ private:
 
     mutable std::recursive_mutex callback_mu_;  // held while end call-backs run
     mutable std::mutex control_mu_;
+    std::function<void()> on_source_added_;
     std::vector<Shadow> shadows_;
     std::vector<int> free_slots_;
     std::deque<Command> staged_;  // commands waiting for room in the ring
