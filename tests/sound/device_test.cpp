@@ -131,6 +131,35 @@ TEST_F(DiskDeviceTest, PushStreamPlaysEverythingAndReportsTheEnd) {
     EXPECT_NEAR(static_cast<double>(sounding), frames, frames * 0.01);  // every frame, once
 }
 
+// A mixer with no sources lets its service thread sleep: each new source must wake it, or
+// its end would never be reported.
+TEST_F(DiskDeviceTest, AMixerThatFellQuietStillReportsTheEndOfTheNextSource) {
+    SoundSystem sound(Options());
+    sound.InitSoundSystem();
+    ASSERT_NE(sound.DefaultEngine(), nullptr);
+    Mixer& mixer = sound.DefaultEngine()->mixer();
+    const std::vector<int16_t> pcm(2400 * 2, 1000);  // 50 ms of a quiet level, both sides
+    for (int round = 0; round < 3; ++round) {
+        auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!mixer.Quiet() && std::chrono::steady_clock::now() < settle)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(mixer.Quiet()) << "round " << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the service thread sleeps
+        std::atomic<int> ends{0};  // outlives the stream
+        auto stream = PushStream::Create(sound.DefaultEngine(), 2);
+        ASSERT_NE(stream, nullptr);
+        stream->SetEndCallback([&] { ++ends; });
+        stream->Play();
+        ASSERT_TRUE(stream->Push(pcm.data(), pcm.size() * sizeof(int16_t)));
+        stream->PushEnd();
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ends == 0 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(ends.load(), 1) << "round " << round;
+    }
+    sound.ShutdownSound();
+}
+
 TEST_F(DiskDeviceTest, RenderTapIsLeftBeforeItsRemovalReturns) {
     // A measurement removes its tap and then frees what the tap writes to: the removal must
     // wait for a call that is running on the audio thread.
