@@ -74,34 +74,33 @@ void Mixer::Flush() {
 }
 
 SourceId Mixer::AddSource(Command& add, std::shared_ptr<const SampleBuffer> buffer, int channels, bool is_push) {
-    const SourceId id = AddSourceLocked(add, std::move(buffer), channels, is_push);
-    if (id != 0 && on_source_added_) on_source_added_();
+    SourceId id = 0;
+    {
+        std::lock_guard lock(control_mu_);
+        if (free_slots_.empty()) return 0;
+        const int slot = free_slots_.back();
+        free_slots_.pop_back();
+        Shadow& s = shadows_[static_cast<size_t>(slot)];
+        s.state = Shadow::kLive;
+        s.is_push = is_push;
+        s.channels = channels;
+        s.paused = true;
+        s.volume = 1.0f;
+        s.buffer = std::move(buffer);
+        s.pushed_bytes = 0;
+        s.carry_bytes = 0;
+        s.on_end = nullptr;
+        std::memcpy(s.matrix, add.matrix, sizeof(s.matrix));
+        published_[slot].heard_frames.store(0, std::memory_order_relaxed);
+        published_[slot].ended.store(false, std::memory_order_relaxed);
+        add.slot = slot;
+        add.channels = static_cast<uint8_t>(channels);
+        Enqueue(add);
+        id = (s.generation << kSlotBits) | static_cast<uint32_t>(slot);
+    }
+    // Outside the lock: the hook wakes the service thread, which takes the mixer's locks.
+    if (on_source_added_) on_source_added_();
     return id;
-}
-
-SourceId Mixer::AddSourceLocked(Command& add, std::shared_ptr<const SampleBuffer> buffer, int channels,
-                                bool is_push) {
-    std::lock_guard lock(control_mu_);
-    if (free_slots_.empty()) return 0;
-    const int slot = free_slots_.back();
-    free_slots_.pop_back();
-    Shadow& s = shadows_[static_cast<size_t>(slot)];
-    s.state = Shadow::kLive;
-    s.is_push = is_push;
-    s.channels = channels;
-    s.paused = true;
-    s.volume = 1.0f;
-    s.buffer = std::move(buffer);
-    s.pushed_bytes = 0;
-    s.carry_bytes = 0;
-    s.on_end = nullptr;
-    std::memcpy(s.matrix, add.matrix, sizeof(s.matrix));
-    published_[slot].heard_frames.store(0, std::memory_order_relaxed);
-    published_[slot].ended.store(false, std::memory_order_relaxed);
-    add.slot = slot;
-    add.channels = static_cast<uint8_t>(channels);
-    Enqueue(add);
-    return (s.generation << kSlotBits) | static_cast<uint32_t>(slot);
 }
 
 SourceId Mixer::AddSampleSource(std::shared_ptr<const SampleBuffer> buffer, bool loop) {

@@ -144,7 +144,6 @@ private:
     // control side, under control_mu_ (mixer.cpp, mixer_push.cpp)
     Shadow* Find(SourceId id) const;
     SourceId AddSource(Command& add, std::shared_ptr<const SampleBuffer> buffer, int channels, bool is_push);
-    SourceId AddSourceLocked(Command& add, std::shared_ptr<const SampleBuffer> buffer, int channels, bool is_push);
     // Queues a command for the audio thread and publishes everything queued so far; commands
     // the full ring cannot take wait in staged_ until the next call or Service().
     void Enqueue(const Command& cmd);
