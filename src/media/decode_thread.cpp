@@ -2,6 +2,7 @@
 
 #include "media/frame_timing.h"
 #include "media/media_input.h"
+#include "video/picture_scaler.h"
 
 #include <chrono>
 #include <thread>
@@ -9,7 +10,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 namespace zindo {
@@ -28,7 +28,6 @@ TDecodeThread::TDecodeThread(PlaybackShared& shared, PlaybackHost& host, const O
 TDecodeThread::~TDecodeThread() {
     Join();
     av_frame_free(&FDecoded);
-    sws_freeContext(FSws);
     av_buffer_pool_uninit(&FBgraPool);  // freed once the last picture held elsewhere is let go
 }
 
@@ -119,8 +118,12 @@ void TDecodeThread::DecodeVideoPacket(const AVPacket* packet, std::unique_lock<s
 
 bool TDecodeThread::StoreFrame(AVFrame* slot) {
     const int fmt = FDecoded->format;
-    if (FShared.driver.load() == TZnDDriver::pdOpenGL && (fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUV422P)) {
-        // The panel reads the planes straight from the decoder's picture.
+    const bool gl = FShared.driver.load() == TZnDDriver::pdOpenGL;
+    // The GPU panel reads the planes straight from the decoder's picture; so does a window
+    // that converts its pictures as it paints them.
+    const bool keep = gl ? fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUV422P
+                         : FShared.sw_paint_converts.load() && PictureScaler::OpaqueConvertible(fmt);
+    if (keep) {
         av_frame_unref(slot);
         return av_frame_ref(slot, FDecoded) >= 0;
     }
@@ -139,12 +142,6 @@ bool TDecodeThread::ConvertFrame(AVFrame* slot) {
         w = paint_w;
         h = paint_h;
     }
-    // Scaling to the window uses the fast filter: it costs about what a plain conversion does
-    // and still smooths better than the nearest-pixel stretch a paint would do.
-    const int flags = w != FDecoded->width || h != FDecoded->height ? SWS_FAST_BILINEAR : SWS_BILINEAR;
-    FSws = sws_getCachedContext(FSws, FDecoded->width, FDecoded->height, static_cast<AVPixelFormat>(FDecoded->format),
-                                w, h, target, flags, nullptr, nullptr, nullptr);
-    if (!FSws) return false;
     // A slot holding a decoder's picture (or one of another size or format) is never
     // written into: it gets pictures of its own.
     if (slot->width != w || slot->height != h || slot->format != target || !slot->data[0] || !av_frame_is_writable(slot)) {
@@ -157,7 +154,7 @@ bool TDecodeThread::ConvertFrame(AVFrame* slot) {
             return false;
         }
     }
-    sws_scale(FSws, FDecoded->data, FDecoded->linesize, 0, FDecoded->height, slot->data, slot->linesize);
+    if (!FScaler.Scale(*FDecoded, slot->data, slot->linesize, w, h, target)) return false;
     av_frame_copy_props(slot, FDecoded);
     return true;
 }

@@ -7,12 +7,12 @@
 
 #include "media/playback_shared.h"
 #include "media/worker_thread.h"
+#include "video/picture_scaler.h"
 
 #include <mutex>
 
 struct AVPacket;
 struct AVFrame;
-struct SwsContext;
 struct AVBufferPool;
 
 namespace zindo {
@@ -45,7 +45,7 @@ private:
     const VideoTiming FTiming;
     int myWriteIndex = 0;
     AVFrame* FDecoded = nullptr;  // decoder output before it goes into the pool
-    SwsContext* FSws = nullptr;
+    PictureScaler FScaler;
     // BGRA pixel memory: a screen may keep a reference to a picture it shows, so a slot
     // whose picture is still held gets other memory from here instead of a fresh allocation.
     AVBufferPool* FBgraPool = nullptr;

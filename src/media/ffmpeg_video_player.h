@@ -79,6 +79,9 @@ public:
     // Software pictures come scaled to width x height (the size they are painted at, before
     // a quarter turn); 0 x 0 gives the video's own size. Decoded pictures follow at once.
     void SetSoftwareFrameSize(int width_px, int height_px);
+    // On: software pictures keep the decoder's format (when it has no alpha), for a window
+    // that converts them as it paints. Off: BGRA as above.
+    void SetSoftwarePaintConversion(bool on) { FShared.sw_paint_converts.store(on); }
     float Volume() const { return FShared.audio.Volume(); }
     void SetVolume(float value);
     bool Mute() const { return FShared.audio.Mute(); }

@@ -58,6 +58,9 @@ struct PlaybackShared {
     // video's own size. GUI thread writes; the decode thread reads at every picture.
     std::atomic<int> sw_width_px{0};
     std::atomic<int> sw_height_px{0};
+    // Software mode: decoder pictures go to the window as they are, and the window converts
+    // them straight into what it paints. GUI thread writes; the decode thread reads.
+    std::atomic<bool> sw_paint_converts{false};
     std::mutex demux_lock;                    // the input and decoders: decode thread against seeks
     std::array<AVFrame*, kFramePoolSize> pool{};  // made by Play; written by the decode thread only
     TVideoFrameQueue queue;                   // any thread

@@ -34,6 +34,7 @@ void CopyRotated(const uint8_t* src, int width_px, int height_px, int rotation_d
 }
 
 bool SoftwareFrames::CopyFrame(const TVideoFrame& frame, int rotation_deg) {
+    if (frame.Format != kPixelFormatBgra) return frame.Frame && decoded.Take(*frame.Frame);
     if (!Usable(frame)) return false;
     const QSize target = RotatedFrameSize(frame.Width, frame.Height, rotation_deg);
     const bool newSize = !HasSize(curFrame.get(), target);
@@ -46,6 +47,7 @@ bool SoftwareFrames::CopyFrame(const TVideoFrame& frame, int rotation_deg) {
         CopyRotated(frame.Data, frame.Width, frame.Height, rotation_deg, *into);
     }
     NewFrameBuffer = NewFrameBuffer || newSize;
+    decoded.Clear();
     return true;
 }
 
@@ -66,6 +68,28 @@ bool SoftwareFrames::TakeNewFrame() {
     curFrame = std::move(NewFrame);
     NewFrameBuffer = false;
     return true;
+}
+
+bool SoftwareFrames::SettleDecoded(QSize area_px, int rotation_deg) {
+    if (decoded.Empty()) return false;
+    const QSize unturned = RotatedFrameSize(area_px.width(), area_px.height(), rotation_deg);
+    std::unique_ptr<TFastBitmap> picture = decoded.ToBitmap(unturned);
+    decoded.Clear();
+    if (!picture) return false;
+    if (rotation_deg == 90 || rotation_deg == 180 || rotation_deg == 270) {
+        auto turned = std::make_unique<TFastBitmap>(area_px.width(), area_px.height(), 32);
+        CopyRotated(picture->bits(), unturned.width(), unturned.height(), rotation_deg, *turned);
+        picture = std::move(turned);
+    }
+    curFrame = std::move(picture);
+    ++settled;
+    return true;
+}
+
+bool SoftwareFrames::HasPicture() const {
+    if (!decoded.Empty()) return true;
+    const TFastBitmap* shown = NewFrameBuffer ? NewFrame.get() : curFrame.get();
+    return shown && shown->HasPixels();
 }
 
 void CopyChildFrame(const TVideoFrame& frame, int rotation_deg, std::unique_ptr<TFastBitmap>& aniFrame) {

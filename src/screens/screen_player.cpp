@@ -33,6 +33,7 @@ public:
     TVideoFrameQueue* VideoQueue() override { return &player_.VideoQueue(); }
     int DroppedFrames() const override { return player_.DroppedFrames(); }
     void SetSoftwareFrameSize(int width_px, int height_px) override { player_.SetSoftwareFrameSize(width_px, height_px); }
+    void SetSoftwarePaintConversion(bool on) override { player_.SetSoftwarePaintConversion(on); }
 
 private:
     TFFmpegVideoPlayer player_;

@@ -44,6 +44,9 @@ public:
     virtual int DroppedFrames() const { return 0; }
     // Software pictures at this size (before a quarter turn); 0 x 0: the video's own size.
     virtual void SetSoftwareFrameSize(int /*width_px*/, int /*height_px*/) {}
+    // On: software pictures may come in the decoder's own format, for the window to convert as
+    // it paints them; off: always BGRA at the software frame size.
+    virtual void SetSoftwarePaintConversion(bool /*on*/) {}
 };
 
 // Makes the player of a screen: owner receives its posted events, name is the window caption.

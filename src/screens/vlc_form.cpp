@@ -296,6 +296,7 @@ void TVLCForm::createPlayer() {
     if (!Player()) return;
     drawVideoFrame = true;
     frames_.curFrame = std::make_unique<TFastBitmap>(10, 10, 32);
+    frames_.decoded.Clear();
     aniFrame_ = std::make_unique<TFastBitmap>(10, 10, 32);
 }
 

@@ -195,6 +195,9 @@ public:
     const TFastBitmap* currentFrame() const { return frames_.curFrame.get(); }
     const TFastBitmap* childFrame() const { return aniFrame_.get(); }
     bool newFrameWaiting() const { return frames_.NewFrameBuffer; }
+    // Decoder pictures a paint had to make into the frame bitmap first (faded, blended or
+    // turned) instead of converting them straight into the window.
+    int settledPictures() const { return frames_.settled; }
     // Video pictures put on the screen so far (software draws and panel renders); for
     // measurements.
     uint64_t framesPainted() const { return framesPainted_; }

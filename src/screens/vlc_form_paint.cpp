@@ -79,15 +79,20 @@ void TVLCForm::videoFrameMessage(uintptr_t frameId) {
 }
 
 // Software drawing: the player makes its pictures at the size of the video area (turned back
-// by the rotation), so the paint draws them without scaling. A child screen's pictures keep
-// their own size; the parent scales them as it blends them.
+// by the rotation), so the paint draws them without scaling; unturned ones it may leave in
+// the decoder's format for the paint to convert straight into the window. A child screen's
+// pictures keep their own size; the parent scales them as it blends them.
 void TVLCForm::tellSoftwareFrameSize() {
     ScreenPlayer* player = Player();
     if (!player) return;
     if (isChildScreen()) {
         player->SetSoftwareFrameSize(0, 0);
+        player->SetSoftwarePaintConversion(false);
         return;
     }
+    // The paint converts unturned pictures itself, except on a keyed window, whose frames
+    // stay in the frame bitmap.
+    player->SetSoftwarePaintConversion(layout_.curRotation == 0 && !picture_.TransparentColor);
     const QSize area = layout_.SetupPositionVLC.size();
     const QSize frame = RotatedFrameSize(area.width(), area.height(), layout_.curRotation);
     player->SetSoftwareFrameSize(frame.width(), frame.height());
@@ -154,8 +159,7 @@ void TVLCForm::paintBackground(QPainter& painter) {
 bool TVLCForm::softwareFrameCoversWindow() const {
     if (OpenGLPanel_ || !hasFrame || !drawVideoFrame || FadeAlpha < 255 || panel_->isHidden() || shuttingDown())
         return false;
-    const TFastBitmap* shown = frames_.NewFrameBuffer ? frames_.NewFrame.get() : frames_.curFrame.get();
-    return shown && shown->HasPixels() && layout_.SetupPositionVLC.contains(rect());
+    return frames_.HasPicture() && layout_.SetupPositionVLC.contains(rect());
 }
 
 // Keyed window: compose the picture off screen, show it, and cut the key colour away from the
@@ -210,9 +214,21 @@ void TVLCForm::paintPicture(QPainter& painter) {
         renderPanel();
         return;
     }
-    if (panel_->isHidden() || !frames_.curFrame || !frames_.curFrame->HasPixels()) return;
+    if (panel_->isHidden()) return;
+    const bool blendsChild = hasAniFrame && aniFrame_ && aniFrame_->HasPixels();
+    if (!frames_.decoded.Empty()) {
+        // The decoder's picture goes straight into the window's pixels unless it is faded,
+        // blended or turned; then it becomes the frame bitmap first.
+        const bool plain = FadeAlpha >= 255 && !blendsChild && layout_.curRotation == 0;
+        if (plain && frames_.decoded.PaintDirect(painter, layout_.SetupPositionVLC)) {
+            ++framesPainted_;
+            return;
+        }
+        frames_.SettleDecoded(layout_.SetupPositionVLC.size(), layout_.curRotation);
+    }
+    if (!frames_.curFrame || !frames_.curFrame->HasPixels()) return;
     TFastBitmap& cur = *frames_.curFrame;
-    if (hasAniFrame && aniFrame_ && aniFrame_->HasPixels())
+    if (blendsChild)
         BlendImage32(aniFrame_->bits(), aniFrame_->Width(), aniFrame_->Height(), cur.bits(), cur.Width(), cur.Height(), 0,
                      0, cur.Width(), cur.Height());
     cur.DrawTOFrame(painter, layout_.SetupPositionVLC, 0, 0, FadeAlpha);

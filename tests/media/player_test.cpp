@@ -590,6 +590,34 @@ TEST(Player, SoftwarePicturesComeAtTheSizeTheyArePaintedAt) {
     }
 }
 
+// A window that converts as it paints gets the decoder's own pictures, at the video's size;
+// a picture with alpha still comes as BGRA at the paint size, since the window's pixels take
+// no transparency.
+TEST(Player, PaintConversionHandsOverDecoderPicturesWithoutAlpha) {
+    const QString alpha = Fixtures::Get().Make(
+        "alpha.mov", {"-f", "lavfi", "-i", "color=c=red@0.5:size=64x48:rate=25:d=0.4,format=rgba", "-c:v", "png"});
+    struct Case {
+        QString file;
+        bool converts;
+        int format, width;
+    };
+    for (const Case& c : {Case{RedVideo(), true, kPixelFormatYuv420p, 64}, Case{RedVideo(), false, kPixelFormatBgra, 40},
+                          Case{alpha, true, kPixelFormatBgra, 40}}) {
+        SCOPED_TRACE(c.file.toStdString() + (c.converts ? " converting" : ""));
+        PlayerRig rig;
+        rig.player->SetZnDDriver(TZnDDriver::pdSoftware);
+        rig.player->SetSoftwareFrameSize(40, 30);
+        rig.player->SetSoftwarePaintConversion(c.converts);
+        rig.player->PlayFile(c.file);
+        ASSERT_TRUE(rig.RunToState(S::vsEnded));
+        ASSERT_FALSE(rig.screen.frames.empty());
+        for (const SeenFrame& f : rig.screen.frames) {
+            EXPECT_EQ(f.format, c.format);
+            EXPECT_EQ(f.width, c.width);
+        }
+    }
+}
+
 TEST(Player, WithoutAudioOutput) {
     PlayerRig rig;
     rig.engine.reset();  // no device could be opened

@@ -131,6 +131,7 @@ TEST_F(PlaybackX11, BackgroundInterruptedByAHigherPriorityClipComesBackInSoftwar
     ASSERT_TRUE(f.PlayListEx("bg", "blue.mp4", 100, 0, paSetBG, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
     EXPECT_EQ(f.OpenGLPanel(), nullptr);  // driver 0 draws in software
+    EXPECT_EQ(f.settledPictures(), 0);     // converted straight into the window
     ASSERT_TRUE(f.PlayListEx("clips", "green.mp4", 100, 5, paNormal, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::green); }));
     EXPECT_EQ(f.curPriority(), 5);

@@ -1,0 +1,36 @@
+#include "video/picture_scaler.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace zindo {
+
+PictureScaler::~PictureScaler() { sws_freeContext(sws_); }
+
+bool PictureScaler::Scale(const AVFrame& src, uint8_t* const dst[], const int dst_stride[], int width_px,
+                          int height_px, int target_format) {
+    if (width_px <= 0 || height_px <= 0 || src.width <= 0 || src.height <= 0 || !src.data[0]) return false;
+    // Scaling to the window uses the fast filter: it costs about what a plain conversion does
+    // and still smooths better than the nearest-pixel stretch a paint would do.
+    const int flags = width_px != src.width || height_px != src.height ? SWS_FAST_BILINEAR : SWS_BILINEAR;
+    sws_ = sws_getCachedContext(sws_, src.width, src.height, static_cast<AVPixelFormat>(src.format), width_px,
+                                height_px, static_cast<AVPixelFormat>(target_format), flags, nullptr, nullptr, nullptr);
+    if (!sws_) return false;
+    return sws_scale(sws_, src.data, src.linesize, 0, src.height, dst, dst_stride) > 0;
+}
+
+bool PictureScaler::ScaleToBgra(const AVFrame& src, uint8_t* dst, int dst_stride, int width_px, int height_px) {
+    uint8_t* const planes[4] = {dst, nullptr, nullptr, nullptr};
+    const int strides[4] = {dst_stride, 0, 0, 0};
+    return Scale(src, planes, strides, width_px, height_px, AV_PIX_FMT_BGRA);
+}
+
+bool PictureScaler::OpaqueConvertible(int format) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+    if (!desc || (desc->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_PAL))) return false;
+    return sws_isSupportedInput(static_cast<AVPixelFormat>(format)) > 0;
+}
+
+}  // namespace zindo
