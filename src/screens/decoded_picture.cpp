@@ -59,12 +59,21 @@ bool DecodedPicture::PaintDirect(QPainter& painter, const QRect& target) {
 }
 
 std::unique_ptr<TFastBitmap> DecodedPicture::ToBitmap(QSize size) {
-    if (!frame_ || size.isEmpty()) return nullptr;
-    auto bitmap = std::make_unique<TFastBitmap>(size.width(), size.height(), 32);
-    if (!scaler_.ScaleToBgra(*frame_, bitmap->bits(), static_cast<int>(bitmap->Image().bytesPerLine()), size.width(),
+    std::unique_ptr<TFastBitmap> bitmap;
+    return ConvertInto(size, bitmap) ? std::move(bitmap) : nullptr;
+}
+
+bool DecodedPicture::ConvertInto(QSize size, std::unique_ptr<TFastBitmap>& into) {
+    if (!frame_ || size.isEmpty()) return false;
+    const bool fits = into && into->HasPixels() && into->Width() == size.width() && into->Height() == size.height() &&
+                      into->Image().depth() == 32;
+    std::unique_ptr<TFastBitmap> fresh = fits ? nullptr : std::make_unique<TFastBitmap>(size.width(), size.height(), 32);
+    TFastBitmap& target = fits ? *into : *fresh;
+    if (!scaler_.ScaleToBgra(*frame_, target.bits(), static_cast<int>(target.Image().bytesPerLine()), size.width(),
                              size.height()))
-        return nullptr;
-    return bitmap;
+        return false;
+    if (fresh) into = std::move(fresh);
+    return true;
 }
 
 }  // namespace zindo

@@ -36,6 +36,9 @@ public:
 
     // The picture as a BGRA bitmap of size; nullptr when it cannot be converted.
     std::unique_ptr<TFastBitmap> ToBitmap(QSize size);
+    // The same, written into the bitmap `into` when that is a 32-bit bitmap of this size, else
+    // into a new one that replaces it. False (`into` unchanged) when it cannot be converted.
+    bool ConvertInto(QSize size, std::unique_ptr<TFastBitmap>& into);
 
 private:
     AVFrame* frame_ = nullptr;

@@ -73,10 +73,17 @@ bool SoftwareFrames::TakeNewFrame() {
 bool SoftwareFrames::SettleDecoded(QSize area_px, int rotation_deg) {
     if (decoded.Empty()) return false;
     const QSize unturned = RotatedFrameSize(area_px.width(), area_px.height(), rotation_deg);
-    std::unique_ptr<TFastBitmap> picture = decoded.ToBitmap(unturned);
+    const bool turns = rotation_deg == 90 || rotation_deg == 180 || rotation_deg == 270;
+    // An unturned picture goes into the frame bitmap it replaces when that has its size.
+    std::unique_ptr<TFastBitmap> picture;
+    if (!turns && HasSize(curFrame.get(), area_px) && !curFrame->Shares()) picture = std::move(curFrame);
+    const bool converted = decoded.ConvertInto(unturned, picture);
     decoded.Clear();
-    if (!picture) return false;
-    if (rotation_deg == 90 || rotation_deg == 180 || rotation_deg == 270) {
+    if (!converted) {
+        if (picture) curFrame = std::move(picture);  // the bitmap it was to go into stays
+        return false;
+    }
+    if (turns) {
         auto turned = std::make_unique<TFastBitmap>(area_px.width(), area_px.height(), 32);
         CopyRotated(picture->bits(), unturned.width(), unturned.height(), rotation_deg, *turned);
         picture = std::move(turned);

@@ -91,8 +91,8 @@ void TVLCForm::tellSoftwareFrameSize() {
         return;
     }
     // The paint converts unturned pictures itself, except on a keyed window, whose frames
-    // stay in the frame bitmap.
-    player->SetSoftwarePaintConversion(layout_.curRotation == 0 && !picture_.TransparentColor);
+    // stay in the frame bitmap, and while a child screen's picture is blended into them.
+    player->SetSoftwarePaintConversion(layout_.curRotation == 0 && !picture_.TransparentColor && !hasAniFrame);
     const QSize area = layout_.SetupPositionVLC.size();
     const QSize frame = RotatedFrameSize(area.width(), area.height(), layout_.curRotation);
     player->SetSoftwareFrameSize(frame.width(), frame.height());
