@@ -74,21 +74,19 @@ bool SoftwareFrames::SettleDecoded(QSize area_px, int rotation_deg) {
     if (decoded.Empty()) return false;
     const QSize unturned = RotatedFrameSize(area_px.width(), area_px.height(), rotation_deg);
     const bool turns = rotation_deg == 90 || rotation_deg == 180 || rotation_deg == 270;
-    // An unturned picture goes into the frame bitmap it replaces when that has its size.
+    // Unturned, the picture goes into the frame bitmap it replaces, unless that bitmap shows
+    // the player's memory (never written here); ConvertInto keeps it only when it has the size.
     std::unique_ptr<TFastBitmap> picture;
-    if (!turns && HasSize(curFrame.get(), area_px) && !curFrame->Shares()) picture = std::move(curFrame);
-    const bool converted = decoded.ConvertInto(unturned, picture);
+    std::unique_ptr<TFastBitmap>& into = turns || (curFrame && curFrame->Shares()) ? picture : curFrame;
+    const bool converted = decoded.ConvertInto(unturned, into);
     decoded.Clear();
-    if (!converted) {
-        if (picture) curFrame = std::move(picture);  // the bitmap it was to go into stays
-        return false;
-    }
+    if (!converted) return false;
     if (turns) {
-        auto turned = std::make_unique<TFastBitmap>(area_px.width(), area_px.height(), 32);
-        CopyRotated(picture->bits(), unturned.width(), unturned.height(), rotation_deg, *turned);
-        picture = std::move(turned);
+        curFrame = std::make_unique<TFastBitmap>(area_px.width(), area_px.height(), 32);
+        CopyRotated(picture->bits(), unturned.width(), unturned.height(), rotation_deg, *curFrame);
+    } else if (picture) {
+        curFrame = std::move(picture);
     }
-    curFrame = std::move(picture);
     ++settled;
     return true;
 }

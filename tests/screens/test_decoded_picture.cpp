@@ -141,6 +141,15 @@ TEST(DecodedPicture, FramePathHandsOverBetweenDecoderPicturesAndBitmaps) {
     ASSERT_TRUE(frames.CopyFrame(bgra, 0));
     EXPECT_TRUE(frames.decoded.Empty());
     EXPECT_EQ(frames.curFrame->Image().pixel(0, 0), 0xFF0000FFu);
+
+    // Unturned, a picture settles into the bitmap of its size that it replaces.
+    const TFastBitmap* before = frames.curFrame.get();
+    ASSERT_TRUE(frames.CopyFrame(decoded, 0));
+    const std::unique_ptr<TFastBitmap> reference = frames.decoded.ToBitmap(QSize(30, 40));
+    ASSERT_TRUE(reference);
+    ASSERT_TRUE(frames.SettleDecoded(QSize(30, 40), 0));
+    EXPECT_EQ(frames.curFrame.get(), before);
+    EXPECT_EQ(frames.curFrame->Image(), reference->Image());
 }
 
 }  // namespace
