@@ -18,11 +18,15 @@ namespace {
 // Read errors other than the end are retried every millisecond; an input that keeps failing
 // this long is treated as ended so that a broken file cannot hold a screen forever.
 constexpr int kMaxReadRetries = 2000;
+// A full queue is waited on until it changes: the screen taking a frame, a seek's flush and every
+// stop wake the queue. The bound only limits a wake-up that never comes; a shorter one would
+// wake a playing screen's decoder a hundred times a second for nothing.
+constexpr int kRoomWaitBound_ms = 250;
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 }  // namespace
 
-TDecodeThread::TDecodeThread(PlaybackShared& shared, PlaybackHost& host, const OpenedInput& input, VideoTiming timing)
+TDecodeThread::TDecodeThread(PlaybackShared& shared, PlaybackHost& host, OpenedInput& input, VideoTiming timing)
     : FShared(shared), FHost(host), FInput(input), FTiming(timing) {}
 
 TDecodeThread::~TDecodeThread() {
@@ -37,7 +41,10 @@ void TDecodeThread::Run() {
     FShared.decode_eof.store(false);
     FDecoded = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
-    if (FDecoded && packet) ReadPackets(packet);
+    if (FDecoded && packet) {
+        StartFromReadAhead();
+        ReadPackets(packet);
+    }
     av_packet_free(&packet);
     if (FInput.video && !Stopping()) {
         // The decoders' last frames (held back for reordering) belong to the file too.
@@ -48,7 +55,10 @@ void TDecodeThread::Run() {
     FShared.decode_eof.store(true);
     FShared.queue.Wake();
     // Files with a picture end in the render thread; a stopped player ends here.
-    if (FInput.video || Stopping()) return;
+    if (FInput.video || Stopping()) {
+        ReadNextStartAhead();
+        return;
+    }
     DrainAudioOnlyFile();
 }
 
@@ -71,7 +81,9 @@ void TDecodeThread::ReadPackets(AVPacket* packet) {
             DecodeVideoPacket(packet, demux);
         av_packet_unref(packet);
         if (demux.owns_lock()) demux.unlock();
-        SleepMs(1);
+        // The pause between packets leaves the processor to the screens; while a screen waits
+        // for its first picture (a start, a loop's next pass, a seek) it would only delay that.
+        if (!FInput.video || FShared.queue.Count() > 0) SleepMs(1);
     }
 }
 
@@ -106,14 +118,39 @@ void TDecodeThread::DecodeVideoPacket(const AVPacket* packet, std::unique_lock<s
     if (sent < 0 && sent != AVERROR(EAGAIN)) return;
     while (!Stopping()) {
         if (avcodec_receive_frame(ctx, FDecoded) < 0) break;
-        AVFrame* slot = FShared.pool[static_cast<size_t>(myWriteIndex)];
-        const bool stored = StoreFrame(slot);
-        av_frame_unref(FDecoded);
-        if (!stored) return;  // the rest of the packet is given up
-        QueueFrame(slot);
-        if (FShared.queue.Count() >= kFrameQueueDepth) WaitForRoom(demux);
-        myWriteIndex = (myWriteIndex + 1) % kFramePoolSize;
+        if (!TakeDecoded(demux)) return;  // the rest of the packet is given up
     }
+}
+
+bool TDecodeThread::TakeDecoded(std::unique_lock<std::mutex>& demux) {
+    AVFrame* slot = FShared.pool[static_cast<size_t>(myWriteIndex)];
+    const bool stored = StoreFrame(slot);
+    av_frame_unref(FDecoded);
+    if (!stored) return false;
+    QueueFrame(slot);
+    if (FShared.queue.Count() >= kFrameQueueDepth) WaitForRoom(demux);
+    myWriteIndex = (myWriteIndex + 1) % kFramePoolSize;
+    return true;
+}
+
+// The first picture is there already: it is queued before anything is read, so the screen shows
+// it without waiting for the decoder to get through its reordering delay again.
+void TDecodeThread::StartFromReadAhead() {
+    std::unique_lock demux(FShared.demux_lock);
+    ReadAheadStart& start = FInput.read_ahead;
+    if (!start.Ready()) return;
+    for (const AVPacket* packet : start.audio) DecodeAudio(packet);
+    av_frame_move_ref(FDecoded, start.picture);
+    start.Clear();
+    TakeDecoded(demux);
+}
+
+// The input is read to its end and the last pictures are queued; when the screen will play the
+// file again (a loop, a background), its start is read now, while those pictures still show.
+void TDecodeThread::ReadNextStartAhead() {
+    if (!FInput.video || !FShared.replay_expected.load() || Stopping()) return;
+    std::lock_guard demux(FShared.demux_lock);
+    ReadStartAhead(FInput, [this] { return Stopping(); });
 }
 
 bool TDecodeThread::StoreFrame(AVFrame* slot) {
@@ -198,7 +235,7 @@ void TDecodeThread::WaitForRoom(std::unique_lock<std::mutex>& demux) {
     for (;;) {
         const uint64_t seen = FShared.queue.Version();
         if (FShared.queue.Count() < kFrameQueueDepth || Stopping()) break;
-        FShared.queue.WaitForChange(seen, 10);  // ends early when the screen takes a frame
+        FShared.queue.WaitForChange(seen, kRoomWaitBound_ms);
     }
     demux.lock();
 }

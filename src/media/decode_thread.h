@@ -2,7 +2,9 @@
 // the shared audio track and video into the frame pool, queuing one record per picture.
 // Started by the player's Play, stopped through the shared stopping flag or
 // RequestInterruption(); the player owns and frees it. Touches the input and decoders only
-// under the shared demux lock. Owns its scaler and its decoder output frame.
+// under the shared demux lock. Owns its scaler and its decoder output frame. A pass begins with
+// the input's read-ahead start when there is one; at the end of a pass that is expected to
+// play again, the thread reads the start ahead while the last pictures still show.
 #pragma once
 
 #include "media/playback_shared.h"
@@ -21,7 +23,7 @@ struct OpenedInput;
 
 class TDecodeThread : public WorkerThread {
 public:
-    TDecodeThread(PlaybackShared& shared, PlaybackHost& host, const OpenedInput& input, VideoTiming timing);
+    TDecodeThread(PlaybackShared& shared, PlaybackHost& host, OpenedInput& input, VideoTiming timing);
     ~TDecodeThread() override;
 
 protected:
@@ -32,6 +34,11 @@ private:
     void ReadPackets(AVPacket* packet);
     void DecodeAudio(const AVPacket* packet);
     void DecodeVideoPacket(const AVPacket* packet, std::unique_lock<std::mutex>& demux);
+    // FDecoded into the pool and the queue, waiting for room after it; false when it could not
+    // be stored.
+    bool TakeDecoded(std::unique_lock<std::mutex>& demux);
+    void StartFromReadAhead();
+    void ReadNextStartAhead();
     bool StoreFrame(AVFrame* slot);      // the decoded picture into the pool slot
     bool ConvertFrame(AVFrame* slot);    // the same through the scaler
     bool AllocPicture(AVFrame* slot);    // pixel memory for slot's format and size
@@ -41,7 +48,7 @@ private:
 
     PlaybackShared& FShared;
     PlaybackHost& FHost;
-    const OpenedInput& FInput;
+    OpenedInput& FInput;
     const VideoTiming FTiming;
     int myWriteIndex = 0;
     AVFrame* FDecoded = nullptr;  // decoder output before it goes into the pool

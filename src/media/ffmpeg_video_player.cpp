@@ -307,10 +307,13 @@ bool TFFmpegVideoPlayer::ReplayFromStart() {
     FShared.paused.store(false);
     FShared.stamp.Clear();
     FShared.decoded_frames.store(0);
-    if (!RewindMediaInput(*FInput)) return false;  // PlayFile unloads and opens anew
+    // The start read ahead while the last pictures showed is where the input stands now.
+    const bool readAhead = FInput->read_ahead.Ready();
+    if (!readAhead && !RewindMediaInput(*FInput)) return false;  // PlayFile opens anew
     FReplayInput = std::move(FInput);
     FMediaLoaded = false;
-    Trace(QStringLiteral("FF: %1 Replay from start %2").arg(FzndName, NameOnly(FFileName)));
+    Trace(QStringLiteral("FF: %1 Replay from start %2%3")
+              .arg(FzndName, NameOnly(FFileName), readAhead ? QStringLiteral(" (start read ahead)") : QString()));
     const int token = BeginOpen();
     SendMail({Mail::Kind::OpenDone, token, 0});
     return true;
@@ -550,6 +553,7 @@ void TFFmpegVideoPlayer::SeekPositionMS(int64_t mPos) {
     if (!FInput || (!HasAudio() && !HasVideo())) return;
     {
         std::lock_guard demux(FShared.demux_lock);
+        FInput->read_ahead.Clear();  // the input moves away from it
         AVStream* ref = HasAudio() ? FInput->audio_stream : FInput->video_stream;
         const int64_t target = av_rescale_q(std::max<int64_t>(0, mPos), AVRational{1, 1000}, ref->time_base);
         if (av_seek_frame(FInput->format, ref->index, target, AVSEEK_FLAG_BACKWARD) >= 0) {

@@ -82,6 +82,9 @@ public:
     // On: software pictures keep the decoder's format (when it has no alpha), for a window
     // that converts them as it paints. Off: BGRA as above.
     void SetSoftwarePaintConversion(bool on) { FShared.sw_paint_converts.store(on); }
+    // Whether the file playing is likely to be played again when it ends; a hint that lets the
+    // next pass start from its start read ahead (see ReplayFromStart).
+    void SetReplayExpected(bool expected) { FShared.replay_expected.store(expected); }
     float Volume() const { return FShared.audio.Volume(); }
     void SetVolume(float value);
     bool Mute() const { return FShared.audio.Mute(); }

@@ -10,7 +10,14 @@ namespace zindo {
 
 // ---------------------------------------------------------------- OpenedInput
 
+void ReadAheadStart::Clear() {
+    av_frame_free(&picture);
+    for (AVPacket*& packet : audio) av_packet_free(&packet);
+    audio.clear();
+}
+
 OpenedInput::~OpenedInput() {
+    read_ahead.Clear();  // before the decoder its picture came from
     avcodec_free_context(&audio);
     avcodec_free_context(&video);
     if (format) avformat_close_input(&format);
@@ -104,11 +111,46 @@ bool OpenMediaInput(const QByteArray& path, OpenOptions& options, OpenedInput& i
 }
 
 bool RewindMediaInput(OpenedInput& in) {
+    in.read_ahead.Clear();
     if (!in.format) return false;
     const int64_t start = in.format->start_time != AV_NOPTS_VALUE ? in.format->start_time : 0;
     if (avformat_seek_file(in.format, -1, std::numeric_limits<int64_t>::min(), start, start, 0) < 0) return false;
     if (in.audio) avcodec_flush_buffers(in.audio);
     if (in.video) avcodec_flush_buffers(in.video);
+    return true;
+}
+
+bool ReadStartAhead(OpenedInput& in, const std::function<bool()>& give_up) {
+    // A first picture comes within a few packets; a file that needs more is read as usual.
+    constexpr int kMaxPackets = 512;
+    if (!in.video || !RewindMediaInput(in)) return false;
+    ReadAheadStart& start = in.read_ahead;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* picture = av_frame_alloc();
+    bool ready = false;
+    for (int n = 0; packet && picture && !ready && n < kMaxPackets && !give_up(); ++n) {
+        if (av_read_frame(in.format, packet) < 0) break;
+        if (packet->stream_index == in.AudioIndex()) {
+            start.audio.push_back(packet);
+            packet = av_packet_alloc();
+            continue;
+        }
+        if (packet->stream_index == in.VideoIndex()) {
+            const int sent = avcodec_send_packet(in.video, packet);
+            av_packet_unref(packet);
+            if (sent == AVERROR(EAGAIN)) break;  // a picture waiting: the packet would be lost
+            ready = sent >= 0 && avcodec_receive_frame(in.video, picture) >= 0;
+            continue;
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    if (!ready) {
+        av_frame_free(&picture);
+        start.Clear();
+        return false;
+    }
+    start.picture = picture;
     return true;
 }
 

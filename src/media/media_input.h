@@ -20,10 +20,13 @@ extern "C" {
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct AVCodecContext;
 struct AVDictionary;
 struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
 struct AVStream;
 
 namespace zindo {
@@ -38,6 +41,23 @@ struct OpenGate {
     std::atomic<bool> give_up{false};
     std::atomic<const std::atomic<bool>*> stop{nullptr};  // a flag that, once raised, gives up too
     std::atomic<bool> timed_out{false};
+};
+
+// The start of a file read again while its last pictures were still showing, so that playing
+// it once more begins at once: the input sits just past the packets read, the video decoder has
+// given out `picture`, and `audio` holds the sound packets read on the way, not yet decoded.
+// Owns what it holds. Used under the player's demux lock, or while no decode thread runs.
+struct ReadAheadStart {
+    ReadAheadStart() = default;
+    ~ReadAheadStart() { Clear(); }
+    ReadAheadStart(const ReadAheadStart&) = delete;
+    ReadAheadStart& operator=(const ReadAheadStart&) = delete;
+
+    bool Ready() const { return picture != nullptr; }
+    void Clear();
+
+    AVFrame* picture = nullptr;
+    std::vector<AVPacket*> audio;
 };
 
 struct OpenedInput {
@@ -56,6 +76,7 @@ struct OpenedInput {
     AVCodecContext* audio = nullptr;
     AVCodecContext* video = nullptr;
     OpenGate gate;
+    ReadAheadStart read_ahead;  // empty unless the start has been read again
 };
 
 // Options for the input and the two decoders. FFmpeg takes out the entries it used.
@@ -78,7 +99,13 @@ bool OpenMediaInput(const QByteArray& path, OpenOptions& options, OpenedInput& i
 
 // Seeks an open input back to its start and flushes its decoders, so it plays again from the
 // beginning as if just opened; false when the input cannot seek (it must then be opened anew).
+// Anything read ahead is dropped.
 bool RewindMediaInput(OpenedInput& in);
+
+// Rewinds the input and reads it until the video decoder gives out its first picture, keeping
+// that picture and the sound packets read on the way in in.read_ahead. False, with nothing
+// kept, when the input cannot rewind, ends or fails first, or give_up() says so between packets.
+bool ReadStartAhead(OpenedInput& in, const std::function<bool()>& give_up);
 
 // One open on its own thread. Created by Start on the GUI thread; the thread calls `done`
 // once it has a result, unless the job was abandoned first. The GUI thread then takes the

@@ -61,6 +61,9 @@ struct PlaybackShared {
     // Software mode: decoder pictures go to the window as they are, and the window converts
     // them straight into what it paints. GUI thread writes; the decode thread reads.
     std::atomic<bool> sw_paint_converts{false};
+    // The file is likely to play again once it ends (a loop, a background): the decode thread
+    // reads its start ahead. GUI thread writes; the decode thread reads at the end of the input.
+    std::atomic<bool> replay_expected{false};
     std::mutex demux_lock;                    // the input and decoders: decode thread against seeks
     std::array<AVFrame*, kFramePoolSize> pool{};  // made by Play; written by the decode thread only
     TVideoFrameQueue queue;                   // any thread

@@ -34,6 +34,7 @@ public:
     int DroppedFrames() const override { return player_.DroppedFrames(); }
     void SetSoftwareFrameSize(int width_px, int height_px) override { player_.SetSoftwareFrameSize(width_px, height_px); }
     void SetSoftwarePaintConversion(bool on) override { player_.SetSoftwarePaintConversion(on); }
+    void SetReplayExpected(bool expected) override { player_.SetReplayExpected(expected); }
 
 private:
     TFFmpegVideoPlayer player_;

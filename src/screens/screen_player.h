@@ -47,6 +47,9 @@ public:
     // On: software pictures may come in the decoder's own format, for the window to convert as
     // it paints them; off: always BGRA at the software frame size.
     virtual void SetSoftwarePaintConversion(bool /*on*/) {}
+    // The file playing is likely to be played again when it ends (a loop, a background): the
+    // player may read its start ahead so that the next pass shows at once.
+    virtual void SetReplayExpected(bool /*expected*/) {}
 };
 
 // Makes the player of a screen: owner receives its posted events, name is the window caption.

@@ -59,6 +59,7 @@ void TVLCForm::startItemOnPlayer(TCurMedia& item, const QString& num, const QStr
     hasFrame = false;
     hasAniFrame = false;
     tellSoftwareFrameSize();
+    player->SetReplayExpected(item.LoopVideo || item.isBackground);
     player->PlayFile(item.playfile);  // opens in the background; a failure comes as an event
     ++item.playcount;
     if (item.playcount == 1 && layout_.FadeStep < 255 && !picture_.TransparentColor) {
@@ -199,7 +200,11 @@ void TVLCForm::vlcplayerstop() {
 
 void TVLCForm::SetLengthSeconds(int StopSec) { queue_.SetStopTime(clock_.localNow().addSecs(StopSec)); }
 
-void TVLCForm::SetLoop(bool LoopMode) { queue_.SetLoop(LoopMode); }
+void TVLCForm::SetLoop(bool LoopMode) {
+    queue_.SetLoop(LoopMode);
+    const TCurMedia* item = curMedia();
+    if (Player() && item && !queue_.CurrentIsImage()) Player()->SetReplayExpected(item->LoopVideo || item->isBackground);
+}
 
 void TVLCForm::SetBackgroundFile(bool ClearFile) { queue_.SetBackground(ClearFile, layout_.ScreenState); }
 

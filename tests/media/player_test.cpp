@@ -514,34 +514,59 @@ TEST(Player, VideoWithSoundFollowsTheSoundHeard) {
 
 // A looping item plays the file that has just ended again: the open input is rewound, every
 // pass runs the states and frames of a fresh start, and only another file (or a stop) opens.
+// When the screen expects the replay, each next pass starts from its start read ahead while the
+// last pictures of the pass before still showed; what the screen gets is the same.
 TEST(Player, ReplayingTheFileThatEndedRewindsTheOpenInput) {
-    for (const QString& file : {VideoOnly(), VideoWithAudio()}) {
-        SCOPED_TRACE(file.toStdString());
-        PlayerRig rig(2);
-        for (int pass = 0; pass < 4; ++pass) {
-            SCOPED_TRACE(pass);
-            rig.screen.states.clear();
-            rig.screen.frames.clear();
-            rig.player->PlayFile(file);
-            ASSERT_TRUE(rig.RunToState(S::vsEnded));
-            EXPECT_EQ(rig.screen.states, (std::vector<int>{kOpening, kPlaying, kEnded}));
-            ASSERT_EQ(rig.screen.frames.size(), 30u);
-            EXPECT_EQ(rig.screen.frames.front().counter, 0);
-            EXPECT_EQ(rig.screen.frames.front().pts, 0.0);
-            EXPECT_NEAR(rig.screen.frames.back().pts, 29 / 30.0, 1e-6);
-            EXPECT_EQ(rig.player->DroppedFrames(), 0);
-            EXPECT_EQ(rig.player->OpenCount(), 1);
-        }
-        EXPECT_TRUE(rig.Traced("FF: ZNDSCREEN1 Replay from start "));
+    for (const bool expected : {false, true}) {
+        for (const QString& file : {VideoOnly(), VideoWithAudio()}) {
+            SCOPED_TRACE(file.toStdString() + (expected ? " replay expected" : ""));
+            PlayerRig rig(2);
+            rig.player->SetReplayExpected(expected);
+            for (int pass = 0; pass < 4; ++pass) {
+                SCOPED_TRACE(pass);
+                rig.screen.states.clear();
+                rig.screen.frames.clear();
+                rig.player->PlayFile(file);
+                ASSERT_TRUE(rig.RunToState(S::vsEnded));
+                EXPECT_EQ(rig.screen.states, (std::vector<int>{kOpening, kPlaying, kEnded}));
+                ASSERT_EQ(rig.screen.frames.size(), 30u);
+                for (size_t i = 0; i < rig.screen.frames.size(); ++i) {
+                    EXPECT_EQ(rig.screen.frames[i].counter, static_cast<int>(i));
+                    EXPECT_NEAR(rig.screen.frames[i].pts, i / 30.0, 1e-6);
+                }
+                EXPECT_EQ(rig.player->DroppedFrames(), 0);
+                EXPECT_EQ(rig.player->OpenCount(), 1);
+            }
+            EXPECT_TRUE(rig.Traced("FF: ZNDSCREEN1 Replay from start "));
+            EXPECT_EQ(rig.Traced("(start read ahead)"), expected);
 
-        rig.player->PlayFile(RedVideo());  // another file after the end: a real open
-        ASSERT_TRUE(rig.RunToState(S::vsEnded));
-        EXPECT_EQ(rig.player->OpenCount(), 2);
-        rig.player->Stop(false);
-        rig.player->PlayFile(RedVideo());  // the same file after a stop: opened again
-        ASSERT_TRUE(rig.WaitOpen());
-        EXPECT_EQ(rig.player->OpenCount(), 3);
+            rig.player->PlayFile(RedVideo());  // another file after the end: a real open
+            ASSERT_TRUE(rig.RunToState(S::vsEnded));
+            EXPECT_EQ(rig.player->OpenCount(), 2);
+            rig.player->Stop(false);
+            rig.player->PlayFile(RedVideo());  // the same file after a stop: opened again
+            ASSERT_TRUE(rig.WaitOpen());
+            EXPECT_EQ(rig.player->OpenCount(), 3);
+        }
     }
+}
+
+// A seek after the end moves the input away from a start read ahead: the replay rewinds and
+// still shows the whole file from its first picture.
+TEST(Player, ASeekAfterTheEndDropsTheStartReadAhead) {
+    PlayerRig rig;
+    rig.player->SetReplayExpected(true);
+    rig.player->PlayFile(VideoOnly());
+    ASSERT_TRUE(rig.RunToState(S::vsEnded));
+    rig.player->SeekPositionMS(500);
+    rig.screen.frames.clear();
+    rig.screen.states.clear();
+    rig.player->PlayFile(VideoOnly());
+    ASSERT_TRUE(rig.RunToState(S::vsEnded));
+    ASSERT_EQ(rig.screen.frames.size(), 30u);
+    EXPECT_EQ(rig.screen.frames.front().counter, 0);
+    EXPECT_NEAR(rig.screen.frames.back().pts, 29 / 30.0, 1e-6);
+    EXPECT_FALSE(rig.Traced("(start read ahead)"));
 }
 
 // A replay that is given up for another file before it starts leaves nothing behind.

@@ -62,6 +62,7 @@ public:
     void setBufferedPlayFile(const QString& f) override { buffered = f; }
     bool IsStopping() const override { return false; }
     TVideoFrameQueue* VideoQueue() override { return &queue; }
+    void SetReplayExpected(bool expected) override { replay_expected = expected; }
 
     // The file reached its end.
     void finish() { setState(TVideoState::vsEnded); }
@@ -94,6 +95,7 @@ public:
     float volume = 1.0f;
     TZnDDriver driver = TZnDDriver::pdOpenGL;
     bool transparent = false;
+    bool replay_expected = false;
     QString buffered;
     TVideoFrameQueue queue;
 

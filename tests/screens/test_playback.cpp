@@ -232,15 +232,29 @@ TEST_F(Playback, EndWithoutBackgroundHidesByScreenState) {
 TEST_F(Playback, SetBgReturnsAfterAnyItemAndAStopFileEndsAtTheNextTick) {
     TVLCForm& f = screen(0);
     play(f, "bg", "loop.mp4", 0, paSetBG);
+    EXPECT_TRUE(player(f).replay_expected);  // the player may read the next pass ahead
     finish(f);  // the background loops by starting again
     EXPECT_EQ(player(f).plays, QStringList({"loop.mp4", "loop.mp4"}));
     play(f, "clips", "a.mp4", 2, paLoop);
+    EXPECT_TRUE(player(f).replay_expected);
     finish(f);
     EXPECT_EQ(player(f).fileName(), "a.mp4");  // a looping item starts again
     play(f, "clips", "a.mp4", 2, paStopFile);
     advance(50);
     EXPECT_EQ(player(f).fileName(), "loop.mp4");
     EXPECT_TRUE(f.curMedia()->isBackground);
+}
+
+// The player hears whether the item playing will start again at its end, also when a loop is
+// switched on or off while it plays.
+TEST_F(Playback, ThePlayerKnowsWhetherTheItemWillPlayAgain) {
+    TVLCForm& f = screen(0);
+    play(f, "clips", "a.mp4", 2);
+    EXPECT_FALSE(player(f).replay_expected);
+    f.SetLoop(true);
+    EXPECT_TRUE(player(f).replay_expected);
+    f.SetLoop(false);
+    EXPECT_FALSE(player(f).replay_expected);
 }
 
 TEST_F(Playback, PlaylistModeStepsOnAStop) {
