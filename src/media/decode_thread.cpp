@@ -81,9 +81,9 @@ void TDecodeThread::ReadPackets(AVPacket* packet) {
             DecodeVideoPacket(packet, demux);
         av_packet_unref(packet);
         if (demux.owns_lock()) demux.unlock();
-        // The pause between packets leaves the processor to the screens; while a screen waits
-        // for its first picture (a start, a loop's next pass, a seek) it would only delay that.
-        if (!FInput.video || FShared.queue.Count() > 0) SleepMs(1);
+        // The pause between packets leaves the processor to the screens; before the first
+        // picture is queued the screen is waiting for it, and the pause would only delay it.
+        if (!FInput.video || FPictureQueued) SleepMs(1);
     }
 }
 
@@ -227,6 +227,7 @@ void TDecodeThread::QueueFrame(AVFrame* slot) {
     if (!FInput.audio) FShared.stamp.Set(slot->best_effort_timestamp, FTiming.time_base);
     FShared.decoded_frames.store(counter + 1);
     FShared.queue.Push(rec);
+    FPictureQueued = true;
 }
 
 void TDecodeThread::WaitForRoom(std::unique_lock<std::mutex>& demux) {

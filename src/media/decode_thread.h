@@ -52,6 +52,7 @@ private:
     const VideoTiming FTiming;
     int myWriteIndex = 0;
     AVFrame* FDecoded = nullptr;  // decoder output before it goes into the pool
+    bool FPictureQueued = false;  // this pass has queued a picture
     PictureScaler FScaler;
     // BGRA pixel memory: a screen may keep a reference to a picture it shows, so a slot
     // whose picture is still held gets other memory from here instead of a fresh allocation.
