@@ -58,11 +58,6 @@ bool DecodedPicture::PaintDirect(QPainter& painter, const QRect& target) {
     return scaler_.ScaleToBgra(*frame_, at, static_cast<int>(stride), on_device.width(), on_device.height());
 }
 
-std::unique_ptr<TFastBitmap> DecodedPicture::ToBitmap(QSize size) {
-    std::unique_ptr<TFastBitmap> bitmap;
-    return ConvertInto(size, bitmap) ? std::move(bitmap) : nullptr;
-}
-
 bool DecodedPicture::ConvertInto(QSize size, std::unique_ptr<TFastBitmap>& into) {
     if (!frame_ || size.isEmpty()) return false;
     const bool fits = into && into->HasPixels() && into->Width() == size.width() && into->Height() == size.height() &&

@@ -34,10 +34,9 @@ public:
     // opacity, and target lies wholly inside the area this paint may change.
     bool PaintDirect(QPainter& painter, const QRect& target);
 
-    // The picture as a BGRA bitmap of size; nullptr when it cannot be converted.
-    std::unique_ptr<TFastBitmap> ToBitmap(QSize size);
-    // The same, written into the bitmap `into` when that is a 32-bit bitmap of this size, else
-    // into a new one that replaces it. False (`into` unchanged) when it cannot be converted.
+    // The picture as a BGRA bitmap of size, written into the bitmap `into` when that is a
+    // 32-bit bitmap of this size, else into a new one that replaces it. False (`into`
+    // unchanged) when it cannot be converted.
     bool ConvertInto(QSize size, std::unique_ptr<TFastBitmap>& into);
 
 private:

@@ -12,6 +12,12 @@
 
 namespace zindo {
 
+namespace {
+// A looping item and a background start again at their end: the player may read the next
+// pass ahead.
+bool WillPlayAgain(const TCurMedia& item) { return item.LoopVideo || item.isBackground; }
+}  // namespace
+
 void TVLCForm::AddPlayMedia(std::unique_ptr<TCurMedia> newMedia) {
     if (queue_.Add(std::move(newMedia), layout_.ScreenState) == QueueOutcome::StartHead) PlayMedia();
 }
@@ -59,7 +65,7 @@ void TVLCForm::startItemOnPlayer(TCurMedia& item, const QString& num, const QStr
     hasFrame = false;
     hasAniFrame = false;
     tellSoftwareFrameSize();
-    player->SetReplayExpected(item.LoopVideo || item.isBackground);
+    player->SetReplayExpected(WillPlayAgain(item));
     player->PlayFile(item.playfile);  // opens in the background; a failure comes as an event
     ++item.playcount;
     if (item.playcount == 1 && layout_.FadeStep < 255 && !picture_.TransparentColor) {
@@ -203,7 +209,7 @@ void TVLCForm::SetLengthSeconds(int StopSec) { queue_.SetStopTime(clock_.localNo
 void TVLCForm::SetLoop(bool LoopMode) {
     queue_.SetLoop(LoopMode);
     const TCurMedia* item = curMedia();
-    if (Player() && item && !queue_.CurrentIsImage()) Player()->SetReplayExpected(item->LoopVideo || item->isBackground);
+    if (Player() && item && !queue_.CurrentIsImage()) Player()->SetReplayExpected(WillPlayAgain(*item));
 }
 
 void TVLCForm::SetBackgroundFile(bool ClearFile) { queue_.SetBackground(ClearFile, layout_.ScreenState); }

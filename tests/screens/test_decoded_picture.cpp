@@ -47,7 +47,8 @@ TEST(DecodedPicture, PaintsIntoTheImageWhatTheFrameBitmapWouldShow) {
     Picture yuv(AV_PIX_FMT_YUV420P, 64, 48);
     DecodedPicture picture;
     ASSERT_TRUE(picture.Take(*yuv.frame));
-    const std::unique_ptr<TFastBitmap> reference = picture.ToBitmap(QSize(40, 30));
+    std::unique_ptr<TFastBitmap> reference;
+    ASSERT_TRUE(picture.ConvertInto(QSize(40, 30), reference));
     ASSERT_TRUE(reference);
     for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
         QImage canvas = Canvas(format);
@@ -145,7 +146,8 @@ TEST(DecodedPicture, FramePathHandsOverBetweenDecoderPicturesAndBitmaps) {
     // Unturned, a picture settles into the bitmap of its size that it replaces.
     const TFastBitmap* before = frames.curFrame.get();
     ASSERT_TRUE(frames.CopyFrame(decoded, 0));
-    const std::unique_ptr<TFastBitmap> reference = frames.decoded.ToBitmap(QSize(30, 40));
+    std::unique_ptr<TFastBitmap> reference;
+    ASSERT_TRUE(frames.decoded.ConvertInto(QSize(30, 40), reference));
     ASSERT_TRUE(reference);
     ASSERT_TRUE(frames.SettleDecoded(QSize(30, 40), 0));
     EXPECT_EQ(frames.curFrame.get(), before);
