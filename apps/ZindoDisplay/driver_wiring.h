@@ -2,7 +2,7 @@
 // trigger data. Owned by main(); GUI thread only.
 #pragma once
 
-#include "driver/display_main_form.h"
+#include "driver/driver_window.h"
 
 namespace zindo {
 

@@ -7,7 +7,7 @@
 
 #include "common/clock.h"
 #include "common/line_log.h"
-#include "driver/display_main_form.h"
+#include "driver/driver_window.h"
 #include "driver_application.h"
 #include "driver_wiring.h"
 #include "platform/desktop_platform.h"

@@ -10,7 +10,7 @@
 #include "common/clock.h"
 #include "platform/desktop_platform.h"
 #include "platform/process.h"
-#include "player/main_zindo_form.h"
+#include "player/server_window.h"
 #include "player/pin_display_service.h"
 #include "player/registration.h"
 
@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ZindoPlayer: %s\n", qPrintable(error));
         return 1;
     }
-    TPinDisplayService service(form, QDBusConnection::sessionBus());
-    QObject::connect(&form, &TZNDMainForm::withdrawRegistration, &service, &TPinDisplayService::Withdraw);
+    PinDisplayService service(form, QDBusConnection::sessionBus());
+    QObject::connect(&form, &TZNDMainForm::withdrawRegistration, &service, &PinDisplayService::Withdraw);
     if (!service.Register(&error)) {
         std::fprintf(stderr, "ZindoPlayer: %s\n", qPrintable(error));
         return 1;

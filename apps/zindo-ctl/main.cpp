@@ -106,7 +106,7 @@ public:
 
     // Runs one call; the printed result, or nullopt with *error set.
     std::optional<QString> call(const QStringList& words, QString* error) {
-        const TPinDisplayMethod* m = FindPinDisplayMethod(words.value(0));
+        const PinDisplayMethod* m = FindPinDisplayMethod(words.value(0));
         if (!m) {
             *error = QStringLiteral("unknown method %1").arg(words.value(0));
             return std::nullopt;

@@ -17,7 +17,7 @@
 
 #include "common/clock.h"
 #include "screens/screen_host.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 #include "video/video_panel.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "common/clock.h"
 #include "../../tests/support/null_screen.h"
-#include "driver/triggers.h"
+#include "game/trigger_engine.h"
 
 using namespace zindo;
 
@@ -85,12 +85,12 @@ bool measure(int records, int switches, int calls, GameFigures& out) {
     }
     Clock& clock = SystemClock();
     TZndInterface defs(root, clock);
-    TSwitchTables tables;
+    SwitchTables tables;
     ScreenTable screens;
     RefusingScreen screen;
     screens.set(2, &screen);
     QuietHost host;
-    TTriggerEngine engine(host, clock, tables, screens);
+    TriggerEngine engine(host, clock, tables, screens);
 
     // The sequence of reports: switches the game names, values flipping between 0 and 1.
     std::mt19937 rng(11);
@@ -108,7 +108,7 @@ bool measure(int records, int switches, int calls, GameFigures& out) {
         const SwitchRef& s = reports[r];
         const std::vector<TZndEvent*> viaIndex = defs.RecordsNaming(QChar(s.letter), s.number);
         std::vector<TZndEvent*> viaScan;
-        const QString key = TSwitchNameIndex::Key(QChar(s.letter), s.number);
+        const QString key = SwitchIndex::Key(QChar(s.letter), s.number);
         for (const auto& e : defs.tEvents)
             if (e->eSwitchALL.contains(key)) viaScan.push_back(e.get());
         if (viaIndex != viaScan) {
@@ -127,7 +127,7 @@ bool measure(int records, int switches, int calls, GameFigures& out) {
     auto scanned = [&](int i) {
         const SwitchRef& s = reports[size_t(i) & 4095];
         tables.Store(QChar(s.letter), s.number, values[size_t(i) & 4095]);
-        const QString key = TSwitchNameIndex::Key(QChar(s.letter), s.number);
+        const QString key = SwitchIndex::Key(QChar(s.letter), s.number);
         for (const auto& e : defs.tEvents) {
             if (!e->eSwitchALL.contains(key) || !engine.ConditionsHold(*e)) continue;
             engine.FireEvent(*e, false);

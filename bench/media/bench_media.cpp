@@ -63,7 +63,7 @@ public:
 
     bool event(QEvent* e) override {
         if (e->type() == static_cast<QEvent::Type>(WM_PLAYER_STATE)) {
-            const auto state = static_cast<TPlayerMessageEvent*>(e)->lParam();
+            const auto state = static_cast<PlayerMessageEvent*>(e)->lParam();
             if (state == static_cast<int>(TVideoState::vsEnded)) {
                 ended = true;
                 if (loop) loop->quit();

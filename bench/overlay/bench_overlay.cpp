@@ -37,7 +37,7 @@
 #include "overlay/label_render.h"
 #include "overlay/text_form.h"
 #include "screens/screen_host.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 
 namespace {
 
@@ -274,7 +274,7 @@ int main(int argc, char** argv) {
     const double idlePct = perTick * 30 * 100;
 
     // One 72-pixel outlined label with its shadow stamps against QPainter's own text.
-    const zindo::TTextStyle style{QStringLiteral("DejaVu Sans"), 72, 0};
+    const zindo::TextStyle style{QStringLiteral("DejaVu Sans"), 72, 0};
     const QString text = QStringLiteral("SCORE 1000");
     auto render = [&] {
         QImage img = zindo::zndRenderText(text, style, 0xFFFF0000, 0xFF808080, 2, 2, 2, 1, 0, 0);

@@ -27,9 +27,9 @@
 #include "../../tests/support/run_ffmpeg.h"
 #include "common/clock.h"
 #include "driver/driver_services.h"
-#include "driver/process_messages.h"
+#include "driver/dispatcher.h"
 #include "screens/screen_table.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ bool MakeLatencyClips(const QString& game) {
 void Latency(int n, const char* prefix) {
     auto screen = MakeScreen(n, QRect(0, 400, 640, 360), {QStringLiteral("lat0"), QStringLiteral("lat1")});
     NoServices services;
-    TCommandDispatcher dispatcher(g_screenHost.Screens(), services);
+    CommandDispatcher dispatcher(g_screenHost.Screens(), services);
     std::vector<double> ms;
     for (int i = 0; i < 51; ++i) {
         const QString text =

@@ -2,10 +2,10 @@
 
 namespace zindo {
 
-TPlayAction PlayTypeCode(const QString& word) {
+PlayAction PlayTypeCode(const QString& word) {
     static const struct {
         const char16_t* word;
-        TPlayAction action;
+        PlayAction action;
     } kWords[] = {
         {u"normal", paNormal},         {u"Loop", paLoop},           {u"SplashReset", paSplashReset},
         {u"SplashResume", paSplashResume}, {u"StopPlayer", paStopPlayer}, {u"StopFile", paStopFile},

@@ -7,7 +7,7 @@
 
 namespace zindo {
 
-enum TPlayAction : int {
+enum PlayAction : int {
     paNormal = 0,
     paLoop = 1,
     paSplashReset = 2,
@@ -24,6 +24,6 @@ enum TPlayAction : int {
 };
 
 // The action a triggers-file word names (exact, case-sensitive); any other text gives paNormal.
-TPlayAction PlayTypeCode(const QString& word);
+PlayAction PlayTypeCode(const QString& word);
 
 }  // namespace zindo

@@ -3,20 +3,20 @@
 #include <algorithm>
 
 #include "driver/driver_services.h"
-#include "driver/process_messages.h"
+#include "driver/dispatcher.h"
 #include "screens/screen_table.h"
 
 namespace zindo {
 
 namespace {
 
-constexpr TMsgKey T(const char* name) { return {name, TKeyKind::Text}; }
-constexpr TMsgKey I(const char* name) { return {name, TKeyKind::Integer}; }
+constexpr MsgKey T(const char* name) { return {name, MsgKeyKind::Text}; }
+constexpr MsgKey I(const char* name) { return {name, MsgKeyKind::Integer}; }
 
-using S = TMsgScope;
-using M = TMsgType;
+using S = MsgScope;
+using M = MsgType;
 
-void createScreen(const TMsgCall& c) {
+void createScreen(const MsgCall& c) {
     ScreenWindowApi* w = c.services.CreateScreenWindow(c.sn);
     if (!w) return;
     w->InitRoot(c.t(0));
@@ -24,7 +24,7 @@ void createScreen(const TMsgCall& c) {
     c.services.RunInitBatch(w->MediaFolder());
 }
 
-void playFunc(const TMsgCall& c) {
+void playFunc(const MsgCall& c) {
     const QString& func = c.t(0);
     ScreenWindowApi* w = c.window;
     if (func == u"pause") w->pause();
@@ -34,7 +34,7 @@ void playFunc(const TMsgCall& c) {
     else if (func == u"hide") w->hideWindow();
 }
 
-void customMsg(const TMsgCall& c) {
+void customMsg(const MsgCall& c) {
     if (c.sn == 99) {
         for (int i = 0; i < kScreenSlots; ++i)
             if (ScreenWindowApi* w = c.screens.at(i)) w->CustomJSONMsg(c.text);
@@ -45,63 +45,63 @@ void customMsg(const TMsgCall& c) {
 
 // The message set. Keys are listed in the order they are read: the first missing one ends the
 // message before its call.
-const TMessageType kMessageTypes[] = {
+const MessageType kMessageTypes[] = {
     {M::Init, S::Driver, {T("root")}, createScreen},
     {M::SetScreenEx, S::Screen, {I("x"), I("y"), I("width"), I("height"), I("popup")},
-     [](const TMsgCall& c) { c.window->SetScreenEx(c.i(0), c.i(1), c.i(2), c.i(3), c.i(4)); }},
-    {M::HideWindow, S::Screen, {}, [](const TMsgCall& c) { c.window->HideWindow(); }},
-    {M::Hold, S::Hold, {I("dl")}, [](const TMsgCall& c) { c.dispatcher.RunHold(c.i64(0)); }},
+     [](const MsgCall& c) { c.window->SetScreenEx(c.i(0), c.i(1), c.i(2), c.i(3), c.i(4)); }},
+    {M::HideWindow, S::Screen, {}, [](const MsgCall& c) { c.window->HideWindow(); }},
+    {M::Hold, S::Hold, {I("dl")}, [](const MsgCall& c) { c.dispatcher.RunHold(c.i64(0)); }},
     {M::playlistadd, S::Screen, {T("play"), I("Sort"), I("Rest")},
-     [](const TMsgCall& c) { c.window->addPlayList(c.t(0), c.i(1), c.i(2), 100); }},
-    {M::playlistplay, S::Screen, {T("play")}, [](const TMsgCall& c) { c.window->PlayList(c.t(0), QString()); }},
+     [](const MsgCall& c) { c.window->addPlayList(c.t(0), c.i(1), c.i(2), 100); }},
+    {M::playlistplay, S::Screen, {T("play")}, [](const MsgCall& c) { c.window->PlayList(c.t(0), QString()); }},
     {M::playlistplayex, S::Screen, {T("play"), T("file"), I("Vol"), I("Force")},
-     [](const TMsgCall& c) { c.window->PlayListEx(c.t(0), c.t(1), c.i(2), c.i(3), 0, 0, QString()); }},
+     [](const MsgCall& c) { c.window->PlayListEx(c.t(0), c.t(1), c.i(2), c.i(3), 0, 0, QString()); }},
     {M::PlayFunc, S::Screen, {T("Func")}, playFunc},
-    {M::play, S::Screen, {T("play"), T("file")}, [](const TMsgCall& c) { c.window->PlayVideoFile(c.t(0), c.t(1)); }},
+    {M::play, S::Screen, {T("play"), T("file")}, [](const MsgCall& c) { c.window->PlayVideoFile(c.t(0), c.t(1)); }},
     {M::setAspect, S::Screen, {I("AWide"), I("AHeight")}, nullptr},  // read, used by nobody
-    {M::setVolume, S::Screen, {I("Vol")}, [](const TMsgCall& c) { c.window->SetVolume(c.i(0)); }},
-    {M::SetLength, S::Screen, {I("LenS")}, [](const TMsgCall& c) { c.window->SetLengthSeconds(c.i(0)); }},
-    {M::setVolumeCurrent, S::Screen, {I("Vol")}, [](const TMsgCall& c) { c.window->SetCurrentVolume(c.i(0)); }},
-    {M::SetLoop, S::Screen, {I("LoopMode")}, [](const TMsgCall& c) { c.window->SetLoop(c.i(0) == 1); }},
-    {M::SetBackGround, S::Screen, {I("BackG")}, [](const TMsgCall& c) { c.window->SetBackgroundFile(c.i(0) == 0); }},
+    {M::setVolume, S::Screen, {I("Vol")}, [](const MsgCall& c) { c.window->SetVolume(c.i(0)); }},
+    {M::SetLength, S::Screen, {I("LenS")}, [](const MsgCall& c) { c.window->SetLengthSeconds(c.i(0)); }},
+    {M::setVolumeCurrent, S::Screen, {I("Vol")}, [](const MsgCall& c) { c.window->SetCurrentVolume(c.i(0)); }},
+    {M::SetLoop, S::Screen, {I("LoopMode")}, [](const MsgCall& c) { c.window->SetLoop(c.i(0) == 1); }},
+    {M::SetBackGround, S::Screen, {I("BackG")}, [](const MsgCall& c) { c.window->SetBackgroundFile(c.i(0) == 0); }},
     {M::playevent, S::Screen, {T("play"), T("file"), I("Vol"), I("priort"), I("playt"), I("sec"), T("spec")},
-     [](const TMsgCall& c) { c.window->PlayListEx(c.t(0), c.t(1), c.i(2), c.i(3), c.i(4), c.i(5), c.t(6)); }},
+     [](const MsgCall& c) { c.window->PlayListEx(c.t(0), c.t(1), c.i(2), c.i(3), c.i(4), c.i(5), c.t(6)); }},
     {M::SetPosVideo, S::Driver, {}, nullptr},
     {M::Accepted, S::Driver, {}, nullptr},
-    {M::LabelInit, S::Screen, {}, [](const TMsgCall& c) { c.window->initTextoverlay(); }},
+    {M::LabelInit, S::Screen, {}, [](const MsgCall& c) { c.window->initTextoverlay(); }},
     {M::LabelNew, S::Screen,
      {T("l"), T("f"), I("sz"), I("color"), I("angle"), I("xA"), I("yA"), I("xM"), I("yM"), I("pN"), I("Vis")},
-     [](const TMsgCall& c) {
+     [](const MsgCall& c) {
          c.window->AddLabel(c.t(0), c.t(1), c.i(2), c.i(3), c.i(4), c.i(5), c.i(6), c.i(7), c.i(8), c.i(9), c.i(10));
      }},
     {M::LabelSet, S::Screen, {T("l"), T("c"), I("vis"), T("sp")},
-     [](const TMsgCall& c) {
+     [](const MsgCall& c) {
          if (c.window->HasTextOverlay()) c.window->SetLabel(c.t(0), c.t(1), c.i(2), c.t(3));
      }},
     {M::LabelShowPage, S::Screen, {I("pN"), I("sec"), T("sp")},
-     [](const TMsgCall& c) { c.window->SetPageNum(c.i(0), c.i(1), c.t(2)); }},
+     [](const MsgCall& c) { c.window->SetPageNum(c.i(0), c.i(1), c.t(2)); }},
     {M::ScriptMsg, S::Driver, {},
-     [](const TMsgCall& c) {
+     [](const MsgCall& c) {
          if (c.services.GameScriptActive()) c.services.ScriptSendMsg(c.text);
      }},
     {M::CustomMsg, S::AnyScreen, {}, customMsg},
     {M::SoundAdd, S::Driver, {}, nullptr},
     {M::SoundPlay, S::Driver, {}, nullptr},
     {M::ZnDSound, S::Driver, {T("ns"), I("sX"), I("sY"), I("sZ"), I("vol"), T("sp")},
-     [](const TMsgCall& c) { c.services.PlayPositionalSound(c.t(0), c.i(1), c.i(2), c.i(3), c.i(4), c.t(5)); }},
-    {M::B2SInit, S::Driver, {T("TN"), T("RN")}, [](const TMsgCall& c) { c.services.B2SInitMsg(c.t(0), c.t(1)); }},
+     [](const MsgCall& c) { c.services.PlayPositionalSound(c.t(0), c.i(1), c.i(2), c.i(3), c.i(4), c.t(5)); }},
+    {M::B2SInit, S::Driver, {T("TN"), T("RN")}, [](const MsgCall& c) { c.services.B2SInitMsg(c.t(0), c.t(1)); }},
 };
 
 }  // namespace
 
-int TMessageType::keyCount() const {
-    return static_cast<int>(std::count_if(keys.begin(), keys.end(), [](const TMsgKey& k) { return k.name != nullptr; }));
+int MessageType::keyCount() const {
+    return static_cast<int>(std::count_if(keys.begin(), keys.end(), [](const MsgKey& k) { return k.name != nullptr; }));
 }
 
-std::span<const TMessageType> MessageTypes() { return kMessageTypes; }
+std::span<const MessageType> MessageTypes() { return kMessageTypes; }
 
-const TMessageType* FindMessageType(int64_t mt) {
-    for (const TMessageType& e : kMessageTypes)
+const MessageType* FindMessageType(int64_t mt) {
+    for (const MessageType& e : kMessageTypes)
         if (static_cast<int64_t>(e.type) == mt) return &e;
     return nullptr;
 }

@@ -13,11 +13,11 @@ namespace zindo {
 class DriverServices;
 class ScreenTable;
 class ScreenWindowApi;
-class TCommandDispatcher;
+class CommandDispatcher;
 
 // Message types, named after the automation method that writes each one (those without a
 // writer after what they do).
-enum class TMsgType : int64_t {
+enum class MsgType : int64_t {
     Init = 1,
     SetScreenEx = 3,
     HideWindow = 4,
@@ -49,25 +49,25 @@ enum class TMsgType : int64_t {
 };
 
 // What a message type needs before its keys are read.
-enum class TMsgScope : uint8_t {
+enum class MsgScope : uint8_t {
     Hold,       // no "SN"; never held back by a running hold
     AnyScreen,  // "SN" 0..19 or 99 (every screen); the call finds the windows itself
     Driver,     // "SN" 0..19; no screen window needed
     Screen,     // "SN" 0..19 and a window in that slot
 };
 
-enum class TKeyKind : uint8_t { Text, Integer };
+enum class MsgKeyKind : uint8_t { Text, Integer };
 
-struct TMsgKey {
+struct MsgKey {
     const char* name = nullptr;  // nullptr: no key
-    TKeyKind kind = TKeyKind::Text;
+    MsgKeyKind kind = MsgKeyKind::Text;
 };
 
 constexpr int kMaxMsgKeys = 11;  // type 201 reads the most
 
 // One message being carried out: where it goes and the values of its keys by position.
-struct TMsgCall {
-    TCommandDispatcher& dispatcher;
+struct MsgCall {
+    CommandDispatcher& dispatcher;
     DriverServices& services;
     ScreenTable& screens;
     ScreenWindowApi* window;  // Screen scope: the window of slot sn; otherwise nullptr
@@ -82,18 +82,18 @@ struct TMsgCall {
     int64_t i64(int key) const { return integers[static_cast<size_t>(key)]; }
 };
 
-struct TMessageType {
-    TMsgType type;
-    TMsgScope scope;
-    std::array<TMsgKey, kMaxMsgKeys> keys;  // in reading order
-    void (*call)(const TMsgCall&);          // nullptr: accepted without an effect
+struct MessageType {
+    MsgType type;
+    MsgScope scope;
+    std::array<MsgKey, kMaxMsgKeys> keys;  // in reading order
+    void (*call)(const MsgCall&);          // nullptr: accepted without an effect
 
     int keyCount() const;
 };
 
 // Every message type the driver knows, in type order.
-std::span<const TMessageType> MessageTypes();
+std::span<const MessageType> MessageTypes();
 // The entry of a type, or nullptr for a type the driver ignores.
-const TMessageType* FindMessageType(int64_t mt);
+const MessageType* FindMessageType(int64_t mt);
 
 }  // namespace zindo

@@ -358,7 +358,7 @@ void TFFmpegVideoPlayer::OpenFailed() {
     // owner hears of the failure at once, before any other event can play a file.
     Trace(QStringLiteral("FF: %1 Open failed %2").arg(FzndName, FFileName));
     if (QObject* form = FzndForm.load()) {
-        TPlayerMessageEvent failed(WM_PLAYER_OPEN_FAILED, 0, 0);
+        PlayerMessageEvent failed(WM_PLAYER_OPEN_FAILED, 0, 0);
         QCoreApplication::sendEvent(form, &failed);
     }
 }

@@ -6,7 +6,7 @@ namespace zindo {
 
 void PostPlayerMessage(QObject* owner, int message, uintptr_t wparam, intptr_t lparam) {
     if (!owner) return;
-    QCoreApplication::postEvent(owner, new TPlayerMessageEvent(message, wparam, lparam));
+    QCoreApplication::postEvent(owner, new PlayerMessageEvent(message, wparam, lparam));
 }
 
 }  // namespace zindo

@@ -41,9 +41,9 @@ inline constexpr int kPlayerPlayBuffered = 999;
 inline constexpr int kScreenCloseRequest = 12345;
 
 // One player message: the event type is WM_PLAYER_STATE, WM_VIDEO_FRAME or WM_PLAYER_OPEN_FAILED.
-class TPlayerMessageEvent : public QEvent {
+class PlayerMessageEvent : public QEvent {
 public:
-    TPlayerMessageEvent(int message, uintptr_t wparam, intptr_t lparam)
+    PlayerMessageEvent(int message, uintptr_t wparam, intptr_t lparam)
         : QEvent(static_cast<QEvent::Type>(message)), wparam_(wparam), lparam_(lparam) {}
 
     int message() const { return static_cast<int>(type()); }

@@ -4,13 +4,13 @@
 
 namespace zindo {
 
-TLabelDefaults& LabelDefaults() {
-    static TLabelDefaults defaults;
+LabelDefaults& ProcessLabelDefaults() {
+    static LabelDefaults defaults;
     return defaults;
 }
 
 TFontObject::TFontObject(TtextForm* parent) : cParent(parent) {
-    const TLabelDefaults& d = LabelDefaults();
+    const LabelDefaults& d = ProcessLabelDefaults();
     ShadowType = d.shadowOn ? 1 : 0;
     shadowcolor = d.shadowColor;
     curAA = d.quality;

@@ -16,15 +16,15 @@ namespace zindo {
 class TtextForm;
 
 // Process-wide label defaults, changed by the screens' custom commands.
-struct TLabelDefaults {
+struct LabelDefaults {
     bool shadowOn = false;            // new labels get shadow type 1
     uint32_t shadowColor = 0x808080;  // COLORREF
     int quality = 1;                  // smoothing level of new labels
 };
-TLabelDefaults& LabelDefaults();
+LabelDefaults& ProcessLabelDefaults();
 
 // A label's font. Colours are COLORREF values 0x00BBGGRR.
-struct TLabelFont {
+struct LabelFont {
     QString Name;         // face; empty: the platform default
     int Size = 0;         // as set, in points
     int Height = 16;      // cell height in pixels
@@ -33,7 +33,7 @@ struct TLabelFont {
     int Quality = 0;      // font quality value 0-6 (3: not antialiased)
 };
 
-enum class TLabelAlignment { Left, Right, Centre };
+enum class LabelAlignment { Left, Right, Centre };
 
 class TFontObject {
 public:
@@ -53,10 +53,10 @@ public:
     bool fVisible = false;
     TtextForm* cParent = nullptr;
     QString cText;
-    TLabelFont cFont;
+    LabelFont cFont;
     int cPageNum = 0;
     int cLabIndex = 0;
-    TLabelAlignment cAlignment = TLabelAlignment::Left;
+    LabelAlignment cAlignment = LabelAlignment::Left;
     double Xpos = 0;
     double YPos = 0;
     int xAlign = 0;

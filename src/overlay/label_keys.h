@@ -14,46 +14,46 @@ class TFontObject;
 class TtextForm;
 
 // The label and overlay one update works on.
-struct TLabelUpdate {
+struct LabelUpdate {
     TtextForm& form;
     TFontObject& label;
     bool disposed = false;  // "dispose" was applied: no layout at the end
 };
 
-enum class TKeyKind {
+enum class LabelKeyKind {
     Dec,   // a decimal read as text with "." as separator; not a number counts as 10
     Int,   // a whole number
     Flag,  // presence alone
     Text,  // a string
 };
 
-enum class TKeyScope {
+enum class LabelKeyScope {
     Any,
     Picture,  // picture labels only
     Frames,   // labels holding a picture object only
 };
 
 // A key's value after reading it by the key's kind.
-struct TKeyArg {
+struct LabelKeyArg {
     double dec = 0;
     int64_t i = 0;
     QString text;
 };
 
-struct TKeyRule {
+struct LabelKeyRule {
     const char* key;
-    TKeyKind kind;
-    TKeyScope scope;
-    void (*apply)(TLabelUpdate& u, const TKeyArg& a);
+    LabelKeyKind kind;
+    LabelKeyScope scope;
+    void (*apply)(LabelUpdate& u, const LabelKeyArg& a);
 };
 
 // Fonts, position, size, shadow and look ("size" ... "dodefault").
-std::span<const TKeyRule> TextKeyRules();
+std::span<const LabelKeyRule> TextKeyRules();
 // Picture frames and animation, drawing order, visibility and lifetime ("gifstart" ... "dispose").
-std::span<const TKeyRule> PictureKeyRules();
+std::span<const LabelKeyRule> PictureKeyRules();
 
 // Reads a value by kind; false when it has the wrong type (the update ends there).
-bool ReadKeyArg(TKeyKind kind, const JsonValue& value, TKeyArg& out);
+bool ReadKeyArg(LabelKeyKind kind, const JsonValue& value, LabelKeyArg& out);
 
 // Round half to even, kept inside a range safe for pixel arithmetic.
 int RoundInt(double v);

@@ -17,7 +17,7 @@ int DelayMs(int64_t d) { return static_cast<int>(std::clamp<int64_t>(d, -1, kMax
 int LastFrame(const TVampImage& image) { return image.GetImgCount() - 1; }
 
 // Loop range of the picture's animation; a negative start loops the whole animation.
-void GifStart(TLabelUpdate& u, const TKeyArg& a) {
+void GifStart(LabelUpdate& u, const LabelKeyArg& a) {
     TVampImage& image = *u.label.curImage;
     image.fLoopStart = ClampInt(a.i);
     if (image.fLoopStart < 0) {
@@ -28,7 +28,7 @@ void GifStart(TLabelUpdate& u, const TKeyArg& a) {
         image.SetFrame(image.fLoopStart);
     }
 }
-void GifEnd(TLabelUpdate& u, const TKeyArg& a) {
+void GifEnd(LabelUpdate& u, const LabelKeyArg& a) {
     TVampImage& image = *u.label.curImage;
     image.fLoopEnd = std::min(ClampInt(a.i), LastFrame(image));
     if (image.fLoopEnd == image.fLoopStart && image.fLoopEnd >= 0) {
@@ -36,25 +36,25 @@ void GifEnd(TLabelUpdate& u, const TKeyArg& a) {
         u.label.changed = true;
     }
 }
-void AniDispose(TLabelUpdate& u, const TKeyArg&) { u.label.curImage->disposeAni = true; }
-void AniHide(TLabelUpdate& u, const TKeyArg&) {
+void AniDispose(LabelUpdate& u, const LabelKeyArg&) { u.label.curImage->disposeAni = true; }
+void AniHide(LabelUpdate& u, const LabelKeyArg&) {
     u.label.curImage->StopAnimation();
     u.label.SetVisible(false);
 }
 
 // The picture's own frame clock: a delay in ms, or a speed in percent.
-void AniStart(TLabelUpdate& u, const TKeyArg& a) {
+void AniStart(LabelUpdate& u, const LabelKeyArg& a) {
     const int delay_ms = DelayMs(RoundInt(a.dec));
     u.label.curImage->StartAnimationTimer(delay_ms);
     u.label.isGif = delay_ms > 0;
 }
-void AniGif(TLabelUpdate& u, const TKeyArg& a) {
+void AniGif(LabelUpdate& u, const LabelKeyArg& a) {
     const int speed = RoundInt(a.dec);
     const int delay_ms = speed >= 100 ? 40 : DelayMs(RoundInt((100.0 - speed) / 10.0 * 30.0) + int64_t(30));
     u.label.curImage->StartAnimationTimer(delay_ms);
     u.label.isGif = delay_ms > 0;
 }
-void Animate(TLabelUpdate& u, const TKeyArg& a) {
+void Animate(LabelUpdate& u, const LabelKeyArg& a) {
     const int delay_ms = DelayMs(RoundInt(a.dec));
     if (delay_ms < 1) {
         u.label.curImage->StopAnimation();
@@ -63,11 +63,11 @@ void Animate(TLabelUpdate& u, const TKeyArg& a) {
     u.label.fVisible = true;
     u.label.curImage->StartAnimationTimer(delay_ms);
 }
-void AniEndHide(TLabelUpdate& u, const TKeyArg& a) { u.label.HideGifOnStop = a.i == 1; }
-void GifLoop(TLabelUpdate& u, const TKeyArg& a) { u.label.curImage->fLoopAni = a.i == 1; }
+void AniEndHide(LabelUpdate& u, const LabelKeyArg& a) { u.label.HideGifOnStop = a.i == 1; }
+void GifLoop(LabelUpdate& u, const LabelKeyArg& a) { u.label.curImage->fLoopAni = a.i == 1; }
 
 // Drawing order: the label being set moves within the list (index 0 is drawn first).
-void MoveInList(TLabelUpdate& u, bool toTop, size_t target) {
+void MoveInList(LabelUpdate& u, bool toTop, size_t target) {
     TtextForm& f = u.form;
     if (f.curLabListIndex < 0) return;
     auto& list = f.LabList;
@@ -80,53 +80,53 @@ void MoveInList(TLabelUpdate& u, bool toTop, size_t target) {
     f.curLabListIndex = static_cast<int>(at);
     u.label.cLabIndex = f.curLabListIndex;
 }
-void ZTop(TLabelUpdate& u, const TKeyArg&) { MoveInList(u, true, 0); }
+void ZTop(LabelUpdate& u, const LabelKeyArg&) { MoveInList(u, true, 0); }
 // -1 goes under the background picture, anything else just above it.
-void ZBack(TLabelUpdate& u, const TKeyArg& a) { MoveInList(u, false, a.i == -1 ? 0 : 1); }
+void ZBack(LabelUpdate& u, const LabelKeyArg& a) { MoveInList(u, false, a.i == -1 ? 0 : 1); }
 
-void ForceShow(TLabelUpdate& u, const TKeyArg&) { u.label.SetVisible(true); }
-void ForceHide(TLabelUpdate& u, const TKeyArg&) { u.label.SetVisible(false); }
-void MaxLen(TLabelUpdate& u, const TKeyArg& a) {
+void ForceShow(LabelUpdate& u, const LabelKeyArg&) { u.label.SetVisible(true); }
+void ForceHide(LabelUpdate& u, const LabelKeyArg&) { u.label.SetVisible(false); }
+void MaxLen(LabelUpdate& u, const LabelKeyArg& a) {
     if (a.i > 0 && u.label.cText.size() > a.i) u.label.cText.truncate(static_cast<qsizetype>(a.i));
 }
-void Rescale(TLabelUpdate& u, const TKeyArg&) { u.label.curImage->setsize(u.label.drawWidth, u.label.drawHeight); }
-void StopAni(TLabelUpdate& u, const TKeyArg&) { u.form.ClearAnis(u.label.cName); }
-void TransColour(TLabelUpdate& u, const TKeyArg& a) {
+void Rescale(LabelUpdate& u, const LabelKeyArg&) { u.label.curImage->setsize(u.label.drawWidth, u.label.drawHeight); }
+void StopAni(LabelUpdate& u, const LabelKeyArg&) { u.form.ClearAnis(u.label.cName); }
+void TransColour(LabelUpdate& u, const LabelKeyArg& a) {
     u.form.Color = static_cast<uint32_t>(a.i);
     u.form.TransparentColorValue = u.form.Color;
 }
 // The label goes when the command that carried this text is done with it.
-void Dispose(TLabelUpdate& u, const TKeyArg&) {
+void Dispose(LabelUpdate& u, const LabelKeyArg&) {
     u.label.SetVisible(false);
     u.label.DoDispose = true;
     u.disposed = true;
 }
 
-using K = TKeyKind;
-using S = TKeyScope;
+using K = LabelKeyKind;
+using S = LabelKeyScope;
 constexpr std::array kRules{
-    TKeyRule{"gifstart", K::Int, S::Frames, GifStart},
-    TKeyRule{"gifend", K::Int, S::Frames, GifEnd},
-    TKeyRule{"anidispose", K::Flag, S::Picture, AniDispose},
-    TKeyRule{"anihide", K::Flag, S::Picture, AniHide},
-    TKeyRule{"anistart", K::Dec, S::Picture, AniStart},
-    TKeyRule{"anigif", K::Dec, S::Picture, AniGif},
-    TKeyRule{"animate", K::Dec, S::Picture, Animate},
-    TKeyRule{"aniendhide", K::Int, S::Picture, AniEndHide},
-    TKeyRule{"gifloop", K::Int, S::Frames, GifLoop},
-    TKeyRule{"ztop", K::Flag, S::Any, ZTop},
-    TKeyRule{"zback", K::Int, S::Any, ZBack},
-    TKeyRule{"forceshow", K::Flag, S::Any, ForceShow},
-    TKeyRule{"forcehide", K::Flag, S::Any, ForceHide},
-    TKeyRule{"maxlen", K::Int, S::Any, MaxLen},
-    TKeyRule{"rescale", K::Flag, S::Picture, Rescale},
-    TKeyRule{"stopani", K::Flag, S::Any, StopAni},
-    TKeyRule{"transcolor", K::Int, S::Any, TransColour},
-    TKeyRule{"dispose", K::Flag, S::Any, Dispose},
+    LabelKeyRule{"gifstart", K::Int, S::Frames, GifStart},
+    LabelKeyRule{"gifend", K::Int, S::Frames, GifEnd},
+    LabelKeyRule{"anidispose", K::Flag, S::Picture, AniDispose},
+    LabelKeyRule{"anihide", K::Flag, S::Picture, AniHide},
+    LabelKeyRule{"anistart", K::Dec, S::Picture, AniStart},
+    LabelKeyRule{"anigif", K::Dec, S::Picture, AniGif},
+    LabelKeyRule{"animate", K::Dec, S::Picture, Animate},
+    LabelKeyRule{"aniendhide", K::Int, S::Picture, AniEndHide},
+    LabelKeyRule{"gifloop", K::Int, S::Frames, GifLoop},
+    LabelKeyRule{"ztop", K::Flag, S::Any, ZTop},
+    LabelKeyRule{"zback", K::Int, S::Any, ZBack},
+    LabelKeyRule{"forceshow", K::Flag, S::Any, ForceShow},
+    LabelKeyRule{"forcehide", K::Flag, S::Any, ForceHide},
+    LabelKeyRule{"maxlen", K::Int, S::Any, MaxLen},
+    LabelKeyRule{"rescale", K::Flag, S::Picture, Rescale},
+    LabelKeyRule{"stopani", K::Flag, S::Any, StopAni},
+    LabelKeyRule{"transcolor", K::Int, S::Any, TransColour},
+    LabelKeyRule{"dispose", K::Flag, S::Any, Dispose},
 };
 
 }  // namespace
 
-std::span<const TKeyRule> PictureKeyRules() { return kRules; }
+std::span<const LabelKeyRule> PictureKeyRules() { return kRules; }
 
 }  // namespace zindo

@@ -55,7 +55,7 @@ inline uint32_t ByteMul(uint32_t x, uint32_t a) {
 }
 
 // The text's coverage mask at 2^n supersampling, block-averaged back to the text's size.
-QImage TextMask(const QString& text, const TTextStyle& style, int level, int align) {
+QImage TextMask(const QString& text, const TextStyle& style, int level, int align) {
     int n = std::clamp(level, -1, 4);
     if (std::abs(style.height_px) > 300) n = 0;
     int scale = n > 0 ? (1 << n) : 1;
@@ -211,7 +211,7 @@ QSize MeasureLabelText(const QFont& font, const QString& text, int xAlign) {
     return fm.boundingRect(QRect(0, 0, 0, 0), AlignFlags(xAlign), DrawingText(text)).size();
 }
 
-QImage zndRenderText(const QString& Text, const TTextStyle& font, uint32_t Color, uint32_t ShadowCol, int xoffset,
+QImage zndRenderText(const QString& Text, const TextStyle& font, uint32_t Color, uint32_t ShadowCol, int xoffset,
                      int yoffset, int shadowType, int AALevel, int fAlign, int FAngle) {
     const QImage mask = TextMask(DrawingText(Text), font, AALevel, fAlign);
     if (mask.isNull()) return {};
@@ -375,7 +375,7 @@ void customRenderText(QPainter& frame, TtextForm& form, TFontObject& label) {
     }
     if (label.renderRefused && !label.changed) return;
     label.changed = false;
-    const TTextStyle style{label.cFont.Name, std::clamp(label.cFont.Height + label.cZoomFactor, 1, kMaxLabelFontHeight_px),
+    const TextStyle style{label.cFont.Name, std::clamp(label.cFont.Height + label.cZoomFactor, 1, kMaxLabelFontHeight_px),
                            label.cFont.Style};
     QImage bmp = zndRenderText(label.cText, style, ColorRefToArgb(label.cFont.Color), ColorRefToArgb(label.shadowcolor),
                                label.Shadow_xOffset, label.Shadow_yOffset, label.ShadowType, label.curAA, label.xAlign,

@@ -30,7 +30,7 @@ constexpr int64_t kMaxLabelBitmapPixels = 64LL * 1000 * 1000;
 // The extent of a label text (carriage returns break lines, tabs expand) in that font.
 QSize MeasureLabelText(const QFont& font, const QString& text, int xAlign);
 
-struct TTextStyle {
+struct TextStyle {
     QString face;
     int height_px = 16;  // cell height
     int style = 0;       // bold 1, italic 2, underline 4
@@ -41,7 +41,7 @@ struct TTextStyle {
 // fAlign (0 left, 1 centre, 2 right) and rotation FAngle degrees clockwise. With shadow types
 // other than 0 and 1-without-angle the text lies at (2|x|, 2|y|). Null when the bitmap would be
 // above the limits.
-QImage zndRenderText(const QString& Text, const TTextStyle& font, uint32_t Color, uint32_t ShadowCol, int xoffset,
+QImage zndRenderText(const QString& Text, const TextStyle& font, uint32_t Color, uint32_t ShadowCol, int xoffset,
                      int yoffset, int shadowType, int AALevel, int fAlign, int FAngle);
 
 // Vertical gradient from row Floor((h - 1) * (mode - 1) / 100) down to the last row, from

@@ -18,8 +18,8 @@ constexpr int64_t kMaxPixelValue = int64_t(1) << 28;
 // "mt" and "ad" as numbers; a value that is not one counts as 0.
 int64_t NumberOr0(const JsonValue* v) {
     if (!v) return 0;
-    TKeyArg a;
-    return ReadKeyArg(TKeyKind::Int, *v, a) ? a.i : 0;
+    LabelKeyArg a;
+    return ReadKeyArg(LabelKeyKind::Int, *v, a) ? a.i : 0;
 }
 
 }  // namespace
@@ -33,19 +33,19 @@ int ClampInt(int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-bool ReadKeyArg(TKeyKind kind, const JsonValue& value, TKeyArg& out) {
+bool ReadKeyArg(LabelKeyKind kind, const JsonValue& value, LabelKeyArg& out) {
     using K = JsonValue::Kind;
     const K k = value.kind();
     switch (kind) {
-    case TKeyKind::Flag: return true;
-    case TKeyKind::Dec: {
+    case LabelKeyKind::Flag: return true;
+    case LabelKeyKind::Dec: {
         // Numbers are taken as they are; everything else is read as text.
         bool ok = k == K::Integer || k == K::Double;
         double d = ok ? value.asDouble() : value.asText().trimmed().toDouble(&ok);
         out.dec = ok && std::isfinite(d) ? d : 10.0;
         return true;
     }
-    case TKeyKind::Int: {
+    case LabelKeyKind::Int: {
         if (k == K::Integer || k == K::Bool) {
             out.i = value.asInt64();
             return true;
@@ -61,7 +61,7 @@ bool ReadKeyArg(TKeyKind kind, const JsonValue& value, TKeyArg& out) {
         out.i = value.asText().trimmed().toLongLong(&ok);
         return ok;
     }
-    case TKeyKind::Text:
+    case LabelKeyKind::Text:
         if (k == K::Null || k == K::Object || k == K::Array) return false;
         out.text = value.asText();
         return true;
@@ -90,14 +90,14 @@ void TtextForm::ProcessSpecialMsg(TFontObject& curLab, const QString& jsMsg) {
 }
 
 void TtextForm::updateLabel(TFontObject& cObj, const JsonValue& jsonData) {
-    TLabelUpdate update{*this, cObj};
-    for (const std::span<const TKeyRule> table : {TextKeyRules(), PictureKeyRules()}) {
-        for (const TKeyRule& rule : table) {
+    LabelUpdate update{*this, cObj};
+    for (const std::span<const LabelKeyRule> table : {TextKeyRules(), PictureKeyRules()}) {
+        for (const LabelKeyRule& rule : table) {
             const JsonValue* value = jsonData.find(QLatin1String(rule.key));
             if (!value) continue;
-            if (rule.scope == TKeyScope::Picture && !(cObj.isImage && cObj.curImage)) continue;
-            if (rule.scope == TKeyScope::Frames && !cObj.curImage) continue;
-            TKeyArg arg;
+            if (rule.scope == LabelKeyScope::Picture && !(cObj.isImage && cObj.curImage)) continue;
+            if (rule.scope == LabelKeyScope::Frames && !cObj.curImage) continue;
+            LabelKeyArg arg;
             if (!ReadKeyArg(rule.kind, *value, arg)) return;  // wrong type: the rest is skipped
             rule.apply(update, arg);
         }

@@ -89,7 +89,7 @@ bool OpenPictureInput(const QString& path, PictureInput& in) {
 // Collects decoded frames into a picture within the frame and memory limits.
 class FrameCollector {
 public:
-    FrameCollector(const PictureInput& in, DecodedPicture& out, int max_frames)
+    FrameCollector(const PictureInput& in, PictureFrames& out, int max_frames)
         : in_(in), out_(out), max_frames_(std::min(max_frames, kMaxPictureFrames)) {}
 
     // Takes every frame the decoder has ready; false once it is drained (or broken).
@@ -119,7 +119,7 @@ private:
     }
 
     const PictureInput& in_;
-    DecodedPicture& out_;
+    PictureFrames& out_;
     const int max_frames_;
     FrameConverter converter_;
     int64_t bytes_ = 0;
@@ -127,8 +127,8 @@ private:
 
 }  // namespace
 
-DecodedPicture DecodeAllFrames(const QString& path, int max_frames) {
-    DecodedPicture out;
+PictureFrames DecodeAllFrames(const QString& path, int max_frames) {
+    PictureFrames out;
     PictureInput in;
     if (!OpenPictureInput(path, in)) return out;
     std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
@@ -174,7 +174,7 @@ QImage DecodeStill(const QString& path) {
             return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }
     }
-    DecodedPicture all = DecodeAllFrames(path, 1);
+    PictureFrames all = DecodeAllFrames(path, 1);
     return all.frames.empty() ? QImage() : all.frames.front();
 }
 

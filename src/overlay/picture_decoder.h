@@ -18,7 +18,7 @@ constexpr int64_t kMaxPicturePixels = 64LL * 1000 * 1000;
 constexpr int kMaxPictureFrames = 1000;
 constexpr int64_t kMaxPictureBytes = 256LL * 1024 * 1024;
 
-struct DecodedPicture {
+struct PictureFrames {
     std::vector<QImage> frames;        // Format_ARGB32_Premultiplied, all of one size
     std::vector<uint32_t> delays_ms;   // one per frame: how long the file shows it
     bool truncated = false;            // a limit cut the animation short
@@ -29,7 +29,7 @@ bool PictureSizeAllowed(int width_px, int height_px);
 
 // Every frame of a (possibly animated) picture file through FFmpeg; an empty result when the
 // file cannot be decoded or is too large. Refusals and cuts are logged.
-DecodedPicture DecodeAllFrames(const QString& path, int max_frames = kMaxPictureFrames);
+PictureFrames DecodeAllFrames(const QString& path, int max_frames = kMaxPictureFrames);
 
 // One still picture (JPEG, BMP, ...): Qt's readers, else FFmpeg's first frame. Null when the
 // file cannot be read or is too large (logged).

@@ -5,7 +5,7 @@
 
 namespace zindo {
 
-enum class TTweenType {
+enum class TweenType {
     Linear = 0,
     QuadIn, QuadOut, QuadInOut,
     CubicIn, CubicOut, CubicInOut,

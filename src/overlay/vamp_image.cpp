@@ -36,7 +36,7 @@ void TVampImage::LoadFile(const QString& pFileName) {
     if (QStringLiteral(".png,.apng,.gif").contains(ext)) {
         fisMultiImage = true;
         FFileName = pFileName;
-        DecodedPicture pic = DecodeAllFrames(pFileName);
+        PictureFrames pic = DecodeAllFrames(pFileName);
         if (pic.frames.empty()) return;
         FImage = std::move(pic.frames);
         FFrameDelays = std::move(pic.delays_ms);

@@ -4,7 +4,7 @@
 
 namespace zindo {
 
-bool TBoundedTextQueue::push(QString text) {
+bool BoundedTextQueue::push(QString text) {
     {
         std::lock_guard lock(mutex_);
         if (items_.size() >= capacity_) return false;
@@ -15,7 +15,7 @@ bool TBoundedTextQueue::push(QString text) {
     return true;
 }
 
-std::optional<QString> TBoundedTextQueue::pop(int wait_ms) {
+std::optional<QString> BoundedTextQueue::pop(int wait_ms) {
     std::unique_lock lock(mutex_);
     if (!nonEmpty_.wait_for(lock, std::chrono::milliseconds(wait_ms), [this] { return !items_.empty(); })) return std::nullopt;
     QString text = std::move(items_.front());
@@ -23,7 +23,7 @@ std::optional<QString> TBoundedTextQueue::pop(int wait_ms) {
     return text;
 }
 
-void TBoundedTextQueue::taskDone() {
+void BoundedTextQueue::taskDone() {
     {
         std::lock_guard lock(mutex_);
         if (unfinished_ > 0) --unfinished_;
@@ -32,12 +32,12 @@ void TBoundedTextQueue::taskDone() {
     drained_.notify_all();
 }
 
-bool TBoundedTextQueue::waitDrained(int wait_ms) {
+bool BoundedTextQueue::waitDrained(int wait_ms) {
     std::unique_lock lock(mutex_);
     return drained_.wait_for(lock, std::chrono::milliseconds(wait_ms), [this] { return unfinished_ == 0; });
 }
 
-size_t TBoundedTextQueue::size() const {
+size_t BoundedTextQueue::size() const {
     std::lock_guard lock(mutex_);
     return items_.size();
 }

@@ -11,9 +11,9 @@
 
 namespace zindo {
 
-class TBoundedTextQueue {
+class BoundedTextQueue {
 public:
-    explicit TBoundedTextQueue(size_t capacity) : capacity_(capacity) {}
+    explicit BoundedTextQueue(size_t capacity) : capacity_(capacity) {}
 
     // Appends the text; fails at once (the text is lost) when the queue is full.
     bool push(QString text);

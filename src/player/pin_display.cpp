@@ -8,10 +8,10 @@
 #include "common/ini.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "definitions/zndb2s_objects.h"
+#include "definitions/game_definitions.h"
 #include "platform/endpoint.h"
 #include "platform/x11_windows.h"
-#include "player/main_zindo_form.h"
+#include "player/server_window.h"
 #include "common/debug_trace.h"
 
 namespace zindo {

@@ -19,7 +19,7 @@ inline constexpr const char* kObjectsPath = "/org/zindo/ZindoPlayer/PinDisplay";
 inline constexpr const char* kPinDisplayInterface = "org.zindo.ZindoPlayer.IPinDisplay";
 inline constexpr const char* kErrorName = "org.zindo.ZindoPlayer.Error";
 
-struct TPinDisplayMethod {
+struct PinDisplayMethod {
     const char* name;
     int dispId;
     const char* in;        // D-Bus signature of the arguments
@@ -29,8 +29,8 @@ struct TPinDisplayMethod {
 };
 
 // Every method in interface order.
-std::span<const TPinDisplayMethod> PinDisplayMethods();
-const TPinDisplayMethod* FindPinDisplayMethod(const QString& name);
+std::span<const PinDisplayMethod> PinDisplayMethods();
+const PinDisplayMethod* FindPinDisplayMethod(const QString& name);
 
 // The <interface> element of IPinDisplay, each method annotated with its dispatch id.
 QString PinDisplayIntrospection();

@@ -5,7 +5,7 @@
 #include <QDBusMetaType>
 #include <exception>
 
-#include "player/main_zindo_form.h"
+#include "player/server_window.h"
 #include "player/pin_display.h"
 #include "player/pin_display_interface.h"
 
@@ -18,7 +18,7 @@ const QString kObjects = QLatin1String(kObjectsPath);
 // ---------------------------------------------------------------------------------------
 // Objects
 
-QString TPinDisplayTree::introspect(const QString& path) const {
+QString PinDisplayTree::introspect(const QString& path) const {
     if (path == kObjects) {
         QString nodes;
         for (const QString& n : service_.objectNodes()) nodes += QStringLiteral("  <node name=\"%1\"/>\n").arg(n);
@@ -27,7 +27,7 @@ QString TPinDisplayTree::introspect(const QString& path) const {
     return service_.objectAt(path) ? PinDisplayIntrospection() : QString();
 }
 
-bool TPinDisplayTree::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+bool PinDisplayTree::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
     const QString iface = message.interface();
     if (!iface.isEmpty() && iface != QLatin1String(kPinDisplayInterface)) return false;  // the standard interfaces
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
@@ -39,7 +39,7 @@ bool TPinDisplayTree::handleMessage(const QDBusMessage& message, const QDBusConn
     };
     const std::shared_ptr<TPinDisplay> object = service_.objectAt(message.path());
     if (!object) return replyError(QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"), QStringLiteral("No such object: ") + message.path());
-    const TPinDisplayMethod* method = FindPinDisplayMethod(message.member());
+    const PinDisplayMethod* method = FindPinDisplayMethod(message.member());
     if (!method) return replyError(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), QStringLiteral("No such method: ") + message.member());
     if (message.signature() != QLatin1String(method->in))
         return replyError(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
@@ -58,13 +58,13 @@ bool TPinDisplayTree::handleMessage(const QDBusMessage& message, const QDBusConn
 // ---------------------------------------------------------------------------------------
 // Factory
 
-TPinDisplayService::TPinDisplayService(TZNDMainForm& form, QDBusConnection bus)
+PinDisplayService::PinDisplayService(TZNDMainForm& form, QDBusConnection bus)
     : form_(form), bus_(std::move(bus)), tree_(*this), watcher_(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration) {
     qDBusRegisterMetaType<QList<uint32_t>>();
-    connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &TPinDisplayService::onOwnerGone);
+    connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &PinDisplayService::onOwnerGone);
 }
 
-TPinDisplayService::~TPinDisplayService() {
+PinDisplayService::~PinDisplayService() {
     Withdraw();
     bus_.unregisterObject(QLatin1String(kFactoryPath));
     bus_.unregisterObject(kObjects);
@@ -72,7 +72,7 @@ TPinDisplayService::~TPinDisplayService() {
     objects_.clear();
 }
 
-bool TPinDisplayService::Register(QString* error) {
+bool PinDisplayService::Register(QString* error) {
     if (!bus_.isConnected()) {
         if (error) *error = QStringLiteral("no session bus: ") + bus_.lastError().message();
         return false;
@@ -92,15 +92,15 @@ bool TPinDisplayService::Register(QString* error) {
     return true;
 }
 
-void TPinDisplayService::Withdraw() {
+void PinDisplayService::Withdraw() {
     if (!registered_) return;
     registered_ = false;
     bus_.interface()->unregisterService(QLatin1String(kBusName));
 }
 
-QString TPinDisplayService::pathOf(int id) { return kObjects + u'/' + QString::number(id); }
+QString PinDisplayService::pathOf(int id) { return kObjects + u'/' + QString::number(id); }
 
-std::shared_ptr<TPinDisplay> TPinDisplayService::objectAt(const QString& path) const {
+std::shared_ptr<TPinDisplay> PinDisplayService::objectAt(const QString& path) const {
     if (!path.startsWith(kObjects + u'/')) return nullptr;
     bool ok = false;
     const int id = path.mid(kObjects.size() + 1).toInt(&ok);
@@ -109,32 +109,32 @@ std::shared_ptr<TPinDisplay> TPinDisplayService::objectAt(const QString& path) c
     return it == objects_.end() ? nullptr : it->second.object;
 }
 
-QStringList TPinDisplayService::objectNodes() const {
+QStringList PinDisplayService::objectNodes() const {
     QStringList out;
     for (const auto& [id, e] : objects_) out << QString::number(id);
     return out;
 }
 
-QDBusObjectPath TPinDisplayService::add(const QString& owner, const QString& name) {
+QDBusObjectPath PinDisplayService::add(const QString& owner, const QString& name) {
     const int id = nextId_++;
     objects_[id] = Entry{std::make_shared<TPinDisplay>(form_), owner, name};
     if (!owner.isEmpty()) watcher_.addWatchedService(owner);
     return QDBusObjectPath(pathOf(id));
 }
 
-QDBusObjectPath TPinDisplayService::Create() {
+QDBusObjectPath PinDisplayService::Create() {
     // A caller outside the bus (a direct call in this process) owns nothing: the object
     // then lives until released.
     return add(calledFromDBus() ? message().service() : QString(), QString());
 }
 
-QDBusObjectPath TPinDisplayService::CreateNamed(const QString& name) {
+QDBusObjectPath PinDisplayService::CreateNamed(const QString& name) {
     for (const auto& [id, e] : objects_)
         if (e.owner.isEmpty() && !e.name.isNull() && e.name == name) return QDBusObjectPath(pathOf(id));
     return add(QString(), name.isNull() ? QStringLiteral("") : name);
 }
 
-void TPinDisplayService::Release(const QDBusObjectPath& object) {
+void PinDisplayService::Release(const QDBusObjectPath& object) {
     const QString path = object.path();
     bool ok = path.startsWith(kObjects + u'/');
     const int id = ok ? path.mid(kObjects.size() + 1).toInt(&ok) : 0;
@@ -146,7 +146,7 @@ void TPinDisplayService::Release(const QDBusObjectPath& object) {
     remove(it);
 }
 
-void TPinDisplayService::remove(std::map<int, Entry>::iterator it) {
+void PinDisplayService::remove(std::map<int, Entry>::iterator it) {
     const QString owner = it->second.owner;
     std::shared_ptr<TPinDisplay> object = std::move(it->second.object);
     objects_.erase(it);
@@ -159,7 +159,7 @@ void TPinDisplayService::remove(std::map<int, Entry>::iterator it) {
     if (objects_.empty() && form_.StartedByAutomation) form_.HandleLastRelease();
 }
 
-void TPinDisplayService::onOwnerGone(const QString& owner) {
+void PinDisplayService::onOwnerGone(const QString& owner) {
     for (auto it = objects_.begin(); it != objects_.end();) {
         if (it->second.owner == owner) {
             remove(it);

@@ -20,26 +20,26 @@ namespace zindo {
 class TPinDisplay;
 class TZNDMainForm;
 
-class TPinDisplayService;
+class PinDisplayService;
 
 // Serves every object path below the objects' folder.
-class TPinDisplayTree : public QDBusVirtualObject {
+class PinDisplayTree : public QDBusVirtualObject {
     Q_OBJECT
 public:
-    explicit TPinDisplayTree(TPinDisplayService& service) : service_(service) {}
+    explicit PinDisplayTree(PinDisplayService& service) : service_(service) {}
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
 private:
-    TPinDisplayService& service_;
+    PinDisplayService& service_;
 };
 
-class TPinDisplayService : public QObject, protected QDBusContext {
+class PinDisplayService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.zindo.ZindoPlayer.Factory")
 public:
-    TPinDisplayService(TZNDMainForm& form, QDBusConnection bus);
-    ~TPinDisplayService() override;
+    PinDisplayService(TZNDMainForm& form, QDBusConnection bus);
+    ~PinDisplayService() override;
 
     // Exports the factory and the objects, then takes the bus name. False (with the reason)
     // when the bus is missing or another server holds the name.
@@ -69,7 +69,7 @@ private:
 
     TZNDMainForm& form_;
     QDBusConnection bus_;
-    TPinDisplayTree tree_;
+    PinDisplayTree tree_;
     QDBusServiceWatcher watcher_;
     std::map<int, Entry> objects_;
     int nextId_ = 1;

@@ -46,7 +46,7 @@ struct TCurMedia {
     int Volume = 0;               // 1..200 before the screen's scale
     int Priority = 0;
     int Length = 0;               // requested play length in seconds, 0 = whole item
-    int PlayType = 0;             // TPlayAction
+    int PlayType = 0;             // PlayAction
     QDateTime AutoStopTime;       // null = no stop time
     bool isBackground = false;
     bool LoopVideo = false;

@@ -3,7 +3,7 @@
 #include <QObject>
 
 #include "common/clock.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 
 namespace zindo {
 

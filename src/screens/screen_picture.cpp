@@ -91,8 +91,8 @@ LoadedPicture LoadFramePicture(const QString& fname, QSize window_px) {
         out.error = TooLargeText(fname, declared);
         return out;
     }
-    TPngImage png;
-    if (!TPngImage::LoadFromFile(path, png)) return out;
+    PngImage png;
+    if (!PngImage::LoadFromFile(path, png)) return out;
     try {
         if (png.Image.size() != window_px) ResizePng(png, window_px.width(), window_px.height());
     } catch (const EPictureError& e) {

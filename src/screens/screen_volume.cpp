@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "screens/screen_table.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 
 namespace zindo {
 

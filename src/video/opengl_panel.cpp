@@ -42,19 +42,19 @@ bool AnyVisiblePixel(const uint8_t* bgra, int width_px, int height_px, int rowLe
 
 // ---------------------------------------------------------------------------------------------
 
-TOpenGLPanelSurface::TOpenGLPanelSurface(TOpenGLVideoControl* panel) : panel_(panel) {
+OpenGLPanelSurface::OpenGLPanelSurface(TOpenGLVideoControl* panel) : panel_(panel) {
     setSurfaceType(QSurface::OpenGLSurface);
 }
 
-void TOpenGLPanelSurface::exposeEvent(QExposeEvent*) {
+void OpenGLPanelSurface::exposeEvent(QExposeEvent*) {
     if (panel_ && isExposed()) panel_->OnSurfaceExposed();
 }
 
-void TOpenGLPanelSurface::resizeEvent(QResizeEvent*) {
+void OpenGLPanelSurface::resizeEvent(QResizeEvent*) {
     if (panel_) panel_->OnSurfaceResized();
 }
 
-bool TOpenGLPanelSurface::event(QEvent* event) {
+bool OpenGLPanelSurface::event(QEvent* event) {
     if (panel_ && event->type() == QEvent::PlatformSurface &&
         static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
             QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
@@ -68,7 +68,7 @@ bool TOpenGLPanelSurface::event(QEvent* event) {
 TOpenGLVideoControl::TOpenGLVideoControl(QWidget* parent, Clock* clock) : TCustomVideoPanel(parent, clock) {
     FEffectIntensity = 0.5f;
     FEffectTime_s = 0.0f;
-    FDC = new TOpenGLPanelSurface(this);
+    FDC = new OpenGLPanelSurface(this);
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setVersion(3, 3);

@@ -24,10 +24,10 @@ namespace zindo {
 class TOpenGLVideoControl;
 
 // The native surface the panel draws on; reports exposure, resizes and its own destruction.
-class TOpenGLPanelSurface : public QWindow {
+class OpenGLPanelSurface : public QWindow {
     Q_OBJECT
 public:
-    explicit TOpenGLPanelSurface(TOpenGLVideoControl* panel);
+    explicit OpenGLPanelSurface(TOpenGLVideoControl* panel);
     // Stops reporting to the panel (called while the panel is being destroyed).
     void Detach() { panel_ = nullptr; }
 
@@ -113,7 +113,7 @@ protected:
     unsigned CompileShader(unsigned type, const char* source);
 
 private:
-    friend class TOpenGLPanelSurface;
+    friend class OpenGLPanelSurface;
     void OnSurfaceExposed();
     void OnSurfaceResized();
     void OnSurfaceAboutToBeDestroyed();
@@ -148,7 +148,7 @@ private:
     void ReleaseGL();
     void ReleaseContext();
 
-    TOpenGLPanelSurface* FDC = nullptr;               // the panel's native window
+    OpenGLPanelSurface* FDC = nullptr;               // the panel's native window
     QWidget* FContainer = nullptr;                    // its place among the widgets
     std::unique_ptr<QOpenGLContext> HRC;              // the rendering context
     QOpenGLFunctions_3_3_Core* gl_ = nullptr;         // entry points, valid with HRC

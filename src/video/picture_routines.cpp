@@ -283,8 +283,8 @@ bool ReadPngHeader(const QByteArray& bytes, int& colorType, int& bitDepth) {
 
 }  // namespace
 
-TPngImage TPngImage::CreateBlank(int colorType, int width_px, int height_px) {
-    TPngImage png;
+PngImage PngImage::CreateBlank(int colorType, int width_px, int height_px) {
+    PngImage png;
     png.ColorType = colorType;
     png.BitDepth = 8;
     png.Image = QImage(width_px, height_px,
@@ -293,7 +293,7 @@ TPngImage TPngImage::CreateBlank(int colorType, int width_px, int height_px) {
     return png;
 }
 
-bool TPngImage::LoadFromFile(const QString& fileName, TPngImage& out) {
+bool PngImage::LoadFromFile(const QString& fileName, PngImage& out) {
     QFile file(ResolvePath(fileName));
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = file.readAll();
@@ -309,14 +309,14 @@ bool TPngImage::LoadFromFile(const QString& fileName, TPngImage& out) {
     return true;
 }
 
-void ResizePng(TPngImage& image, int newW, int newH) {
+void ResizePng(PngImage& image, int newW, int newH) {
     if (image.Width() == newW && image.Height() == newH) return;
     if (image.ColorType != COLOR_RGBALPHA && image.ColorType != COLOR_RGB)
         throw EPictureError("Only COLOR_RGBALPHA and COLOR_RGB formats are supported");
     if (newW < 1 || newH < 1 || image.Image.isNull()) return;
     const int channels = image.ColorType == COLOR_RGBALPHA ? 4 : 3;
     const QImage src = image.Image.convertToFormat(channels == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    TPngImage out = TPngImage::CreateBlank(image.ColorType, newW, newH);
+    PngImage out = PngImage::CreateBlank(image.ColorType, newW, newH);
     BilinearResize(src.constBits(), src.width(), src.height(), static_cast<size_t>(src.bytesPerLine()), out.Image.bits(),
                    newW, newH, static_cast<size_t>(out.Image.bytesPerLine()), channels);
     image = std::move(out);

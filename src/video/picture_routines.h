@@ -36,7 +36,7 @@ constexpr int COLOR_PALETTE = 3;
 constexpr int COLOR_GRAYSCALEALPHA = 4;
 constexpr int COLOR_RGBALPHA = 6;
 
-struct TPngImage {
+struct PngImage {
     int ColorType = COLOR_RGBALPHA;
     int BitDepth = 8;
     // COLOR_RGB: Format_RGB888; COLOR_RGBALPHA: Format_RGBA8888 (straight alpha); other colour
@@ -46,14 +46,14 @@ struct TPngImage {
     int Width() const { return Image.width(); }
     int Height() const { return Image.height(); }
     // A blank 8-bit picture of an RGB or RGBA colour type.
-    static TPngImage CreateBlank(int colorType, int width_px, int height_px);
+    static PngImage CreateBlank(int colorType, int width_px, int height_px);
     // Reads a PNG file; false when it is not a readable PNG.
-    static bool LoadFromFile(const QString& fileName, TPngImage& out);
+    static bool LoadFromFile(const QString& fileName, PngImage& out);
 };
 
 // Bilinear resize in place; raises EPictureError "Only COLOR_RGBALPHA and COLOR_RGB formats are
 // supported" for other colour types. Nothing happens at the same size or a size below 1.
-void ResizePng(TPngImage& image, int newW, int newH);
+void ResizePng(PngImage& image, int newW, int newH);
 // The same method on the bitmap switched to 24 bits per pixel (Format_BGR888).
 void ResizeBitmap24(QImage& bitmap, int newW, int newH);
 // Rotation by angle_deg (clockwise on screen) around the centre; with grow the bitmap takes the

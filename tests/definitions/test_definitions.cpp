@@ -7,7 +7,7 @@
 
 #include "common/clock.h"
 #include "common/line_log.h"
-#include "definitions/zndb2s_objects.h"
+#include "definitions/game_definitions.h"
 
 using namespace zindo;
 
@@ -175,7 +175,7 @@ TEST(PlayTypeWords, ExactWordsOnly) {
 // The triggers file and the screens share one set of play actions: each word gives the action
 // a screen acts on, and the playlist-mode step has no word.
 TEST(PlayTypeWords, NameTheActionsScreensPlay) {
-    const std::pair<const char*, TPlayAction> words[] = {
+    const std::pair<const char*, PlayAction> words[] = {
         {"normal", paNormal},          {"Loop", paLoop},           {"SplashReset", paSplashReset},
         {"SplashResume", paSplashResume}, {"StopPlayer", paStopPlayer}, {"StopFile", paStopFile},
         {"SetBG", paSetBG},            {"PlaySSF", paPlaySSF},     {"SkipSamePrty", paSkipSamePrty},

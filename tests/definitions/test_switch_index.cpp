@@ -3,21 +3,21 @@
 
 #include <random>
 
-#include "definitions/zndb2s_switch_index.h"
+#include "definitions/switch_index.h"
 
 using namespace zindo;
 
 namespace {
 
 std::vector<uint32_t> plainSearch(const std::vector<QString>& texts, QChar letter, int number) {
-    const QString key = TSwitchNameIndex::Key(letter, number);
+    const QString key = SwitchIndex::Key(letter, number);
     std::vector<uint32_t> out;
     for (uint32_t i = 0; i < texts.size(); ++i)
         if (texts[i].contains(key)) out.push_back(i);
     return out;
 }
 
-std::vector<uint32_t> indexed(const TSwitchNameIndex& index, QChar letter, int number) {
+std::vector<uint32_t> indexed(const SwitchIndex& index, QChar letter, int number) {
     const auto found = index.Find(letter, number);
     return {found.begin(), found.end()};
 }
@@ -35,7 +35,7 @@ TEST(SwitchNameIndex, SubstringQuirksAreKept) {
         "X3,",          // 6: letters without a table are still names
         ",7,",          // 7: a comma as the letter
     };
-    TSwitchNameIndex index;
+    SwitchIndex index;
     for (uint32_t i = 0; i < texts.size(); ++i) index.Add(i, texts[i]);
 
     const std::tuple<char, int, std::vector<uint32_t>> cases[] = {
@@ -61,7 +61,7 @@ TEST(SwitchNameIndex, AgreesWithPlainSearchOnRandomTexts) {
         if (rng() % 2) t += u',';
         texts.push_back(t);
     }
-    TSwitchNameIndex index;
+    SwitchIndex index;
     for (uint32_t i = 0; i < texts.size(); ++i) index.Add(i, texts[i]);
     for (QChar letter : alphabet)
         for (int number = 0; number < 1200; number += (number < 120 ? 1 : 37))

@@ -7,7 +7,7 @@
 
 #include "driver/driver_services.h"
 #include "driver/message_types.h"
-#include "driver/process_messages.h"
+#include "driver/dispatcher.h"
 #include "fake_services.h"
 #include "screens/screen_table.h"
 
@@ -31,7 +31,7 @@ protected:
     ScreenTable table;
     QStringList log;
     FakeServices services;
-    TCommandDispatcher d;
+    CommandDispatcher d;
 };
 
 }  // namespace
@@ -40,7 +40,7 @@ namespace {
 
 // One message of a type: {"mt":<type>, <rest>}. In the expected calls, "$" stands for the text.
 struct TypeCase {
-    TMsgType type;
+    MsgType type;
     const char* rest;
     QStringList calls;
     QString text() const { return QStringLiteral("{\"mt\":%1, %2}").arg(static_cast<int64_t>(type)).arg(QString::fromUtf8(rest)); }
@@ -52,49 +52,49 @@ struct TypeCase {
 };
 
 const TypeCase kTypeCases[] = {
-    {TMsgType::Init, R"("SN":5, "root": "MyGame")", {"Create 5", "InitRoot MyGame", "loadINISettings", "RunInitBatch media/"}},
-    {TMsgType::SetScreenEx, R"("SN":2,"x":10,"y":20,"width":300,"height":200,"popup":1)", {"SetScreenEx 10 20 300 200 1"}},
-    {TMsgType::HideWindow, R"("SN":2)", {"HideWindow"}},
-    {TMsgType::Hold, R"("dl":0)", {"EnableTimer"}},
-    {TMsgType::playlistadd, R"("SN":2, "play":"Attract","Sort":1,"Rest":30)", {"addPlayList Attract 1 30 100"}},
-    {TMsgType::playlistplay, R"("SN":2, "play":"Attract")", {"PlayList Attract|"}},
-    {TMsgType::playlistplayex, R"("SN":2, "play":"Attract","file":"a.mp4","Vol":80,"Force":5)", {"PlayListEx Attract|a.mp4 80 5 0 0 "}},
-    {TMsgType::PlayFunc, R"("SN":2, "Func":"pause")", {"pause"}},
-    {TMsgType::PlayFunc, R"("SN":2, "Func":"resume")", {"resume"}},
-    {TMsgType::PlayFunc, R"("SN":2, "Func":"stop")", {"stop"}},
-    {TMsgType::PlayFunc, R"("SN":2, "Func":"show")", {"show"}},
-    {TMsgType::PlayFunc, R"("SN":2, "Func":"hide")", {"hide"}},
-    {TMsgType::PlayFunc, R"("SN":2, "Func":"Pause")", {}},
-    {TMsgType::play, R"("SN":2, "play":"P","file":"f")", {"PlayVideoFile P|f"}},
-    {TMsgType::setAspect, R"("SN":2, "AWide":4, "AHeight":3)", {}},
-    {TMsgType::setVolume, R"("SN":2, "Vol":150)", {"SetVolume 150"}},
-    {TMsgType::SetLength, R"("SN":2, "LenS":5)", {"SetLengthSeconds 5"}},
-    {TMsgType::setVolumeCurrent, R"("SN":2, "Vol":40)", {"SetCurrentVolume 40"}},
-    {TMsgType::SetLoop, R"("SN":2, "LoopMode":1)", {"SetLoop 1"}},
-    {TMsgType::SetLoop, R"("SN":2, "LoopMode":2)", {"SetLoop 0"}},
-    {TMsgType::SetBackGround, R"("SN":2, "BackG":0)", {"SetBackgroundFile 1"}},
-    {TMsgType::SetBackGround, R"("SN":2, "BackG":7)", {"SetBackgroundFile 0"}},
-    {TMsgType::playevent, R"("SN":2, "play":"P","file":"","Vol":90,"priort":3,"playt":2,"sec":4,"spec":"x")", {"PlayListEx P| 90 3 2 4 x"}},
-    {TMsgType::SetPosVideo, R"("SN":2, "poss":1,"pose":2,"mode":0,"spec":"")", {}},
-    {TMsgType::Accepted, R"("SN":2)", {}},
-    {TMsgType::LabelInit, R"("SN":2)", {"initTextoverlay"}},
-    {TMsgType::LabelNew, R"("SN":2,"l":"L","f":"Arial","sz":20,"color":255,"angle":0,"xA":1,"yA":2,"xM":3,"yM":4,"pN":0,"Vis":1)",
+    {MsgType::Init, R"("SN":5, "root": "MyGame")", {"Create 5", "InitRoot MyGame", "loadINISettings", "RunInitBatch media/"}},
+    {MsgType::SetScreenEx, R"("SN":2,"x":10,"y":20,"width":300,"height":200,"popup":1)", {"SetScreenEx 10 20 300 200 1"}},
+    {MsgType::HideWindow, R"("SN":2)", {"HideWindow"}},
+    {MsgType::Hold, R"("dl":0)", {"EnableTimer"}},
+    {MsgType::playlistadd, R"("SN":2, "play":"Attract","Sort":1,"Rest":30)", {"addPlayList Attract 1 30 100"}},
+    {MsgType::playlistplay, R"("SN":2, "play":"Attract")", {"PlayList Attract|"}},
+    {MsgType::playlistplayex, R"("SN":2, "play":"Attract","file":"a.mp4","Vol":80,"Force":5)", {"PlayListEx Attract|a.mp4 80 5 0 0 "}},
+    {MsgType::PlayFunc, R"("SN":2, "Func":"pause")", {"pause"}},
+    {MsgType::PlayFunc, R"("SN":2, "Func":"resume")", {"resume"}},
+    {MsgType::PlayFunc, R"("SN":2, "Func":"stop")", {"stop"}},
+    {MsgType::PlayFunc, R"("SN":2, "Func":"show")", {"show"}},
+    {MsgType::PlayFunc, R"("SN":2, "Func":"hide")", {"hide"}},
+    {MsgType::PlayFunc, R"("SN":2, "Func":"Pause")", {}},
+    {MsgType::play, R"("SN":2, "play":"P","file":"f")", {"PlayVideoFile P|f"}},
+    {MsgType::setAspect, R"("SN":2, "AWide":4, "AHeight":3)", {}},
+    {MsgType::setVolume, R"("SN":2, "Vol":150)", {"SetVolume 150"}},
+    {MsgType::SetLength, R"("SN":2, "LenS":5)", {"SetLengthSeconds 5"}},
+    {MsgType::setVolumeCurrent, R"("SN":2, "Vol":40)", {"SetCurrentVolume 40"}},
+    {MsgType::SetLoop, R"("SN":2, "LoopMode":1)", {"SetLoop 1"}},
+    {MsgType::SetLoop, R"("SN":2, "LoopMode":2)", {"SetLoop 0"}},
+    {MsgType::SetBackGround, R"("SN":2, "BackG":0)", {"SetBackgroundFile 1"}},
+    {MsgType::SetBackGround, R"("SN":2, "BackG":7)", {"SetBackgroundFile 0"}},
+    {MsgType::playevent, R"("SN":2, "play":"P","file":"","Vol":90,"priort":3,"playt":2,"sec":4,"spec":"x")", {"PlayListEx P| 90 3 2 4 x"}},
+    {MsgType::SetPosVideo, R"("SN":2, "poss":1,"pose":2,"mode":0,"spec":"")", {}},
+    {MsgType::Accepted, R"("SN":2)", {}},
+    {MsgType::LabelInit, R"("SN":2)", {"initTextoverlay"}},
+    {MsgType::LabelNew, R"("SN":2,"l":"L","f":"Arial","sz":20,"color":255,"angle":0,"xA":1,"yA":2,"xM":3,"yM":4,"pN":0,"Vis":1)",
      {"AddLabel L Arial 20 255 0 1 2 3 4 0 1"}},
-    {TMsgType::LabelSet, R"("SN":2,"l":"L","c":"Hi","vis":1,"sp":"")", {"SetLabel L Hi 1 "}},
-    {TMsgType::LabelShowPage, R"("SN":2,"pN":1,"sec":3,"sp":"s")", {"SetPageNum 1 3 s"}},
-    {TMsgType::ScriptMsg, R"("SN":0)", {}},
-    {TMsgType::CustomMsg, R"("SN":2,"FN":1)", {"Custom2 $"}},
-    {TMsgType::CustomMsg, R"("SN":25,"FN":1)", {}},
-    {TMsgType::SoundAdd, R"("SN":0,"ns":boom.wav,"fn":boom.wav,"vol":100,"sX":0.50,"sY":0.50,"sp":"")", {}},
-    {TMsgType::SoundPlay, R"("SN":0, "ns":boom.wav)", {}},
-    {TMsgType::ZnDSound, R"("SN":0,"ns":boom.wav,"sX":-10,"sY":0,"sZ":-5,"vol":100,"sp":"")", {"Sound boom.wav -10 0 -5 100 "}},
+    {MsgType::LabelSet, R"("SN":2,"l":"L","c":"Hi","vis":1,"sp":"")", {"SetLabel L Hi 1 "}},
+    {MsgType::LabelShowPage, R"("SN":2,"pN":1,"sec":3,"sp":"s")", {"SetPageNum 1 3 s"}},
+    {MsgType::ScriptMsg, R"("SN":0)", {}},
+    {MsgType::CustomMsg, R"("SN":2,"FN":1)", {"Custom2 $"}},
+    {MsgType::CustomMsg, R"("SN":25,"FN":1)", {}},
+    {MsgType::SoundAdd, R"("SN":0,"ns":boom.wav,"fn":boom.wav,"vol":100,"sX":0.50,"sY":0.50,"sp":"")", {}},
+    {MsgType::SoundPlay, R"("SN":0, "ns":boom.wav)", {}},
+    {MsgType::ZnDSound, R"("SN":0,"ns":boom.wav,"sX":-10,"sY":0,"sZ":-5,"vol":100,"sp":"")", {"Sound boom.wav -10 0 -5 100 "}},
     // A sound name written without quotes may hold brackets.
-    {TMsgType::ZnDSound, R"("SN":0,"ns":fx[1]boom.wav,"sX":1,"sY":2,"sZ":3,"vol":100,"sp":"")", {"Sound fx[1]boom.wav 1 2 3 100 "}},
-    {TMsgType::B2SInit, R"("SN":0, "TN":"Table", "RN":"rom")", {"B2SInit Table|rom"}},
+    {MsgType::ZnDSound, R"("SN":0,"ns":fx[1]boom.wav,"sX":1,"sY":2,"sZ":3,"vol":100,"sp":"")", {"Sound fx[1]boom.wav 1 2 3 100 "}},
+    {MsgType::B2SInit, R"("SN":0, "TN":"Table", "RN":"rom")", {"B2SInit Table|rom"}},
     // Ignored: absent window, screen out of range.
-    {TMsgType::setVolume, R"("SN":3, "Vol":1)", {}},
-    {TMsgType::playlistadd, R"("SN":20, "play":"A","Sort":0,"Rest":0)", {}},
-    {TMsgType::ZnDSound, R"("SN":-1,"ns":a,"sX":1,"sY":2,"sZ":3,"vol":100,"sp":"")", {}},
+    {MsgType::setVolume, R"("SN":3, "Vol":1)", {}},
+    {MsgType::playlistadd, R"("SN":20, "play":"A","Sort":0,"Rest":0)", {}},
+    {MsgType::ZnDSound, R"("SN":-1,"ns":a,"sX":1,"sY":2,"sZ":3,"vol":100,"sp":"")", {}},
 };
 
 // The text without one key and its value.
@@ -115,12 +115,12 @@ TEST_F(Dispatcher, EveryTypeReachesItsOperation) {
 }
 
 TEST_F(Dispatcher, EveryMessageTypeIsCoveredAndNeedsAllItsKeys) {
-    run(QStringLiteral(R"({"mt":%1,"SN":2})").arg(static_cast<int64_t>(TMsgType::LabelInit)));  // label texts need it
-    for (const TMessageType& entry : MessageTypes()) {
+    run(QStringLiteral(R"({"mt":%1,"SN":2})").arg(static_cast<int64_t>(MsgType::LabelInit)));  // label texts need it
+    for (const MessageType& entry : MessageTypes()) {
         const auto covered = std::find_if(std::begin(kTypeCases), std::end(kTypeCases), [&](const TypeCase& c) {
             return c.type == entry.type && !c.calls.isEmpty();
         });
-        if (entry.call == nullptr || entry.type == TMsgType::ScriptMsg) continue;
+        if (entry.call == nullptr || entry.type == MsgType::ScriptMsg) continue;
         ASSERT_NE(covered, std::end(kTypeCases)) << "no case acts on type " << static_cast<int64_t>(entry.type);
         for (int k = 0; k < entry.keyCount(); ++k) {
             const QString text = withoutKey(covered->text(), entry.keys[static_cast<size_t>(k)].name);
@@ -129,7 +129,7 @@ TEST_F(Dispatcher, EveryMessageTypeIsCoveredAndNeedsAllItsKeys) {
         }
     }
     // Every type the message set lists has a case, and no case names a type outside it.
-    for (const TMessageType& entry : MessageTypes())
+    for (const MessageType& entry : MessageTypes())
         EXPECT_TRUE(std::any_of(std::begin(kTypeCases), std::end(kTypeCases), [&](const TypeCase& c) { return c.type == entry.type; }))
             << static_cast<int64_t>(entry.type);
     for (const TypeCase& c : kTypeCases) EXPECT_NE(FindMessageType(static_cast<int64_t>(c.type)), nullptr);

@@ -11,7 +11,7 @@
 #include "common/clock.h"
 #include "common/debug_trace.h"
 #include "common/line_log.h"
-#include "driver/display_main_form.h"
+#include "driver/driver_window.h"
 #include "platform/endpoint.h"
 #include "recording_screen.h"
 #include "screens/screen_table.h"

@@ -71,7 +71,7 @@ public:
 
     bool event(QEvent* e) override {
         if (e->type() == static_cast<QEvent::Type>(WM_PLAYER_STATE)) {
-            states.push_back(static_cast<int>(static_cast<TPlayerMessageEvent*>(e)->lParam()));
+            states.push_back(static_cast<int>(static_cast<PlayerMessageEvent*>(e)->lParam()));
             return true;
         }
         if (e->type() == static_cast<QEvent::Type>(WM_PLAYER_OPEN_FAILED)) {

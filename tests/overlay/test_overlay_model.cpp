@@ -63,9 +63,9 @@ TEST_F(OverlayModelTest, FrameInitScalesFontsAndMakesTheBackgroundLabel) {
 }
 
 TEST_F(OverlayModelTest, NewLabelsTakeTheirDefaults) {
-    LabelDefaults().shadowOn = true;
+    ProcessLabelDefaults().shadowOn = true;
     TFontObject* l = form->AddLabel("score", "", 5, 0x00FF00, 450, 2, 1, 0, 0, 3, 0);
-    LabelDefaults() = TLabelDefaults();
+    ProcessLabelDefaults() = LabelDefaults();
     EXPECT_EQ(l->cName, "SCORE");
     EXPECT_EQ(l->ShadowType, 1);
     EXPECT_EQ(l->shadowcolor, 0x808080u);

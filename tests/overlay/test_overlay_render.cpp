@@ -267,8 +267,8 @@ TEST_F(OverlayRenderTest, GameFontIsUsedByNameWhileRegistered) {
     EXPECT_TRUE(GameFontFamilies().contains("Zindo Game Mono"));
     // The game font is a monospaced face: a narrow and a wide word of the same length measure
     // the same, which the default proportional face does not.
-    const TTextStyle game{"Zindo Game Mono", 30, 0}, other{"DejaVu Sans", 30, 0};
-    auto width = [](const TTextStyle& st, const char* text) {
+    const TextStyle game{"Zindo Game Mono", 30, 0}, other{"DejaVu Sans", 30, 0};
+    auto width = [](const TextStyle& st, const char* text) {
         return zndRenderText(text, st, 0xFFFFFFFF, 0, 0, 0, 0, 1, 0, 0).width();
     };
     EXPECT_EQ(QFontInfo(MakeLabelFont("Zindo Game Mono", 30, 0, false)).family(), "Zindo Game Mono");

@@ -8,7 +8,7 @@
 
 #include "../support/wait_for.h"
 #include "platform/endpoint.h"
-#include "player/json_copydata_sender.h"
+#include "player/driver_sender.h"
 
 using namespace zindo;
 using namespace zindo::platform;

@@ -10,7 +10,7 @@
 #include "common/clock.h"
 #include "screen_test_support.h"
 #include "platform/desktop_platform.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 
 namespace zindo {
 namespace {

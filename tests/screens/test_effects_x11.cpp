@@ -22,7 +22,7 @@
 #include "common/clock.h"
 #include "screen_test_support.h"
 #include "screens/screen_host.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 #include "video/driver2_panel.h"
 #include "video/opengl_panel.h"
 

@@ -9,13 +9,13 @@
 #include <QPixmap>
 
 #include "common/clock.h"
-#include "driver/process_messages.h"
+#include "driver/dispatcher.h"
 #include "../support/label_messages.h"
 #include "factory_services.h"
 #include "overlay/game_fonts.h"
 #include "overlay/text_form.h"
 #include "screen_test_support.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 
 namespace zindo {
 namespace {
@@ -64,7 +64,7 @@ protected:
     ManualClock clock;
     ScreenHost host;
     FactoryServices services{host, clock};
-    TCommandDispatcher dispatcher{host.Screens(), services};
+    CommandDispatcher dispatcher{host.Screens(), services};
     TVLCForm* screen = nullptr;
 };
 

@@ -20,7 +20,7 @@
 #include "screens/screen_process.h"
 #include "screens/screen_table.h"
 #include "screens/screen_volume.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 #include "scripted_player.h"
 
 namespace zindo {

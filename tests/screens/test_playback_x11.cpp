@@ -20,7 +20,7 @@
 #include "screen_test_support.h"
 #include "screens/screen_process.h"
 #include "screens/screen_table.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 #include "video/opengl_panel.h"
 
 namespace zindo {

@@ -16,7 +16,7 @@
 #include "screens/screen_process.h"
 #include "screens/screen_table.h"
 #include "screens/shape_mask.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 #include "scripted_player.h"
 #include "x11_support.h"
 

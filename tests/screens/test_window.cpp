@@ -16,7 +16,7 @@
 #include "screens/screen_factory.h"
 #include "screens/screen_process.h"
 #include "screens/screen_table.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 
 namespace zindo {
 namespace {

@@ -5,13 +5,13 @@
 #include <QGuiApplication>
 
 #include "common/clock.h"
-#include "driver/process_messages.h"
+#include "driver/dispatcher.h"
 #include "factory_services.h"
 #include "screen_test_support.h"
 #include "screens/screen_factory.h"
 #include "screens/screen_process.h"
 #include "screens/screen_table.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 #include "x11_support.h"
 
 namespace zindo {
@@ -44,7 +44,7 @@ TEST(ScreenCommandsOnX11, TypeOneCreatesAndOtherTypesAct) {
     ManualClock clock;
     ScreenHost host;
     FactoryServices services(host, clock);
-    TCommandDispatcher dispatcher(host.Screens(), services);
+    CommandDispatcher dispatcher(host.Screens(), services);
     auto send = [&](const char* text) { dispatcher.ProcessJSONMsg(QString::fromUtf8(text), false); };
 
     send(R"({"mt":1, "SN":0, "root": "Game"})");

@@ -149,7 +149,7 @@ TEST(BlendImage32, DegenerateArgumentsDoNothing) {
 
 TEST(ResizePng, RejectsOtherColourTypes) {
     for (int type : {COLOR_PALETTE, COLOR_GRAYSCALE, COLOR_GRAYSCALEALPHA}) {
-        TPngImage png;
+        PngImage png;
         png.ColorType = type;
         png.Image = QImage(4, 4, QImage::Format_Indexed8);
         try {
@@ -166,15 +166,15 @@ TEST(ResizePng, PaletteFileFromDiskRaises) {
     const QString file = dir.filePath("pal.png");
     ASSERT_TRUE(test::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=16x8:rate=1", "-frames:v", "1", "-pix_fmt",
                                  "pal8", file}));
-    TPngImage png;
-    ASSERT_TRUE(TPngImage::LoadFromFile(file, png));
+    PngImage png;
+    ASSERT_TRUE(PngImage::LoadFromFile(file, png));
     EXPECT_EQ(png.ColorType, COLOR_PALETTE);
     EXPECT_THROW(ResizePng(png, 8, 4), EPictureError);
 }
 
 TEST(ResizePng, BilinearWeightsAndRounding) {
     // 2 x 1 RGB picture (0 | 100) widened to 4: sx = 4 / 1, fx = c / 4.
-    TPngImage png = TPngImage::CreateBlank(COLOR_RGB, 2, 1);
+    PngImage png = PngImage::CreateBlank(COLOR_RGB, 2, 1);
     png.Image.setPixel(0, 0, qRgb(0, 0, 0));
     png.Image.setPixel(1, 0, qRgb(100, 10, 255));
     ResizePng(png, 4, 1);
@@ -190,7 +190,7 @@ TEST(ResizePng, BilinearWeightsAndRounding) {
 }
 
 TEST(ResizePng, KeepsAlphaAndHandlesOnePixelSources) {
-    TPngImage png = TPngImage::CreateBlank(COLOR_RGBALPHA, 1, 1);
+    PngImage png = PngImage::CreateBlank(COLOR_RGBALPHA, 1, 1);
     png.Image.setPixelColor(0, 0, QColor(10, 20, 30, 40));
     ResizePng(png, 3, 2);  // a single pixel spreads over the whole picture
     ASSERT_EQ(png.Image.size(), QSize(3, 2));

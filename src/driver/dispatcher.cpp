@@ -1,4 +1,4 @@
-#include "driver/process_messages.h"
+#include "driver/dispatcher.h"
 
 #include <exception>
 
@@ -19,18 +19,18 @@ int32_t saturatingAdd(int32_t a, int64_t b) {
 }
 }  // namespace
 
-TCommandDispatcher::TCommandDispatcher(ScreenTable& screens, DriverServices& services)
+CommandDispatcher::CommandDispatcher(ScreenTable& screens, DriverServices& services)
     : screens_(screens), services_(services) {}
 
-void TCommandDispatcher::ProcessJSONMsg(const QString& text, bool force) {
+void CommandDispatcher::ProcessJSONMsg(const QString& text, bool force) {
     try {
         const auto parsed = parseLenientJson(text);
         if (!parsed || !parsed->isObject()) return;
         const JsonValue& msg = *parsed;
         const auto mt = msg.getInt64(QStringLiteral("mt"));
         if (!mt) return;
-        const TMessageType* type = FindMessageType(*mt);
-        if (type && type->scope == TMsgScope::Hold) {
+        const MessageType* type = FindMessageType(*mt);
+        if (type && type->scope == MsgScope::Hold) {
             run(*type, msg, -1, text);
             return;
         }
@@ -40,7 +40,7 @@ void TCommandDispatcher::ProcessJSONMsg(const QString& text, bool force) {
         }
         const auto sn = msg.getInt(QStringLiteral("SN"));
         if (!sn || !type) return;
-        const bool allScreens = type->scope == TMsgScope::AnyScreen && *sn == 99;
+        const bool allScreens = type->scope == MsgScope::AnyScreen && *sn == 99;
         if (!allScreens && !ScreenTable::valid(*sn)) return;
         run(*type, msg, *sn, text);
     } catch (...) {
@@ -48,7 +48,7 @@ void TCommandDispatcher::ProcessJSONMsg(const QString& text, bool force) {
     }
 }
 
-void TCommandDispatcher::RunHold(int64_t dl) {
+void CommandDispatcher::RunHold(int64_t dl) {
     if (dl > 0) {
         msgHoldMS_ = saturatingAdd(msgHoldMS_, dl);
     } else if (dl == 0) {
@@ -62,7 +62,7 @@ void TCommandDispatcher::RunHold(int64_t dl) {
     services_.EnableMsgQTimer();
 }
 
-void TCommandDispatcher::TickHold(int interval_ms) {
+void CommandDispatcher::TickHold(int interval_ms) {
     if (msgHoldMS_ >= 0) msgHoldMS_ = saturatingAdd(msgHoldMS_, -interval_ms);
     // Released texts may hold again or add to the queue: walk by index over what was there.
     const size_t count = delayedMsgQueue_.size();
@@ -82,12 +82,12 @@ void TCommandDispatcher::TickHold(int interval_ms) {
 namespace {
 
 // Reads the keys of a message type in order into the call; false at the first missing key.
-bool readKeys(const JsonValue& msg, const TMessageType& type, TMsgCall& call) {
+bool readKeys(const JsonValue& msg, const MessageType& type, MsgCall& call) {
     for (int k = 0; k < kMaxMsgKeys; ++k) {
-        const TMsgKey& key = type.keys[static_cast<size_t>(k)];
+        const MsgKey& key = type.keys[static_cast<size_t>(k)];
         if (!key.name) break;
         const QString name = QString::fromLatin1(key.name);
-        if (key.kind == TKeyKind::Text) {
+        if (key.kind == MsgKeyKind::Text) {
             auto v = msg.getText(name);
             if (!v) return false;
             call.texts[static_cast<size_t>(k)] = std::move(*v);
@@ -102,13 +102,13 @@ bool readKeys(const JsonValue& msg, const TMessageType& type, TMsgCall& call) {
 
 }  // namespace
 
-void TCommandDispatcher::run(const TMessageType& type, const JsonValue& msg, int sn, const QString& text) {
+void CommandDispatcher::run(const MessageType& type, const JsonValue& msg, int sn, const QString& text) {
     ScreenWindowApi* window = nullptr;
-    if (type.scope == TMsgScope::Screen) {
+    if (type.scope == MsgScope::Screen) {
         window = screens_.at(sn);
         if (!window) return;
     }
-    TMsgCall call{*this, services_, screens_, window, sn, text};
+    MsgCall call{*this, services_, screens_, window, sn, text};
     if (!readKeys(msg, type, call)) return;
     if (type.call) type.call(call);
 }

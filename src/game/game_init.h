@@ -6,8 +6,8 @@
 #include <QString>
 #include <memory>
 
-#include "driver/triggers.h"
-#include "driver/triggers_delayed_fire.h"
+#include "game/trigger_engine.h"
+#include "game/delayed_fire.h"
 
 namespace zindo {
 
@@ -27,11 +27,11 @@ public:
     virtual void PlaySoundTrigger(const QString& name, const QString& position, int volume) = 0;
 };
 
-class TB2SHandler : private TriggerFiringHost {
+class GameInit : private TriggerFiringHost {
 public:
-    TB2SHandler(B2SHost& host, const Clock& clock, ScreenTable& screens,
-                TSwitchTables& tables = SwitchTables());
-    ~TB2SHandler() override;
+    GameInit(B2SHost& host, const Clock& clock, ScreenTable& screens,
+                SwitchTables& tables = ProcessSwitchTables());
+    ~GameInit() override;
 
     void B2SInitMsg(const QString& TN, const QString& RN);
     void HandleTriggerData(const QString& text);
@@ -46,8 +46,8 @@ public:
     TZndInterface* Definitions() const { return defs_.get(); }
     // The game script that would run ("" when none): the host for scripts comes later.
     const QString& GameScriptPath() const { return scriptPath_; }
-    const TDelayedFireList& DelayedFireList() const { return delayed_; }
-    TTriggerEngine& Engine() { return engine_; }
+    const DelayedFires& DelayedFireList() const { return delayed_; }
+    TriggerEngine& Engine() { return engine_; }
 
 private:
     // TriggerFiringHost
@@ -66,9 +66,9 @@ private:
     B2SHost& host_;
     const Clock& clock_;
     ScreenTable& screens_;
-    TSwitchTables& tables_;
-    TTriggerEngine engine_;
-    TDelayedFireList delayed_;
+    SwitchTables& tables_;
+    TriggerEngine engine_;
+    DelayedFires delayed_;
     std::unique_ptr<TZndInterface> defs_;
     QString scriptPath_;
     bool b2sReady_ = false;

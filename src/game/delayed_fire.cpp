@@ -1,10 +1,10 @@
-#include "driver/triggers_delayed_fire.h"
+#include "game/delayed_fire.h"
 
 namespace zindo {
 
-void TDelayedFireList::Clear() { records_.clear(); }  // never touches the records: they may be gone
+void DelayedFires::Clear() { records_.clear(); }  // never touches the records: they may be gone
 
-void TDelayedFireList::Tick(int interval_ms, const std::function<void(TZndEvent&)>& fire) {
+void DelayedFires::Tick(int interval_ms, const std::function<void(TZndEvent&)>& fire) {
     for (size_t i = records_.size(); i-- > 0;) {
         if (i >= records_.size()) continue;  // a firing shortened the list
         TZndEvent* r = records_[i];

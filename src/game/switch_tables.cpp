@@ -1,8 +1,8 @@
-#include "driver/triggers_switch_tables.h"
+#include "game/switch_tables.h"
 
 namespace zindo {
 
-int TSwitchTables::LetterIndex(QChar letter) {
+int SwitchTables::LetterIndex(QChar letter) {
     switch (letter.unicode()) {
         case u'D': return 0;
         case u'E': return 1;
@@ -15,21 +15,21 @@ int TSwitchTables::LetterIndex(QChar letter) {
     }
 }
 
-bool TSwitchTables::Store(QChar letter, int number, uint8_t value) {
+bool SwitchTables::Store(QChar letter, int number, uint8_t value) {
     const int t = LetterIndex(letter);
     if (t < 0 || !ValidNumber(number)) return false;
     tables_[static_cast<size_t>(t)][static_cast<size_t>(number)] = value;
     return true;
 }
 
-std::optional<uint8_t> TSwitchTables::Value(QChar letter, int number) const {
+std::optional<uint8_t> SwitchTables::Value(QChar letter, int number) const {
     const int t = LetterIndex(letter);
     if (t < 0 || !ValidNumber(number)) return std::nullopt;
     return tables_[static_cast<size_t>(t)][static_cast<size_t>(number)];
 }
 
-TSwitchTables& SwitchTables() {
-    static TSwitchTables tables;
+SwitchTables& ProcessSwitchTables() {
+    static SwitchTables tables;
     return tables;
 }
 

@@ -1,4 +1,4 @@
-#include "driver/display_main_form.h"
+#include "driver/driver_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>

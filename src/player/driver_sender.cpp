@@ -1,4 +1,4 @@
-#include "player/json_copydata_sender.h"
+#include "player/driver_sender.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -22,7 +22,7 @@ QByteArray Utf8CutToWholeChars(const QString& text, int max_bytes) {
 
 // State the worker shares with its owner; it outlives an abandoned worker.
 struct TJsonCopyDataSendThread::Shared {
-    std::shared_ptr<TBoundedTextQueue> queue;
+    std::shared_ptr<BoundedTextQueue> queue;
     QString target;
     int32_t channel = 1;
     uint32_t timeout_ms = kSenderDefaultTimeout_ms;
@@ -43,7 +43,7 @@ void Deliver(platform::EndpointClient& client, const QString& text, const QStrin
     if (r != platform::SendResult::Delivered) DebugTrace(QStringLiteral("TJsonCopyDataSendThread: WM_COPYDATA send timed out or failed"));
 }
 
-void RunWorker(const std::shared_ptr<void>& keepAlive, TBoundedTextQueue& queue, const QString& target, int32_t channel,
+void RunWorker(const std::shared_ptr<void>& keepAlive, BoundedTextQueue& queue, const QString& target, int32_t channel,
                uint32_t timeout_ms, const std::atomic<bool>& terminated) {
     (void)keepAlive;
     platform::EndpointClient client(target);
@@ -57,7 +57,7 @@ void RunWorker(const std::shared_ptr<void>& keepAlive, TBoundedTextQueue& queue,
 
 }  // namespace
 
-TJsonCopyDataSendThread::TJsonCopyDataSendThread(std::shared_ptr<TBoundedTextQueue> queue, QString target, int32_t channel,
+TJsonCopyDataSendThread::TJsonCopyDataSendThread(std::shared_ptr<BoundedTextQueue> queue, QString target, int32_t channel,
                                                  uint32_t timeout_ms)
     : shared_(std::make_shared<Shared>()) {
     shared_->queue = std::move(queue);
@@ -92,7 +92,7 @@ bool TJsonCopyDataSendThread::WaitFor(int wait_ms) {
     return shared_->ended.wait_for(lock, std::chrono::milliseconds(wait_ms), [this] { return shared_->finished; });
 }
 
-TJsonCopyDataSender::TJsonCopyDataSender() : FQueue(std::make_shared<TBoundedTextQueue>(kSenderQueueCapacity)) {}
+TJsonCopyDataSender::TJsonCopyDataSender() : FQueue(std::make_shared<BoundedTextQueue>(kSenderQueueCapacity)) {}
 
 TJsonCopyDataSender::~TJsonCopyDataSender() { Stop(); }
 

@@ -14,7 +14,7 @@
 
 namespace zindo {
 
-class TSwitchNameIndex {
+class SwitchIndex {
 public:
     // Adds the record with this position in file order; positions must be added ascending.
     void Add(uint32_t record, const QString& switchAll);

@@ -26,7 +26,7 @@ QByteArray Utf8CutToWholeChars(const QString& text, int max_bytes = kCopyDataMax
 class TJsonCopyDataSendThread {
 public:
     // target: the endpoint caption; copies of the settings are taken here. Starts running.
-    TJsonCopyDataSendThread(std::shared_ptr<TBoundedTextQueue> queue, QString target, int32_t channel, uint32_t timeout_ms);
+    TJsonCopyDataSendThread(std::shared_ptr<BoundedTextQueue> queue, QString target, int32_t channel, uint32_t timeout_ms);
     ~TJsonCopyDataSendThread();  // waits for the thread when it has ended; else leaves it
 
     void Terminate();
@@ -71,7 +71,7 @@ private:
     void Restart();
 
     std::unique_ptr<TJsonCopyDataSendThread> FSendThread;
-    std::shared_ptr<TBoundedTextQueue> FQueue;
+    std::shared_ptr<BoundedTextQueue> FQueue;
     QString FTargetWindow;
     int32_t FChannelNum = 1;
     uint32_t FTimeoutMs = kSenderDefaultTimeout_ms;

@@ -1,4 +1,4 @@
-#include "driver/handle_b2s_msg.h"
+#include "game/game_init.h"
 
 #include <QFile>
 
@@ -8,25 +8,25 @@
 
 namespace zindo {
 
-TB2SHandler::TB2SHandler(B2SHost& host, const Clock& clock, ScreenTable& screens, TSwitchTables& tables)
+GameInit::GameInit(B2SHost& host, const Clock& clock, ScreenTable& screens, SwitchTables& tables)
     : host_(host), clock_(clock), screens_(screens), tables_(tables), engine_(*this, clock, tables, screens) {}
 
-TB2SHandler::~TB2SHandler() { delayed_.Clear(); }
+GameInit::~GameInit() { delayed_.Clear(); }
 
-void TB2SHandler::freeDefinitions() {
+void GameInit::freeDefinitions() {
     // Pending firings point into the records: forget them first.
     delayed_.Clear();
     defs_.reset();
 }
 
-void TB2SHandler::CloseGame() {
+void GameInit::CloseGame() {
     freeDefinitions();
     gameScriptActive_ = false;
     scriptPath_.clear();
     hideForce_ = false;
 }
 
-void TB2SHandler::B2SInitMsg(const QString& TN, const QString& RN) {
+void GameInit::B2SInitMsg(const QString& TN, const QString& RN) {
     const QString game = RN.isEmpty() ? TN : RN;
     const QString G = ExePath() + QStringLiteral("ZNDVideos\\") + game;
     LogLine(QStringLiteral("B2S IniTMsg ") + game);
@@ -66,7 +66,7 @@ void TB2SHandler::B2SInitMsg(const QString& TN, const QString& RN) {
     host_.SendSelfZnDMSG(QStringLiteral("*D0=1"));
 }
 
-void TB2SHandler::setUpScreens(const QString& game) {
+void GameInit::setUpScreens(const QString& game) {
     // The definitions may be replaced while screens are created (a nested initialisation):
     // work on a copy of the records.
     std::vector<TZndScreen> screensOn;
@@ -88,7 +88,7 @@ void TB2SHandler::setUpScreens(const QString& game) {
         if (ScreenWindowApi* w = screens_.at(s.Number)) applyScreenMode(s, *w);
 }
 
-void TB2SHandler::findGameScript(const QString& folder) {
+void GameInit::findGameScript(const QString& folder) {
     const QString js = ResolvePath(folder + QStringLiteral("\\zndscript_js.znd"));
     const QString vbs = ResolvePath(folder + QStringLiteral("\\zndscript_vbs.znd"));
     if (QFile::exists(js)) {
@@ -100,7 +100,7 @@ void TB2SHandler::findGameScript(const QString& folder) {
     }
 }
 
-void TB2SHandler::applyScreenMode(const TZndScreen& s, ScreenWindowApi& w) {
+void GameInit::applyScreenMode(const TZndScreen& s, ScreenWindowApi& w) {
     const QString& mode = s.active;
     if (mode == u"ForceOn") w.setScreenState(0);
     else if (mode == u"ForcePop" || mode == u"ForcePopBack") w.setScreenState(1);
@@ -128,7 +128,7 @@ void TB2SHandler::applyScreenMode(const TZndScreen& s, ScreenWindowApi& w) {
     w.setCaption((host_.VantorMode() ? QStringLiteral("VNTSCREEN") : QStringLiteral("ZNDSCREEN")) + QString::number(s.Number));
 }
 
-void TB2SHandler::HandleTriggerData(const QString& text) {
+void GameInit::HandleTriggerData(const QString& text) {
     if (!b2sReady_ || text.size() < 2) return;
     const QChar letter = text[1];
     // The "=" is looked for from the third character up to, not including, the last one.
@@ -152,21 +152,21 @@ void TB2SHandler::HandleTriggerData(const QString& text) {
     engine_.MatchTriggers(defs_.get(), letter, number);
 }
 
-void TB2SHandler::TickDelayedFires(int interval_ms) {
+void GameInit::TickDelayedFires(int interval_ms) {
     delayed_.Tick(interval_ms, [this](TZndEvent& r) { engine_.FireEvent(r, true); });
 }
 
-void TB2SHandler::PlaySoundTrigger(const QString& name, const QString& position, int volume) {
+void GameInit::PlaySoundTrigger(const QString& name, const QString& position, int volume) {
     host_.PlaySoundTrigger(name, position, volume);
 }
 
-void TB2SHandler::AddDelayedFire(TZndEvent* record) {
+void GameInit::AddDelayedFire(TZndEvent* record) {
     delayed_.Add(record);
     host_.EnableMsgQTimer();
 }
 
-void TB2SHandler::AppendMemo(const QString& line) { host_.AppendMemo(line); }
+void GameInit::AppendMemo(const QString& line) { host_.AppendMemo(line); }
 
-bool TB2SHandler::DebugMemo() const { return host_.DebugMemo(); }
+bool GameInit::DebugMemo() const { return host_.DebugMemo(); }
 
 }  // namespace zindo

@@ -1,4 +1,4 @@
-#include "definitions/zndb2s_switch_index.h"
+#include "definitions/switch_index.h"
 
 #include <climits>
 
@@ -9,7 +9,7 @@ inline bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <=
 constexpr int kMaxIntDigits = 10;  // INT_MAX has ten digits
 }  // namespace
 
-void TSwitchNameIndex::Add(uint32_t record, const QString& switchAll) {
+void SwitchIndex::Add(uint32_t record, const QString& switchAll) {
     const qsizetype n = switchAll.size();
     for (qsizetype c = 0; c < n; ++c) {
         if (switchAll[c] != u',') continue;
@@ -31,7 +31,7 @@ void TSwitchNameIndex::Add(uint32_t record, const QString& switchAll) {
     }
 }
 
-std::span<const uint32_t> TSwitchNameIndex::Find(QChar letter, int number) const {
+std::span<const uint32_t> SwitchIndex::Find(QChar letter, int number) const {
     if (number < 0) return {};
     const auto it = map_.find(pack(letter, static_cast<uint32_t>(number)));
     if (it == map_.end()) return {};

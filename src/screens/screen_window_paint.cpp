@@ -8,7 +8,7 @@
 #include "common/clock.h"
 #include "media/video_frame_queue.h"
 #include "screens/shape_mask.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 #include "common/debug_trace.h"
 #include "video/driver2_panel.h"
 #include "video/opengl_panel.h"

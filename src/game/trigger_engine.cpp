@@ -1,4 +1,4 @@
-#include "driver/triggers.h"
+#include "game/trigger_engine.h"
 
 #include <climits>
 
@@ -7,15 +7,15 @@
 
 namespace zindo {
 
-TTriggerEngine::TTriggerEngine(TriggerFiringHost& host, const Clock& clock, TSwitchTables& tables,
+TriggerEngine::TriggerEngine(TriggerFiringHost& host, const Clock& clock, SwitchTables& tables,
                                ScreenTable& screens)
     : host_(host), clock_(clock), tables_(tables), screens_(screens) {}
 
-bool TTriggerEngine::ConditionsHold(const TZndEvent& record) const {
+bool TriggerEngine::ConditionsHold(const TZndEvent& record) const {
     int count = 0;
     for (int i = 0; i < TZndEvent::kMaxChecks; ++i) {
         const QChar letter = record.eType[static_cast<size_t>(i)];
-        if (TSwitchTables::LetterIndex(letter) < 0) continue;
+        if (SwitchTables::LetterIndex(letter) < 0) continue;
         const std::optional<uint8_t> value = tables_.Value(letter, record.eSwitch[static_cast<size_t>(i)]);
         if (!value || *value != record.eValue[static_cast<size_t>(i)]) break;
         ++count;
@@ -23,17 +23,17 @@ bool TTriggerEngine::ConditionsHold(const TZndEvent& record) const {
     return count > 0 && count == record.eNumChecks;
 }
 
-void TTriggerEngine::matchOne(TZndEvent& record) {
+void TriggerEngine::matchOne(TZndEvent& record) {
     if (!ConditionsHold(record)) return;
     FireEvent(record, false);
     host_.AppendMemo(QStringLiteral("****Fired:   ") + record.Des);
 }
 
-void TTriggerEngine::MatchTriggers(TZndInterface* defs, QChar letter, int number) {
+void TriggerEngine::MatchTriggers(TZndInterface* defs, QChar letter, int number) {
     if (!defs) return;
     if (number < 0) {
         // Not covered by the index (its key holds a "-"): the plain substring search.
-        const QString key = TSwitchNameIndex::Key(letter, number);
+        const QString key = SwitchIndex::Key(letter, number);
         for (const std::unique_ptr<TZndEvent>& e : defs->tEvents)
             if (e->eSwitchALL.contains(key)) matchOne(*e);
         return;
@@ -41,13 +41,13 @@ void TTriggerEngine::MatchTriggers(TZndInterface* defs, QChar letter, int number
     for (uint32_t i : defs->SwitchNameIndex().Find(letter, number)) matchOne(*defs->tEvents[i]);
 }
 
-int TTriggerEngine::DelayMsForRest(int rest) {
+int TriggerEngine::DelayMsForRest(int rest) {
     const int64_t magnitude = -static_cast<int64_t>(rest);
     const int64_t ms = rest <= -99 ? magnitude : magnitude * 1000;
     return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
-void TTriggerEngine::FireEvent(TZndEvent& record, bool immediate) {
+void TriggerEngine::FireEvent(TZndEvent& record, bool immediate) {
     ScreenWindowApi* screen = screens_.at(record.ScreenN);
     if (!screen || record.playlist.isEmpty()) return;
 

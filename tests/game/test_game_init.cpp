@@ -9,9 +9,9 @@
 #include "common/clock.h"
 #include "common/paths.h"
 #include "common/line_log.h"
-#include "driver/handle_b2s_msg.h"
-#include "driver/process_messages.h"
-#include "fake_services.h"
+#include "game/game_init.h"
+#include "driver/dispatcher.h"
+#include "../driver/fake_services.h"
 
 using namespace zindo;
 using zindo::testing::FakeServices;
@@ -29,7 +29,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 class Host : public B2SHost {
 public:
-    Host(TCommandDispatcher& d, QStringList* log) : d_(d), log_(log) {}
+    Host(CommandDispatcher& d, QStringList* log) : d_(d), log_(log) {}
     void ProcessJSONMsg(const QString& text, bool force) override { d_.ProcessJSONMsg(text, force); }
     void CloseAllDisplays() override { log_->append("CloseAllDisplays"); }
     void SendSelfZnDMSG(const QString& text) override { log_->append("self " + text); }
@@ -40,13 +40,13 @@ public:
     void PlaySoundTrigger(const QString& n, const QString& p, int v) override { log_->append(QString("ssf %1 %2 %3").arg(n, p).arg(v)); }
 
 private:
-    TCommandDispatcher& d_;
+    CommandDispatcher& d_;
     QStringList* log_;
 };
 
-class GameInit : public ::testing::Test {
+class GameStart : public ::testing::Test {
 protected:
-    GameInit() : services(table, &log), dispatcher(table, services), host(dispatcher, &log), b2s(host, clock, table, switches) {
+    GameStart() : services(table, &log), dispatcher(table, services), host(dispatcher, &log), b2s(host, clock, table, switches) {
         game = ExePath() + "ZNDVideos/RomName";
         QDir(game).removeRecursively();
         QDir(ExePath() + "ZNDVideos/Other").removeRecursively();
@@ -68,16 +68,16 @@ protected:
     ScreenTable table;
     QStringList log;
     FakeServices services;
-    TCommandDispatcher dispatcher;
+    CommandDispatcher dispatcher;
     Host host;
-    TSwitchTables switches;
-    TB2SHandler b2s;
+    SwitchTables switches;
+    GameInit b2s;
     QString game;
 };
 
 }  // namespace
 
-TEST_F(GameInit, RomNameWinsAndTheWholeGameStarts) {
+TEST_F(GameStart, RomNameWinsAndTheWholeGameStarts) {
     const QStringList calls = run([&] { b2s.B2SInitMsg("Table Name", "RomName"); });
     const QStringList want = {
         "Create 0", "InitRoot RomName", "loadINISettings", "RunInitBatch media/",
@@ -100,7 +100,7 @@ TEST_F(GameInit, RomNameWinsAndTheWholeGameStarts) {
     EXPECT_FALSE(b2s.B2SReady());  // no screens file there
 }
 
-TEST_F(GameInit, HideMarkerRefusesInitialisationsUntilAllDisplaysClose) {
+TEST_F(GameStart, HideMarkerRefusesInitialisationsUntilAllDisplaysClose) {
     writeFile(game + "/ZnDHideNext.txt", "");
     EXPECT_TRUE(run([&] { b2s.B2SInitMsg("", "RomName"); }).isEmpty());
     EXPECT_FALSE(QFile::exists(game + "/ZnDHideNext.txt"));
@@ -111,20 +111,20 @@ TEST_F(GameInit, HideMarkerRefusesInitialisationsUntilAllDisplaysClose) {
     EXPECT_FALSE(run([&] { b2s.B2SInitMsg("", "RomName"); }).isEmpty());
 }
 
-TEST_F(GameInit, OnlyOffScreensStillAnnounceTheGame) {
+TEST_F(GameStart, OnlyOffScreensStillAnnounceTheGame) {
     writeFile(game + "/screens.znd", "h\r\n3,x,,,0,off\r\n");
     EXPECT_EQ(run([&] { b2s.B2SInitMsg("", "RomName"); }), QStringList{"self *D0=1"});
     EXPECT_TRUE(b2s.B2SReady());
 }
 
-TEST_F(GameInit, AHoldDelaysTheScreensButNotTheRest) {
+TEST_F(GameStart, AHoldDelaysTheScreensButNotTheRest) {
     dispatcher.ProcessJSONMsg(R"({"mt":5,"dl":500})", false);
     EXPECT_EQ(run([&] { b2s.B2SInitMsg("", "RomName"); }), QStringList{"self *D0=1"});
     for (int i = 0; i < 4; ++i) dispatcher.TickHold(100);  // 499 ms left: released on the 5th tick
     EXPECT_EQ(run([&] { dispatcher.TickHold(100); }).value(0), "Create 0");
 }
 
-TEST_F(GameInit, TriggerDataStoresValuesAndFires) {
+TEST_F(GameStart, TriggerDataStoresValuesAndFires) {
     EXPECT_TRUE(run([&] { b2s.HandleTriggerData("*W25=1"); }).isEmpty());  // before any game
     EXPECT_FALSE(switches.Value(u'W', 25).value_or(0));
     b2s.B2SInitMsg("", "RomName");

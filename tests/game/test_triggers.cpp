@@ -8,8 +8,8 @@
 #include "common/clock.h"
 #include "common/line_log.h"
 #include "../support/null_screen.h"
-#include "driver/triggers.h"
-#include "driver/triggers_delayed_fire.h"
+#include "game/trigger_engine.h"
+#include "game/delayed_fire.h"
 
 using namespace zindo;
 
@@ -51,8 +51,8 @@ struct Sound {
 class RecordingHost : public TriggerFiringHost {
 public:
     explicit RecordingHost(Clock& clock) : timer_(clock.createTimer([this] { tick(); })) {}
-    TTriggerEngine* engine = nullptr;
-    TDelayedFireList delayed;
+    TriggerEngine* engine = nullptr;
+    DelayedFires delayed;
     std::vector<Sound> sounds;
     QStringList memo;
     bool debugMemo = false;
@@ -107,11 +107,11 @@ protected:
 
     QTemporaryDir dir;
     ManualClock clock;
-    TSwitchTables tables;
+    SwitchTables tables;
     ScreenTable screens;
     RecordingScreen screen;
     RecordingHost host;
-    TTriggerEngine engine;
+    TriggerEngine engine;
     std::unique_ptr<TZndInterface> defs;
 };
 
@@ -303,7 +303,7 @@ TEST_F(Triggers, NothingWithoutDefinitions) {
 }
 
 TEST(SwitchTablesTest, LettersAndRange) {
-    TSwitchTables t;
+    SwitchTables t;
     for (char l : {'D', 'E', 'G', 'L', 'M', 'S', 'W'}) {
         EXPECT_TRUE(t.Store(QChar(l), 2024, 7)) << l;
         EXPECT_EQ(t.Value(QChar(l), 2024), 7);
@@ -318,10 +318,10 @@ TEST(SwitchTablesTest, LettersAndRange) {
 }
 
 TEST(DelayForRest, SecondsAboveMinus99) {
-    EXPECT_EQ(TTriggerEngine::DelayMsForRest(-1), 1000);
-    EXPECT_EQ(TTriggerEngine::DelayMsForRest(-5), 5000);
-    EXPECT_EQ(TTriggerEngine::DelayMsForRest(-98), 98000);
-    EXPECT_EQ(TTriggerEngine::DelayMsForRest(-99), 99);
-    EXPECT_EQ(TTriggerEngine::DelayMsForRest(-250), 250);
-    EXPECT_EQ(TTriggerEngine::DelayMsForRest(INT_MIN), INT_MAX);
+    EXPECT_EQ(TriggerEngine::DelayMsForRest(-1), 1000);
+    EXPECT_EQ(TriggerEngine::DelayMsForRest(-5), 5000);
+    EXPECT_EQ(TriggerEngine::DelayMsForRest(-98), 98000);
+    EXPECT_EQ(TriggerEngine::DelayMsForRest(-99), 99);
+    EXPECT_EQ(TriggerEngine::DelayMsForRest(-250), 250);
+    EXPECT_EQ(TriggerEngine::DelayMsForRest(INT_MIN), INT_MAX);
 }

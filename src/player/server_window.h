@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 
-#include "player/json_copydata_sender.h"
+#include "player/driver_sender.h"
 
 class QLabel;
 class QMenu;

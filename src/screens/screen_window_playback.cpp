@@ -7,7 +7,7 @@
 #include "common/rounding.h"
 #include "screens/player_status.h"
 #include "screens/screen_volume.h"
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 #include "video/opengl_panel.h"
 
 namespace zindo {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "driver/driver_services.h"
-#include "driver/handle_b2s_msg.h"
-#include "driver/process_messages.h"
+#include "game/game_init.h"
+#include "driver/dispatcher.h"
 #include "screens/screen_host.h"
 
 class QLabel;
@@ -88,9 +88,9 @@ public:
     void QueryEndSession();
     void EndSession(bool ending);
 
-    TCommandDispatcher& Dispatcher() { return dispatcher_; }
+    CommandDispatcher& Dispatcher() { return dispatcher_; }
     ScreenHost& Host() { return host_; }
-    TB2SHandler& B2S() { return b2s_; }
+    GameInit& B2S() { return b2s_; }
     int PlayerCount() const { return playerCount_; }
     bool VantorMode() const override { return vantorMode_; }
     bool DebugMemo() const override { return debugMemo_; }
@@ -129,8 +129,8 @@ private:
     DriverHooks hooks_;
     Clock& clock_;
     ScreenHost host_;
-    TCommandDispatcher dispatcher_;
-    TB2SHandler b2s_;
+    CommandDispatcher dispatcher_;
+    GameInit b2s_;
     std::unique_ptr<Timer> msgQTimer_;
     std::unique_ptr<Timer> statsTimer_;
     std::unique_ptr<platform::EndpointServer> endpoint_;

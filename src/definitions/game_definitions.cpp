@@ -1,4 +1,4 @@
-#include "definitions/zndb2s_objects.h"
+#include "definitions/game_definitions.h"
 
 #include <QDir>
 #include <QStringList>
@@ -219,7 +219,7 @@ std::vector<TZndEvent*> TZndInterface::RecordsNaming(QChar letter, int number) c
         for (uint32_t i : switchIndex_.Find(letter, number)) out.push_back(tEvents[i].get());
         return out;
     }
-    const QString key = TSwitchNameIndex::Key(letter, number);
+    const QString key = SwitchIndex::Key(letter, number);
     for (const std::unique_ptr<TZndEvent>& e : tEvents)
         if (e->eNumChecks > 0 && e->eSwitchALL.contains(key)) out.push_back(e.get());
     return out;

@@ -14,16 +14,16 @@ namespace zindo {
 class DriverServices;
 class JsonValue;
 class ScreenTable;
-struct TMessageType;
+struct MessageType;
 
 struct DelayedMsg {
     QString text;
     int32_t remaining_ms = 0;
 };
 
-class TCommandDispatcher {
+class CommandDispatcher {
 public:
-    TCommandDispatcher(ScreenTable& screens, DriverServices& services);
+    CommandDispatcher(ScreenTable& screens, DriverServices& services);
 
     // Handles one command text; never raises.
     void ProcessJSONMsg(const QString& text, bool force);
@@ -40,7 +40,7 @@ public:
 
 private:
     // Checks the type's screen, reads its keys and makes its call.
-    void run(const TMessageType& type, const JsonValue& msg, int sn, const QString& text);
+    void run(const MessageType& type, const JsonValue& msg, int sn, const QString& text);
 
     ScreenTable& screens_;
     DriverServices& services_;

@@ -1,15 +1,15 @@
 // Trigger matching and firing: when a switch is reported, every trigger record of the current
 // game that names the switch is tested against SwitchTables, and a record whose conditions all
 // hold fires a playlist play on its screen, a positional sound, or a delayed firing.
-// Driver window thread only; TTriggerEngine owns nothing (records belong to TZndInterface,
+// Driver window thread only; TriggerEngine owns nothing (records belong to TZndInterface,
 // windows to the screen table, the delayed list and the memo view to the driver core).
 #pragma once
 
 #include <QChar>
 #include <QString>
 
-#include "definitions/zndb2s_objects.h"
-#include "driver/triggers_switch_tables.h"
+#include "definitions/game_definitions.h"
+#include "game/switch_tables.h"
 #include "screens/screen_table.h"
 
 namespace zindo {
@@ -32,9 +32,9 @@ public:
     virtual bool DebugMemo() const = 0;
 };
 
-class TTriggerEngine {
+class TriggerEngine {
 public:
-    TTriggerEngine(TriggerFiringHost& host, const Clock& clock, TSwitchTables& tables, ScreenTable& screens);
+    TriggerEngine(TriggerFiringHost& host, const Clock& clock, SwitchTables& tables, ScreenTable& screens);
 
     // Called after a value for (letter, number) was stored (or for a letter without a table).
     // Tests and fires every record of defs whose condition text contains letter + number + ","
@@ -56,7 +56,7 @@ private:
 
     TriggerFiringHost& host_;
     const Clock& clock_;
-    TSwitchTables& tables_;
+    SwitchTables& tables_;
     ScreenTable& screens_;
 };
 

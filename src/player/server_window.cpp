@@ -1,4 +1,4 @@
-#include "player/main_zindo_form.h"
+#include "player/server_window.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,7 +16,7 @@
 #include "common/clock.h"
 #include "common/json.h"
 #include "common/paths.h"
-#include "definitions/zndb2s_objects.h"
+#include "definitions/game_definitions.h"
 #include "platform/endpoint.h"
 #include "common/debug_trace.h"
 

@@ -6,11 +6,11 @@
 #include <functional>
 #include <vector>
 
-#include "definitions/zndb2s_objects.h"
+#include "definitions/game_definitions.h"
 
 namespace zindo {
 
-class TDelayedFireList {
+class DelayedFires {
 public:
     void Add(TZndEvent* record) { records_.push_back(record); }
     // Forgets every pending firing without touching the records (call it when the definitions

@@ -10,7 +10,7 @@
 
 namespace zindo {
 
-class TSwitchTables {
+class SwitchTables {
 public:
     static constexpr int kLetters = 7;
     static constexpr int kSwitches = 2025;  // numbers 0..2024
@@ -33,6 +33,6 @@ private:
 };
 
 // The driver's process-wide tables.
-TSwitchTables& SwitchTables();
+SwitchTables& ProcessSwitchTables();
 
 }  // namespace zindo

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "definitions/play_action.h"
-#include "definitions/zndb2s_switch_index.h"
+#include "definitions/switch_index.h"
 
 namespace zindo {
 
@@ -68,7 +68,7 @@ struct TZndEvent {
     int Length = 0;       // play length in seconds
     int Counter = 0;      // play on the first of every Counter firings
     int Rest = 0;         // >= 0 cool-down seconds; < 0 delayed firing
-    int PlayType = 0;     // TPlayAction code
+    int PlayType = 0;     // PlayAction code
     int useDefs = 0;      // 1: play with the playlist's own defaults
 
     // Prepared conditions (filled by TZndInterface::getFilterSt).
@@ -113,7 +113,7 @@ public:
     // substring search would find them, in file order. Records without prepared conditions
     // are left out (they can never fire).
     std::vector<TZndEvent*> RecordsNaming(QChar letter, int number) const;
-    const TSwitchNameIndex& SwitchNameIndex() const { return switchIndex_; }
+    const SwitchIndex& SwitchNameIndex() const { return switchIndex_; }
 
     QString EXEPath;       // executable folder with trailing separator
     QString TableRootDir;  // the game folder
@@ -127,7 +127,7 @@ private:
     void rebuildIndex();
 
     const Clock& clock_;
-    TSwitchNameIndex switchIndex_;
+    SwitchIndex switchIndex_;
 };
 
 }  // namespace zindo

@@ -1,4 +1,4 @@
-#include "screens/vlc_form.h"
+#include "screens/screen_window.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -323,7 +323,7 @@ void TVLCForm::applyItemVolume() {
 bool TVLCForm::event(QEvent* e) {
     const int type = static_cast<int>(e->type());
     if (type == WM_PLAYER_STATE || type == WM_VIDEO_FRAME || type == WM_PLAYER_OPEN_FAILED) {
-        auto* msg = static_cast<TPlayerMessageEvent*>(e);
+        auto* msg = static_cast<PlayerMessageEvent*>(e);
         try {
             if (type == WM_PLAYER_OPEN_FAILED)
                 playerOpenFailed();
