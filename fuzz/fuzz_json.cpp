@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    if (auto v = zindo::parseLenientJson(text)) {
+    if (auto v = zindo::common::parseLenientJson(text)) {
         (void)v->getInt64(QStringLiteral("mt"));
         (void)v->getInt(QStringLiteral("SN"));
         (void)v->getText(QStringLiteral("play"));
@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)m.second.asDouble();
         }
     }
-    (void)zindo::SplitCommaText(text);
+    (void)zindo::common::SplitCommaText(text);
     return 0;
 }

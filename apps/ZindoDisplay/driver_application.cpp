@@ -20,7 +20,7 @@ bool DriverApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void DriverApplication::AppException(const QString& message) {
-    QFile f(ExePath() + QStringLiteral("ZindoDisplayError.log"));
+    QFile f(common::ExePath() + QStringLiteral("ZindoDisplayError.log"));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd HH:mm:ss ")) + message + QStringLiteral("\r\n");
         f.write(line.toUtf8());

@@ -8,13 +8,13 @@ namespace zindo {
 
 class DriverWiring {
 public:
-    DriverHooks hooks();
-    void attach(TMainDisplayForm& form);
+    driver::DriverHooks hooks();
+    void attach(driver::TMainDisplayForm& form);
     // Frees every screen window still in the table before the application object goes.
     void shutdown();
 
 private:
-    TMainDisplayForm* form_ = nullptr;
+    driver::TMainDisplayForm* form_ = nullptr;
 };
 
 }  // namespace zindo

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
     // The automation server reads the driver's version to choose the message protocol.
     if (args.value(0) == u"--version") {
-        std::printf("ZindoDisplay %s\n", qPrintable(TMainDisplayForm::GetVersionText()));
+        std::printf("ZindoDisplay %s\n", qPrintable(driver::TMainDisplayForm::GetVersionText()));
         return 0;
     }
     const QString arg2 = args.value(1);
@@ -49,12 +49,12 @@ int main(int argc, char** argv) {
 
     return DriverApplication::Guarded([&] {
         DriverWiring wiring;
-        TMainDisplayForm form(args, wiring.hooks(), SystemClock());
+        driver::TMainDisplayForm form(args, wiring.hooks(), common::SystemClock());
         wiring.attach(form);
-        QObject::connect(&form, &TMainDisplayForm::terminateRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(&form, &driver::TMainDisplayForm::terminateRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
         platform::SessionEndSignals sessionEnd;
-        QObject::connect(&sessionEnd, &platform::SessionEndSignals::queryEndSession, &form, &TMainDisplayForm::QueryEndSession);
+        QObject::connect(&sessionEnd, &platform::SessionEndSignals::queryEndSession, &form, &driver::TMainDisplayForm::QueryEndSession);
         QObject::connect(&sessionEnd, &platform::SessionEndSignals::endSession, &form, [&form] { form.EndSession(true); });
 
         QString error;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ZindoDisplay: %s\n", qPrintable(error));
             return 1;
         }
-        LogLine(QStringLiteral("Display Platform ") + QGuiApplication::platformName());
+        common::LogLine(QStringLiteral("Display Platform ") + QGuiApplication::platformName());
         if (form.ConfigMode()) {
             form.show();
             form.FormShow();

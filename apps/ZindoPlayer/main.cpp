@@ -22,7 +22,7 @@ namespace {
 class PlayerApplication : public QApplication {
 public:
     using QApplication::QApplication;
-    TZNDMainForm* form = nullptr;
+    player::TZNDMainForm* form = nullptr;
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
@@ -40,12 +40,12 @@ public:
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
-    const ServerSwitch sw = ParseServerSwitch(args);
-    if (sw == ServerSwitch::RegServer || sw == ServerSwitch::UnregServer) {
+    const player::ServerSwitch sw = player::ParseServerSwitch(args);
+    if (sw == player::ServerSwitch::RegServer || sw == player::ServerSwitch::UnregServer) {
         QCoreApplication core(argc, argv);
         QString error;
-        const bool ok = sw == ServerSwitch::RegServer ? RegisterServer(QCoreApplication::applicationFilePath(), &error)
-                                                      : UnregisterServer(&error);
+        const bool ok = sw == player::ServerSwitch::RegServer ? player::RegisterServer(QCoreApplication::applicationFilePath(), &error)
+                                                      : player::UnregisterServer(&error);
         if (!ok) std::fprintf(stderr, "ZindoPlayer: %s\n", qPrintable(error));
         return ok ? 0 : 1;
     }
@@ -55,22 +55,22 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("ZindoPlayer"));
     app.setQuitOnLastWindowClosed(false);
 
-    TZNDMainForm form(SystemClock(), sw == ServerSwitch::Embedding);
+    player::TZNDMainForm form(common::SystemClock(), sw == player::ServerSwitch::Embedding);
     app.form = &form;
-    QObject::connect(&form, &TZNDMainForm::terminateRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&form, &player::TZNDMainForm::terminateRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QString error;
     if (!form.FormCreate(&error)) {
         std::fprintf(stderr, "ZindoPlayer: %s\n", qPrintable(error));
         return 1;
     }
-    PinDisplayService service(form, QDBusConnection::sessionBus());
-    QObject::connect(&form, &TZNDMainForm::withdrawRegistration, &service, &PinDisplayService::Withdraw);
+    player::PinDisplayService service(form, QDBusConnection::sessionBus());
+    QObject::connect(&form, &player::TZNDMainForm::withdrawRegistration, &service, &player::PinDisplayService::Withdraw);
     if (!service.Register(&error)) {
         std::fprintf(stderr, "ZindoPlayer: %s\n", qPrintable(error));
         return 1;
     }
     platform::SessionEndSignals sessionEnd;
-    QObject::connect(&sessionEnd, &platform::SessionEndSignals::queryEndSession, &form, &TZNDMainForm::QueryEndSession);
+    QObject::connect(&sessionEnd, &platform::SessionEndSignals::queryEndSession, &form, &player::TZNDMainForm::QueryEndSession);
     QObject::connect(&sessionEnd, &platform::SessionEndSignals::endSession, &form, [&form] { form.EndSession(true); });
     app.exec();
     app.form = nullptr;

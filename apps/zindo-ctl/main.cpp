@@ -106,7 +106,7 @@ public:
 
     // Runs one call; the printed result, or nullopt with *error set.
     std::optional<QString> call(const QStringList& words, QString* error) {
-        const PinDisplayMethod* m = FindPinDisplayMethod(words.value(0));
+        const player::PinDisplayMethod* m = player::FindPinDisplayMethod(words.value(0));
         if (!m) {
             *error = QStringLiteral("unknown method %1").arg(words.value(0));
             return std::nullopt;
@@ -128,7 +128,7 @@ public:
                 return std::nullopt;
             }
         }
-        QDBusMessage msg = QDBusMessage::createMethodCall(QLatin1String(kBusName), path_, QLatin1String(kPinDisplayInterface), words[0]);
+        QDBusMessage msg = QDBusMessage::createMethodCall(QLatin1String(player::kBusName), path_, QLatin1String(player::kPinDisplayInterface), words[0]);
         msg.setArguments(args);
         const QDBusMessage reply = bus_.call(msg, QDBus::Block, kCallTimeout_ms);
         if (reply.type() == QDBusMessage::ErrorMessage) {
@@ -142,7 +142,7 @@ public:
 
 private:
     QDBusMessage callFactory(const QString& method, const QVariantList& args) {
-        QDBusMessage msg = QDBusMessage::createMethodCall(QLatin1String(kBusName), QLatin1String(kFactoryPath), QLatin1String(kFactoryInterface), method);
+        QDBusMessage msg = QDBusMessage::createMethodCall(QLatin1String(player::kBusName), QLatin1String(player::kFactoryPath), QLatin1String(player::kFactoryInterface), method);
         msg.setArguments(args);
         return bus_.call(msg, QDBus::Block, kCallTimeout_ms);
     }

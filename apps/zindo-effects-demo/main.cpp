@@ -57,17 +57,17 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
 
-    zindo::ScreenHost host;
-    zindo::TVLCForm screen(host, zindo::SystemClock());
+    zindo::screens::ScreenHost host;
+    zindo::screens::TVLCForm screen(host, zindo::common::SystemClock());
     screen.setScreenNumber(0);
     screen.InitRoot("Demo");
     screen.loadINISettings();
     screen.SetScreenEx(0, 0, 640, 360, 0);
     screen.addPlayList("clips", 0, 0, 100);
     host.Screens().set(0, &screen);
-    if (!screen.PlayListEx("clips", QFileInfo(video).fileName(), 100, 1, zindo::paLoop, 0, QString())) return 1;
+    if (!screen.PlayListEx("clips", QFileInfo(video).fileName(), 100, 1, zindo::definitions::paLoop, 0, QString())) return 1;
     RunEventsFor(1500);
-    zindo::TCustomVideoPanel* panel = screen.OpenGLPanel();
+    zindo::video::TCustomVideoPanel* panel = screen.OpenGLPanel();
     if (!panel || !panel->Initialized()) {
         std::fprintf(stderr, "zindo-effects-demo: the screen shows no OpenGL panel\n");
         return 1;

@@ -32,7 +32,7 @@
 #include "platform/endpoint.h"
 #include "../support/run_for_cpu.h"
 
-using namespace zindo::platform;
+using namespace zindo;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -196,7 +196,7 @@ double MaxLoopGapMs(const std::vector<TraceLine>& lines, int passes) {
 }
 
 bool Send(const QString& text) {
-    return EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000) == SendResult::Delivered;
+    return platform::EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000) == platform::SendResult::Delivered;
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
@@ -237,7 +237,7 @@ CaseResult RunCase(const Case& c, const XServer& x, const QString& clipDir) {
     driver.setStandardOutputFile(QProcess::nullDevice());
     driver.start(qEnvironmentVariable("E2E_DRIVER", QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay")), {});
     if (!driver.waitForStarted(10000)) return r;
-    for (int i = 0; i < 500 && !EndpointExists("ZindoDisplayMain"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 500 && !platform::EndpointExists("ZindoDisplayMain"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const Screen& s : c.screens) {
         Send(QStringLiteral("{\"mt\":1, \"SN\":%1, \"root\": \"E2E\"}").arg(s.sn));
         Send(QStringLiteral("{\"mt\":20, \"SN\":%1, \"play\":\"Clips\",\"Sort\":0,\"Rest\":0}").arg(s.sn));

@@ -14,7 +14,7 @@
 
 #include "platform/endpoint.h"
 
-using namespace zindo::platform;
+using namespace zindo;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -46,10 +46,10 @@ void makeGame(const QString& game) {
     writeFile(game + "/triggers.znd", triggers);
 }
 
-double sendAll(EndpointClient& c, const std::vector<QByteArray>& texts) {
+double sendAll(platform::EndpointClient& c, const std::vector<QByteArray>& texts) {
     const auto t0 = Clock::now();
     for (const QByteArray& t : texts)
-        if (c.sendCopyData(1, t, 10000) != SendResult::Delivered) return -1;
+        if (c.sendCopyData(1, t, 10000) != platform::SendResult::Delivered) return -1;
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
@@ -66,11 +66,11 @@ int main(int argc, char** argv) {
     QProcess driver;
     driver.setProcessChannelMode(QProcess::ForwardedChannels);
     driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
-    for (int i = 0; i < 500 && !EndpointExists("ZindoDisplayMain"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EndpointClient c("ZindoDisplayMain");
+    for (int i = 0; i < 500 && !platform::EndpointExists("ZindoDisplayMain"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    platform::EndpointClient c("ZindoDisplayMain");
 
     const auto t0 = Clock::now();
-    if (c.sendCopyData(1, R"({"mt":1000, "SN":0, "TN":"BenchGame", "RN":""})", 60000) != SendResult::Delivered) return 1;
+    if (c.sendCopyData(1, R"({"mt":1000, "SN":0, "TN":"BenchGame", "RN":""})", 60000) != platform::SendResult::Delivered) return 1;
     const double initMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 
     constexpr int kCount = 20000;

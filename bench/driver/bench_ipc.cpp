@@ -13,7 +13,7 @@
 
 #include "platform/endpoint.h"
 
-using namespace zindo::platform;
+using namespace zindo;
 
 namespace {
 
@@ -25,14 +25,14 @@ struct Result {
 
 bool waitForEndpoint(const QString& caption) {
     for (int i = 0; i < 500; ++i) {
-        if (EndpointExists(caption)) return true;
+        if (platform::EndpointExists(caption)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
 }
 
 Result measure(const QString& caption, int count) {
-    EndpointClient client(caption);
+    platform::EndpointClient client(caption);
     const QByteArray text = QByteArrayLiteral("{\"mt\":99,\"SN\":0}");
     for (int i = 0; i < 200; ++i) client.sendCopyData(1, text, 3000);  // warm up
     std::vector<double> lat_us;
@@ -40,7 +40,7 @@ Result measure(const QString& caption, int count) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        if (client.sendCopyData(1, text, 3000) != SendResult::Delivered) {
+        if (client.sendCopyData(1, text, 3000) != platform::SendResult::Delivered) {
             std::fprintf(stderr, "delivery to %s failed\n", qPrintable(caption));
             return {};
         }
@@ -57,7 +57,7 @@ Result measure(const QString& caption, int count) {
 
 int runNoopServer(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    EndpointServer server(QString::fromLocal8Bit(argv[2]), [](const ReceivedMessage&) {});
+    platform::EndpointServer server(QString::fromLocal8Bit(argv[2]), [](const platform::ReceivedMessage&) {});
     if (!server.listen()) return 1;
     return app.exec();
 }
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     std::printf("BENCH ipc.driver.vs_noop %.3f ratio\n", bestDriver.rate_per_s / std::max(1.0, bestNoop.rate_per_s));
     std::fflush(stdout);
 
-    EndpointClient("ZindoDisplayMain").sendCopyData(1, "ZNDX", 3000);
+    platform::EndpointClient("ZindoDisplayMain").sendCopyData(1, "ZNDX", 3000);
     driver.waitForFinished(5000);
     noop.kill();
     noop.waitForFinished(5000);

@@ -33,6 +33,7 @@
 #include <vector>
 
 using namespace zindo;
+using namespace zindo::media;
 
 namespace {
 
@@ -72,9 +73,9 @@ public:
         }
         if (e->type() != static_cast<QEvent::Type>(WM_VIDEO_FRAME)) return QObject::event(e);
         if (!player || player->IsStopping() || !take) return true;
-        PVideoFrame f = player->VideoQueue().Peek();
+        video::PVideoFrame f = player->VideoQueue().Peek();
         if (!f) return true;
-        if (f->Format == kPixelFormatBgra) {
+        if (f->Format == video::kPixelFormatBgra) {
             const size_t bytes = static_cast<size_t>(f->Width) * f->Height * 4;
             copy.resize(bytes);
             std::memcpy(copy.data(), f->Data, bytes);
@@ -82,7 +83,7 @@ public:
             const AVFrame* av = f->Frame;
             size_t off = 0;
             for (int p = 0; p < 3; ++p) {
-                const int h = p == 0 ? av->height : (f->Format == kPixelFormatYuv420p ? (av->height + 1) / 2 : av->height);
+                const int h = p == 0 ? av->height : (f->Format == video::kPixelFormatYuv420p ? (av->height + 1) / 2 : av->height);
                 const size_t bytes = static_cast<size_t>(av->linesize[p]) * h;
                 copy.resize(off + bytes);
                 std::memcpy(copy.data() + off, av->data[p], bytes);
@@ -103,7 +104,7 @@ struct PlayResult {
     std::vector<double> av_ms;
 };
 
-PlayResult PlayToEnd(const QString& file, TZnDDriver driver, std::shared_ptr<AudioEngine> engine) {
+PlayResult PlayToEnd(const QString& file, video::TZnDDriver driver, std::shared_ptr<sound::AudioEngine> engine) {
     PlayerEnvironment env;
     env.audio_engine = [engine] { return engine; };
     env.trace = [](const QString&) {};
@@ -136,7 +137,7 @@ PlayResult PlayToEnd(const QString& file, TZnDDriver driver, std::shared_ptr<Aud
 }
 
 // Milliseconds Stop takes while the decoder waits on a full queue (the screen is busy).
-double StopLatencyMs(const QString& file, std::shared_ptr<AudioEngine> engine) {
+double StopLatencyMs(const QString& file, std::shared_ptr<sound::AudioEngine> engine) {
     PlayerEnvironment env;
     env.audio_engine = [engine] { return engine; };
     env.trace = [](const QString&) {};
@@ -215,7 +216,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::shared_ptr<AudioEngine> engine(AudioEngine::Open(-1));
+    std::shared_ptr<sound::AudioEngine> engine(sound::AudioEngine::Open(-1));
     if (!engine) std::fprintf(stderr, "no audio device: sound is not played\n");
 
     const std::string f = file.toStdString();
@@ -229,12 +230,12 @@ int main(int argc, char** argv) {
             RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-i", f, "-pix_fmt", "bgra", "-f", "null", "-"});
     });
     const char* only = getenv("BENCH_MEDIA_ONLY");  // "sw" or "gl": one mode, for profiling
-    const PlayResult sw = only && std::strcmp(only, "sw") ? PlayResult{} : PlayToEnd(file, TZnDDriver::pdSoftware, engine);
+    const PlayResult sw = only && std::strcmp(only, "sw") ? PlayResult{} : PlayToEnd(file, video::TZnDDriver::pdSoftware, engine);
     const double ffmpegPlain = RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", f, "-f", "null", "-"});
     // The GPU path's baseline at the pace of the picture: ffmpeg decoding in real time without conversion.
     const double ffmpegPlainRealTime =
         RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-i", f, "-f", "null", "-"});
-    const PlayResult gl = only && std::strcmp(only, "gl") ? PlayResult{} : PlayToEnd(file, TZnDDriver::pdOpenGL, engine);
+    const PlayResult gl = only && std::strcmp(only, "gl") ? PlayResult{} : PlayToEnd(file, video::TZnDDriver::pdOpenGL, engine);
     const double stopMs = StopLatencyMs(file, engine);
 
     Bench("ffmpeg.bgra.cpu_s", ffmpegBgra, "s");

@@ -119,7 +119,7 @@ struct Anim10 {
 
 // Ten animating labels on a 1920 x 1080 overlay ticked by the precise clock every 16 ms.
 Anim10 MeasureAnim10(int seconds) {
-    zindo::TtextForm form(QStringLiteral("/nonexistent"), zindo::SystemClock());
+    zindo::overlay::TtextForm form(QStringLiteral("/nonexistent"), zindo::common::SystemClock());
     form.cFrameInit(kW, kH, false);
     form.PaintTimer->stop();
     AddTenAnimatedLabels(
@@ -133,7 +133,7 @@ Anim10 MeasureAnim10(int seconds) {
     constexpr int kInterval_ms = 16;
     Anim10 r;
     QElapsedTimer work;
-    zindo::PreciseTimer clock([&] {
+    zindo::common::PreciseTimer clock([&] {
         work.start();
         form.PaintTimerTimer();
         const double ms = work.nsecsElapsed() / 1e6;
@@ -154,8 +154,8 @@ Anim10 MeasureAnim10(int seconds) {
 // Process CPU seconds of a software screen playing a 1080p30 file for `seconds`, with or
 // without ten animating labels drawn over its picture.
 double ScreenCpu(bool overlay, int seconds) {
-    static zindo::ScreenHost host;
-    auto screen = std::make_unique<zindo::TVLCForm>(host, zindo::SystemClock());
+    static zindo::screens::ScreenHost host;
+    auto screen = std::make_unique<zindo::screens::TVLCForm>(host, zindo::common::SystemClock());
     screen->setScreenNumber(2);
     screen->InitRoot(QStringLiteral("Game"));
     screen->loadINISettings();
@@ -174,7 +174,7 @@ double ScreenCpu(bool overlay, int seconds) {
             },
             (seconds + 5) * 1000);
     }
-    screen->PlayListEx(QStringLiteral("Loop"), QStringLiteral("clip.mp4"), 100, 1, zindo::paNormal, 0, QString());
+    screen->PlayListEx(QStringLiteral("Loop"), QStringLiteral("clip.mp4"), 100, 1, zindo::definitions::paNormal, 0, QString());
     RunEventsFor(1000);  // the player is up and painting
     const double cpu0 = CpuSeconds();
     RunEventsFor(seconds * 1000);
@@ -231,12 +231,12 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     PrepareHome(home.path());
     QApplication app(argc, argv);
-    zindo::ManualClock clock;
-    zindo::TtextForm form(QStringLiteral("/nonexistent"), clock);
+    zindo::common::ManualClock clock;
+    zindo::overlay::TtextForm form(QStringLiteral("/nonexistent"), clock);
     form.cFrameInit(kW, kH, false);
     for (int i = 0; i < 50; ++i) {
         const QString name = QStringLiteral("L%1").arg(i);
-        zindo::TFontObject* l = form.AddLabel(name, QStringLiteral("DejaVu Sans"), 3 + i % 4, 0x00FFFF, 0, 0, 0,
+        zindo::overlay::TFontObject* l = form.AddLabel(name, QStringLiteral("DejaVu Sans"), 3 + i % 4, 0x00FFFF, 0, 0, 0,
                                               2 + (i % 5) * 19, 2 + (i / 5) * 9.5, 0, 1);
         l->ShadowType = i % 3;
         form.SetLabel(name, QStringLiteral("SCORE %1").arg(i * 1000), 1, QString());
@@ -274,14 +274,14 @@ int main(int argc, char** argv) {
     const double idlePct = perTick * 30 * 100;
 
     // One 72-pixel outlined label with its shadow stamps against QPainter's own text.
-    const zindo::TextStyle style{QStringLiteral("DejaVu Sans"), 72, 0};
+    const zindo::overlay::TextStyle style{QStringLiteral("DejaVu Sans"), 72, 0};
     const QString text = QStringLiteral("SCORE 1000");
     auto render = [&] {
-        QImage img = zindo::zndRenderText(text, style, 0xFFFF0000, 0xFF808080, 2, 2, 2, 1, 0, 0);
+        QImage img = zindo::overlay::zndRenderText(text, style, 0xFFFF0000, 0xFF808080, 2, 2, 2, 1, 0, 0);
         benchmark::DoNotOptimize(img.constBits());
     };
-    const QFont plainFont = zindo::MakeLabelFont(style.face, style.height_px, 0, true);
-    const QSize size = zindo::MeasureLabelText(plainFont, text, 0);
+    const QFont plainFont = zindo::overlay::MakeLabelFont(style.face, style.height_px, 0, true);
+    const QSize size = zindo::overlay::MeasureLabelText(plainFont, text, 0);
     auto qpainter = [&] {
         QImage img(size, QImage::Format_ARGB32_Premultiplied);
         img.fill(0);

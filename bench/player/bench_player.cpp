@@ -20,6 +20,7 @@
 #include "platform/endpoint.h"
 
 using namespace zindo;
+using namespace zindo::player;
 using namespace zindo::testing;
 using Steady = std::chrono::steady_clock;
 

@@ -34,6 +34,7 @@
 namespace {
 
 using namespace zindo;
+using namespace zindo::screens;
 
 using zindo::testing::RunFfmpeg;
 
@@ -75,7 +76,7 @@ void Print(const QByteArray& name, double value, const char* unit) {
 // The driver side of the measured screens.
 ScreenHost g_screenHost;
 
-class NoServices : public DriverServices {
+class NoServices : public driver::DriverServices {
 public:
     ScreenWindowApi* CreateScreenWindow(int) override { return nullptr; }
     void RunInitBatch(const QString&) override {}
@@ -87,7 +88,7 @@ public:
 };
 
 std::unique_ptr<TVLCForm> MakeScreen(int n, QRect where, const QStringList& lists) {
-    auto f = std::make_unique<TVLCForm>(g_screenHost, SystemClock());
+    auto f = std::make_unique<TVLCForm>(g_screenHost, common::SystemClock());
     f->setScreenNumber(n);
     f->InitRoot(QStringLiteral("Game"));
     f->loadINISettings();
@@ -125,7 +126,7 @@ void ThreeScreens(const QString& game) {
         screens.push_back(MakeScreen(i, QRect(i * 640, 0, 640, 360), {QStringLiteral("s%1").arg(i)}));
     const double self0 = CpuSeconds(RUSAGE_SELF);
     for (int i = 0; i < 3; ++i)
-        screens[i]->PlayListEx(QStringLiteral("s%1").arg(i), QStringLiteral("clip.mp4"), 100, 1, paNormal, 0, QString());
+        screens[i]->PlayListEx(QStringLiteral("s%1").arg(i), QStringLiteral("clip.mp4"), 100, 1, definitions::paNormal, 0, QString());
     RunEventsFor(20500);
     const double playCpu = CpuSeconds(RUSAGE_SELF) - self0;
     int dropped = 0;
@@ -162,7 +163,7 @@ bool MakeLatencyClips(const QString& game) {
 void Latency(int n, const char* prefix) {
     auto screen = MakeScreen(n, QRect(0, 400, 640, 360), {QStringLiteral("lat0"), QStringLiteral("lat1")});
     NoServices services;
-    CommandDispatcher dispatcher(g_screenHost.Screens(), services);
+    driver::CommandDispatcher dispatcher(g_screenHost.Screens(), services);
     std::vector<double> ms;
     for (int i = 0; i < 51; ++i) {
         const QString text =

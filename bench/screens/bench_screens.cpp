@@ -61,11 +61,11 @@ int main(int argc, char** argv) {
     });
     int accepted = 0;
     const double scanMs = MedianMs(kRounds, [&] {
-        auto pl = zindo::ScanPlayListFolder(game, QStringLiteral("attract"), 0, 2, 100, now);
+        auto pl = zindo::screens::ScanPlayListFolder(game, QStringLiteral("attract"), 0, 2, 100, now);
         accepted = pl ? pl->MediaCount : -1;
     });
     const double shuffleMs = MedianMs(kRounds, [&] {
-        auto pl = zindo::ScanPlayListFolder(game, QStringLiteral("attract"), 1, 2, 100, now);
+        auto pl = zindo::screens::ScanPlayListFolder(game, QStringLiteral("attract"), 1, 2, 100, now);
     });
 
     std::printf("folder of %zu files, %d accepted, locale %s, median of %d rounds\n", listed, accepted,

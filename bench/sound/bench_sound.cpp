@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace zindo;
+using namespace zindo::sound;
 
 namespace {
 

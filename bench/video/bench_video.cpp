@@ -65,7 +65,7 @@ void BM_Memcpy(benchmark::State& state) {
 void BM_Rotate90(benchmark::State& state) {
     std::vector<uint32_t> dst(Src().size());
     for (auto _ : state) {
-        zindo::RotateCopy90(Src().data(), dst.data(), kW, kH);
+        zindo::video::RotateCopy90(Src().data(), dst.data(), kW, kH);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
@@ -74,7 +74,7 @@ void BM_Rotate90(benchmark::State& state) {
 void BM_Blend(benchmark::State& state) {
     std::vector<uint32_t> dst(Src().size(), 0xFF204060u);
     for (auto _ : state) {
-        zindo::BlendImage32(reinterpret_cast<const uint8_t*>(Src().data()), kW, kH,
+        zindo::video::BlendImage32(reinterpret_cast<const uint8_t*>(Src().data()), kW, kH,
                             reinterpret_cast<uint8_t*>(dst.data()), kW, kH, 0, 0, kW, kH);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
@@ -101,7 +101,7 @@ std::unique_ptr<AVFrame, FrameFree> MakeYuvFrame() {
     return f;
 }
 
-zindo::TOpenGLVideoControl* g_panel = nullptr;
+zindo::video::TOpenGLVideoControl* g_panel = nullptr;
 AVFrame* g_frame = nullptr;
 
 QOpenGLFunctions_3_3_Core* CurrentGl() {
@@ -289,12 +289,12 @@ int main(int argc, char** argv) {
 
     auto frame = MakeYuvFrame();
     g_frame = frame.get();
-    std::unique_ptr<zindo::TOpenGLVideoControl> panel;
+    std::unique_ptr<zindo::video::TOpenGLVideoControl> panel;
     // Effects are measured at a fixed moment: 3 s in, when every particle effect is in full swing.
-    zindo::ManualClock effectClock;
+    zindo::common::ManualClock effectClock;
     bool gl = false;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        panel = std::make_unique<zindo::TOpenGLVideoControl>(nullptr, &effectClock);
+        panel = std::make_unique<zindo::video::TOpenGLVideoControl>(nullptr, &effectClock);
         panel->SetLogSink([](const QString&) {});
         panel->setGeometry(0, 0, kW, kH);
         panel->show();
@@ -321,11 +321,11 @@ int main(int argc, char** argv) {
         benchmark::DoNotOptimize(dst.data());
     };
     auto rotate = [&] {
-        zindo::RotateCopy90(Src().data(), dst.data(), kW, kH);
+        zindo::video::RotateCopy90(Src().data(), dst.data(), kW, kH);
         benchmark::DoNotOptimize(dst.data());
     };
     auto blend = [&] {
-        zindo::BlendImage32(reinterpret_cast<const uint8_t*>(Src().data()), kW, kH,
+        zindo::video::BlendImage32(reinterpret_cast<const uint8_t*>(Src().data()), kW, kH,
                             reinterpret_cast<uint8_t*>(dst.data()), kW, kH, 0, 0, kW, kH);
         benchmark::DoNotOptimize(dst.data());
     };
@@ -383,11 +383,11 @@ int main(int argc, char** argv) {
         static const char* const kEffectNames[12] = {"none", "smoke", "explosion", "heat_haze", "film_grain", "fire",
                                                      "fireworks", "shake", "lightning", "fireworks2", "dmd", "dmd_old"};
         for (int type = 1; type <= 11; ++type) {
-            const auto effect = static_cast<zindo::TEffectType>(type);
+            const auto effect = static_cast<zindo::video::TEffectType>(type);
             g_panel->StartEffectType(effect, 1.0f, 0);
             effectClock.advance(3000);
             auto plain = [&] {
-                g_panel->SetEffectType(zindo::TEffectType::etNone);
+                g_panel->SetEffectType(zindo::video::TEffectType::etNone);
                 frame();
             };
             auto withEffect = [&] {
@@ -400,7 +400,7 @@ int main(int argc, char** argv) {
         g_panel->DisableEffects();
 
         // The driver-2 panel's plain frame against the driver-1 panel's.
-        zindo::TDX11VideoControl panel2;
+        zindo::video::TDX11VideoControl panel2;
         panel2.SetLogSink([](const QString&) {});
         panel2.setGeometry(0, 0, kW, kH);
         panel2.show();

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace zindo {
+namespace zindo::common {
 
 namespace {
 
@@ -106,4 +106,4 @@ void ManualClock::advance(int64_t delta_ms) {
     now_ms_ = target;
 }
 
-}  // namespace zindo
+}  // namespace zindo::common

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace zindo {
+namespace zindo::common {
 
 class Timer {
 public:
@@ -59,4 +59,4 @@ private:
     std::vector<ManualTimer*> timers_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::common

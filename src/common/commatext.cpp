@@ -1,6 +1,6 @@
 #include "common/commatext.h"
 
-namespace zindo {
+namespace zindo::common {
 
 namespace {
 inline bool isBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
@@ -48,4 +48,4 @@ QStringList SplitCommaText(const QString& line) {
     return out;
 }
 
-}  // namespace zindo
+}  // namespace zindo::common

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace zindo {
+namespace zindo::common {
 
 // Splits a line into fields: "," separates; a field that begins with a double quote runs to
 // the matching quote ("" inside stands for one); outside quotes, blanks and control
@@ -12,4 +12,4 @@ namespace zindo {
 // gives a final empty field; a NUL character ends the text.
 QStringList SplitCommaText(const QString& line);
 
-}  // namespace zindo
+}  // namespace zindo::common

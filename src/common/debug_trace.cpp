@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
-namespace zindo {
+namespace zindo::common {
 
 namespace {
 std::atomic<bool> g_trace_enabled{false};
@@ -31,4 +31,4 @@ void DebugTrace(const QString& text) {
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
 }
 
-}  // namespace zindo
+}  // namespace zindo::common

@@ -5,7 +5,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace zindo {
+namespace zindo::common {
 
 class Clock;
 
@@ -23,4 +23,4 @@ QString FormatDebugTraceLine(int64_t tick_ms, const QString& text);
 // Writes the formatted line while the switch is on; nothing otherwise.
 void DebugTrace(const QString& text);
 
-}  // namespace zindo
+}  // namespace zindo::common

@@ -6,7 +6,7 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 
-namespace zindo {
+namespace zindo::common {
 
 std::optional<int32_t> ParseIniInteger(const QString& text) {
     QString t = text;
@@ -232,4 +232,4 @@ bool IniFile::EraseSection(const QString& section) {
     return save();
 }
 
-}  // namespace zindo
+}  // namespace zindo::common

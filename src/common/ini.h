@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace zindo {
+namespace zindo::common {
 
 // Integer text as the settings reader accepts it: optional blanks and sign, decimal digits
 // or hex after "$" or "0x"; anything else (or a value outside 32 bits) is not a number.
@@ -64,4 +64,4 @@ private:
     mutable bool loadedOnce_ = false;
 };
 
-}  // namespace zindo
+}  // namespace zindo::common

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace zindo {
+namespace zindo::common {
 
 JsonValue JsonValue::makeBool(bool b) { JsonValue v; v.kind_ = Kind::Bool; v.bool_ = b; return v; }
 JsonValue JsonValue::makeInteger(int64_t i) { JsonValue v; v.kind_ = Kind::Integer; v.int_ = i; return v; }
@@ -334,4 +334,4 @@ std::optional<JsonValue> parseLenientJson(const QString& text) {
     return p.parseDocument();
 }
 
-}  // namespace zindo
+}  // namespace zindo::common

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace zindo {
+namespace zindo::common {
 
 class JsonValue {
 public:
@@ -62,4 +62,4 @@ private:
 // bad hex escape, nesting deeper than 256). Trailing blanks and comments are allowed.
 std::optional<JsonValue> parseLenientJson(const QString& text);
 
-}  // namespace zindo
+}  // namespace zindo::common

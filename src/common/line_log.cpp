@@ -5,7 +5,7 @@
 #include "common/clock.h"
 #include "common/paths.h"
 
-namespace zindo {
+namespace zindo::common {
 
 namespace {
 Clock* g_logClock = nullptr;
@@ -35,4 +35,4 @@ void LogLine(const QString& text) {
     LogLineAlways(text);
 }
 
-}  // namespace zindo
+}  // namespace zindo::common

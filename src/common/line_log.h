@@ -5,7 +5,7 @@
 #include <QString>
 #include <stdexcept>
 
-namespace zindo {
+namespace zindo::common {
 
 class Clock;
 
@@ -32,4 +32,4 @@ void LogLine(const QString& text);
 // The same, whatever LogEnabled says (statistics lines).
 void LogLineAlways(const QString& text);
 
-}  // namespace zindo
+}  // namespace zindo::common

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace zindo {
+namespace zindo::common {
 
 QString WithTrailingSlash(const QString& folder) {
     if (folder.isEmpty() || folder.endsWith(u'/')) return folder;
@@ -76,4 +76,4 @@ bool DirExistsCI(const QString& path) {
     return fi.exists() && fi.isDir();
 }
 
-}  // namespace zindo
+}  // namespace zindo::common

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace zindo {
+namespace zindo::common {
 
 // The program folder with a trailing "/": $ZINDO_HOME when set, else the executable's folder.
 // Read once per process.
@@ -26,4 +26,4 @@ bool DirExistsCI(const QString& path);
 // Ensures a trailing "/".
 QString WithTrailingSlash(const QString& folder);
 
-}  // namespace zindo
+}  // namespace zindo::common

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace zindo {
+namespace zindo::common {
 
 PreciseTimer::PreciseTimer(std::function<void()> onTimeout)
     : fn_(std::move(onTimeout)), context_(std::make_unique<QObject>()) {}
@@ -72,4 +72,4 @@ void PreciseTimer::post() {
         Qt::QueuedConnection);
 }
 
-}  // namespace zindo
+}  // namespace zindo::common

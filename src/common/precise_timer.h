@@ -16,7 +16,7 @@
 
 #include "common/clock.h"
 
-namespace zindo {
+namespace zindo::common {
 
 class PreciseTimer : public Timer {
 public:
@@ -48,4 +48,4 @@ private:
     std::atomic<uint64_t> missed_{0};
 };
 
-}  // namespace zindo
+}  // namespace zindo::common

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace zindo {
+namespace zindo::common {
 
 // Round half to even; values outside the 64-bit range or NaN give 0.
 inline int64_t RoundHalfEven(double x) {
@@ -20,4 +20,4 @@ inline int64_t RoundHalfEven(double x) {
     return r;
 }
 
-}  // namespace zindo
+}  // namespace zindo::common

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-namespace zindo {
+namespace zindo::common {
 
 namespace {
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; undefined codes map to themselves.
@@ -94,4 +94,4 @@ QStringList SplitTextLines(const QString& text) {
     return lines;
 }
 
-}  // namespace zindo
+}  // namespace zindo::common

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace zindo {
+namespace zindo::common {
 
 enum class TextEncoding { Windows1252, Utf8Bom, Utf16LE, Utf16BE };
 
@@ -23,4 +23,4 @@ std::optional<QString> ReadTextFile(const QString& path, TextEncoding* found = n
 // Splits decoded text into lines; a final line break does not add an empty line.
 QStringList SplitTextLines(const QString& text);
 
-}  // namespace zindo
+}  // namespace zindo::common

@@ -10,7 +10,7 @@
 #include "common/textfile.h"
 #include "common/line_log.h"
 
-namespace zindo {
+namespace zindo::definitions {
 
 namespace {
 
@@ -18,16 +18,16 @@ constexpr int64_t kOneDayMs = 24LL * 60 * 60 * 1000;
 
 // The lines of a definition file after its header; empty when the file cannot be read.
 QStringList recordLines(const QString& path) {
-    const std::optional<QString> text = ReadTextFile(ResolvePath(path));
+    const std::optional<QString> text = common::ReadTextFile(common::ResolvePath(path));
     if (!text) return {};
-    QStringList lines = SplitTextLines(*text);
+    QStringList lines = common::SplitTextLines(*text);
     if (!lines.isEmpty()) lines.removeFirst();
     return lines;
 }
 
 // A playlist folder must stay inside the game folder: no absolute path, no drive, no "..".
 bool staysInsideGame(const QString& folder) {
-    const QString p = NormalizeSeparators(folder);
+    const QString p = common::NormalizeSeparators(folder);
     if (p.startsWith(u'/') || (p.size() >= 2 && p[1] == u':')) return false;
     const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
     for (const QString& part : parts)
@@ -60,7 +60,7 @@ std::optional<int> ParseDecimalInt(const QString& text) {
 }
 
 std::optional<TZndScreen> ParseScreenLine(const QString& line) {
-    const QStringList f = SplitCommaText(line);
+    const QStringList f = common::SplitCommaText(line);
     if (f.size() < TZndScreen::kMinFields) return std::nullopt;
     TZndScreen s;
     s.Number = IntOrDefault(f[0], 5);
@@ -75,7 +75,7 @@ std::optional<TZndScreen> ParseScreenLine(const QString& line) {
 }
 
 std::optional<TZndPlayList> ParsePlayListLine(const QString& line) {
-    const QStringList f = SplitCommaText(line);
+    const QStringList f = common::SplitCommaText(line);
     if (f.size() < TZndPlayList::kMinFields) return std::nullopt;
     TZndPlayList p;
     p.ScreenN = IntOrDefault(f[0], 5);
@@ -89,7 +89,7 @@ std::optional<TZndPlayList> ParsePlayListLine(const QString& line) {
 }
 
 std::optional<TZndEvent> ParseEventLine(const QString& line, int64_t now_ms) {
-    const QStringList f = SplitCommaText(line);
+    const QStringList f = common::SplitCommaText(line);
     if (f.size() < TZndEvent::kMinFields) return std::nullopt;
     TZndEvent e;
     e.Id = IntOrDefault(f[0], 5);
@@ -112,22 +112,22 @@ std::optional<TZndEvent> ParseEventLine(const QString& line, int64_t now_ms) {
     return e;
 }
 
-TZndInterface::TZndInterface(const QString& tableroot) : TZndInterface(tableroot, SystemClock()) {}
+TZndInterface::TZndInterface(const QString& tableroot) : TZndInterface(tableroot, common::SystemClock()) {}
 
-TZndInterface::TZndInterface(const QString& tableroot, const Clock& clock) : clock_(clock) {
-    LogLine(QStringLiteral("ZND Interface Started ") + tableroot);
-    EXEPath = ExePath();
+TZndInterface::TZndInterface(const QString& tableroot, const common::Clock& clock) : clock_(clock) {
+    common::LogLine(QStringLiteral("ZND Interface Started ") + tableroot);
+    EXEPath = common::ExePath();
     TableRootDir = tableroot;
-    QDir().mkpath(ResolvePath(tableroot));  // a failure leaves the files absent
+    QDir().mkpath(common::ResolvePath(tableroot));  // a failure leaves the files absent
     loadSettings();
-    LogLine(QStringLiteral("ZND Interface Started Finished") + tableroot);
+    common::LogLine(QStringLiteral("ZND Interface Started Finished") + tableroot);
 }
 
 TZndInterface::~TZndInterface() {
     // A destructor must not throw: a log that cannot be written loses this one line.
     try {
-        LogLine(QStringLiteral("ZND Interface Destroy ") + TableRootDir);
-    } catch (const EInOutError&) {
+        common::LogLine(QStringLiteral("ZND Interface Destroy ") + TableRootDir);
+    } catch (const common::EInOutError&) {
     }
 }
 
@@ -137,7 +137,7 @@ QString TZndInterface::gameFile(const char* name) const {
 
 void TZndInterface::loadSettings() {
     const QString screensPath = gameFile("screens.znd");
-    if (!FileExistsCI(screensPath)) {
+    if (!common::FileExistsCI(screensPath)) {
         active = false;
         return;
     }
@@ -149,18 +149,18 @@ void TZndInterface::loadSettings() {
 
     PlayLists.clear();
     const QString playlistsPath = gameFile("playlists.znd");
-    if (FileExistsCI(playlistsPath)) {
+    if (common::FileExistsCI(playlistsPath)) {
         for (const QString& line : recordLines(playlistsPath)) {
             std::optional<TZndPlayList> p = ParsePlayListLine(line);
             if (!p) continue;
-            if (staysInsideGame(p->pFolder)) QDir().mkpath(ResolvePath(TableRootDir + u'\\' + p->pFolder));
+            if (staysInsideGame(p->pFolder)) QDir().mkpath(common::ResolvePath(TableRootDir + u'\\' + p->pFolder));
             PlayLists.push_back(std::move(*p));
         }
     }
 
     tEvents.clear();
     const QString triggersPath = gameFile("triggers.znd");
-    if (FileExistsCI(triggersPath)) {
+    if (common::FileExistsCI(triggersPath)) {
         const int64_t now_ms = clock_.monotonicMs();
         for (const QString& line : recordLines(triggersPath)) {
             std::optional<TZndEvent> e = ParseEventLine(line, now_ms);
@@ -182,7 +182,7 @@ QString TZndInterface::getFilterSt() {
         e.eNumChecks = 0;
         e.eSwitchALL.clear();
 
-        const QStringList conditions = SplitCommaText(e.Trigger);
+        const QStringList conditions = common::SplitCommaText(e.Trigger);
         for (qsizetype i = 0; i < conditions.size(); ++i) {
             QString s = conditions[i];
             QString valueText = QStringLiteral("1");
@@ -233,4 +233,4 @@ QString TZndInterface::getScreensInfo() const {
     return text;
 }
 
-}  // namespace zindo
+}  // namespace zindo::definitions

@@ -16,9 +16,12 @@
 #include "definitions/play_action.h"
 #include "definitions/switch_index.h"
 
-namespace zindo {
-
+namespace zindo::common {
 class Clock;
+}
+
+namespace zindo::definitions {
+
 
 // Decimal integer as the definition files write it: optional blanks, optional sign, digits,
 // nothing after; must fit 32 bits. nullopt otherwise.
@@ -95,7 +98,7 @@ public:
     // Create(tableroot): logs, creates the game folder, loads the three files. tableroot is
     // the game folder as the driver writes it (Windows separators accepted, no trailing one).
     explicit TZndInterface(const QString& tableroot);
-    TZndInterface(const QString& tableroot, const Clock& clock);
+    TZndInterface(const QString& tableroot, const common::Clock& clock);
     ~TZndInterface();  // logs "ZND Interface Destroy " + TableRootDir
 
     TZndInterface(const TZndInterface&) = delete;
@@ -126,8 +129,8 @@ private:
     QString gameFile(const char* name) const;
     void rebuildIndex();
 
-    const Clock& clock_;
+    const common::Clock& clock_;
     SwitchIndex switchIndex_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::definitions

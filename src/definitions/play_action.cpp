@@ -1,6 +1,6 @@
 #include "definitions/play_action.h"
 
-namespace zindo {
+namespace zindo::definitions {
 
 PlayAction PlayTypeCode(const QString& word) {
     static const struct {
@@ -17,4 +17,4 @@ PlayAction PlayTypeCode(const QString& word) {
     return paNormal;
 }
 
-}  // namespace zindo
+}  // namespace zindo::definitions

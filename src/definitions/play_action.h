@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace zindo {
+namespace zindo::definitions {
 
 enum PlayAction : int {
     paNormal = 0,
@@ -26,4 +26,4 @@ enum PlayAction : int {
 // The action a triggers-file word names (exact, case-sensitive); any other text gives paNormal.
 PlayAction PlayTypeCode(const QString& word);
 
-}  // namespace zindo
+}  // namespace zindo::definitions

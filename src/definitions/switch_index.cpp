@@ -2,7 +2,7 @@
 
 #include <climits>
 
-namespace zindo {
+namespace zindo::definitions {
 
 namespace {
 inline bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
@@ -38,4 +38,4 @@ std::span<const uint32_t> SwitchIndex::Find(QChar letter, int number) const {
     return it->second;
 }
 
-}  // namespace zindo
+}  // namespace zindo::definitions

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace zindo {
+namespace zindo::definitions {
 
 class SwitchIndex {
 public:
@@ -32,4 +32,4 @@ private:
     std::unordered_map<uint64_t, std::vector<uint32_t>> map_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::definitions

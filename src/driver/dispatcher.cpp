@@ -7,7 +7,7 @@
 #include "driver/message_types.h"
 #include "screens/screen_table.h"
 
-namespace zindo {
+namespace zindo::driver {
 
 namespace {
 // Keeps a 32-bit counter from wrapping when hold times add up.
@@ -19,14 +19,14 @@ int32_t saturatingAdd(int32_t a, int64_t b) {
 }
 }  // namespace
 
-CommandDispatcher::CommandDispatcher(ScreenTable& screens, DriverServices& services)
+CommandDispatcher::CommandDispatcher(screens::ScreenTable& screens, DriverServices& services)
     : screens_(screens), services_(services) {}
 
 void CommandDispatcher::ProcessJSONMsg(const QString& text, bool force) {
     try {
-        const auto parsed = parseLenientJson(text);
+        const auto parsed = common::parseLenientJson(text);
         if (!parsed || !parsed->isObject()) return;
-        const JsonValue& msg = *parsed;
+        const common::JsonValue& msg = *parsed;
         const auto mt = msg.getInt64(QStringLiteral("mt"));
         if (!mt) return;
         const MessageType* type = FindMessageType(*mt);
@@ -41,7 +41,7 @@ void CommandDispatcher::ProcessJSONMsg(const QString& text, bool force) {
         const auto sn = msg.getInt(QStringLiteral("SN"));
         if (!sn || !type) return;
         const bool allScreens = type->scope == MsgScope::AnyScreen && *sn == 99;
-        if (!allScreens && !ScreenTable::valid(*sn)) return;
+        if (!allScreens && !screens::ScreenTable::valid(*sn)) return;
         run(*type, msg, *sn, text);
     } catch (...) {
         // A failing command has no further effect; the next message is handled normally.
@@ -82,7 +82,7 @@ void CommandDispatcher::TickHold(int interval_ms) {
 namespace {
 
 // Reads the keys of a message type in order into the call; false at the first missing key.
-bool readKeys(const JsonValue& msg, const MessageType& type, MsgCall& call) {
+bool readKeys(const common::JsonValue& msg, const MessageType& type, MsgCall& call) {
     for (int k = 0; k < kMaxMsgKeys; ++k) {
         const MsgKey& key = type.keys[static_cast<size_t>(k)];
         if (!key.name) break;
@@ -102,8 +102,8 @@ bool readKeys(const JsonValue& msg, const MessageType& type, MsgCall& call) {
 
 }  // namespace
 
-void CommandDispatcher::run(const MessageType& type, const JsonValue& msg, int sn, const QString& text) {
-    ScreenWindowApi* window = nullptr;
+void CommandDispatcher::run(const MessageType& type, const common::JsonValue& msg, int sn, const QString& text) {
+    screens::ScreenWindowApi* window = nullptr;
     if (type.scope == MsgScope::Screen) {
         window = screens_.at(sn);
         if (!window) return;
@@ -113,4 +113,4 @@ void CommandDispatcher::run(const MessageType& type, const JsonValue& msg, int s
     if (type.call) type.call(call);
 }
 
-}  // namespace zindo
+}  // namespace zindo::driver

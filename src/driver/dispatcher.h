@@ -9,11 +9,16 @@
 #include <cstdint>
 #include <vector>
 
-namespace zindo {
+namespace zindo::common {
+class JsonValue;
+}
+namespace zindo::screens {
+class ScreenTable;
+}
+
+namespace zindo::driver {
 
 class DriverServices;
-class JsonValue;
-class ScreenTable;
 struct MessageType;
 
 struct DelayedMsg {
@@ -23,7 +28,7 @@ struct DelayedMsg {
 
 class CommandDispatcher {
 public:
-    CommandDispatcher(ScreenTable& screens, DriverServices& services);
+    CommandDispatcher(screens::ScreenTable& screens, DriverServices& services);
 
     // Handles one command text; never raises.
     void ProcessJSONMsg(const QString& text, bool force);
@@ -40,12 +45,12 @@ public:
 
 private:
     // Checks the type's screen, reads its keys and makes its call.
-    void run(const MessageType& type, const JsonValue& msg, int sn, const QString& text);
+    void run(const MessageType& type, const common::JsonValue& msg, int sn, const QString& text);
 
-    ScreenTable& screens_;
+    screens::ScreenTable& screens_;
     DriverServices& services_;
     int32_t msgHoldMS_ = -1;
     std::vector<DelayedMsg> delayedMsgQueue_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::driver

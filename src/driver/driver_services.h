@@ -6,16 +6,19 @@
 
 #include <QString>
 
-namespace zindo {
-
+namespace zindo::screens {
 class ScreenWindowApi;
+}
+
+namespace zindo::driver {
+
 
 class DriverServices {
 public:
     virtual ~DriverServices() = default;
 
     // Frees any window in slot n, creates a new screen window numbered n and puts it there.
-    virtual ScreenWindowApi* CreateScreenWindow(int n) = 0;
+    virtual screens::ScreenWindowApi* CreateScreenWindow(int n) = 0;
     // Runs the game's start batch once per game.
     virtual void RunInitBatch(const QString& mediaFolder) = 0;
     virtual void PlayPositionalSound(const QString& ns, int sX, int sY, int sZ, int vol, const QString& sp) = 0;
@@ -26,4 +29,4 @@ public:
     virtual void EnableMsgQTimer() = 0;
 };
 
-}  // namespace zindo
+}  // namespace zindo::driver

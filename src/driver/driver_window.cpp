@@ -26,14 +26,14 @@
 #define ZINDO_VERSION_TEXT "0.0.0"
 #endif
 
-namespace zindo {
+namespace zindo::driver {
 
 using platform::EndpointClient;
 using platform::EndpointServer;
 using platform::MessageKind;
 using platform::ReceivedMessage;
 
-TMainDisplayForm::TMainDisplayForm(QStringList args, DriverHooks hooks, Clock& clock, QWidget* parent)
+TMainDisplayForm::TMainDisplayForm(QStringList args, DriverHooks hooks, common::Clock& clock, QWidget* parent)
     : QWidget(parent),
       args_(std::move(args)),
       hooks_(std::move(hooks)),
@@ -42,8 +42,8 @@ TMainDisplayForm::TMainDisplayForm(QStringList args, DriverHooks hooks, Clock& c
       b2s_(*this, clock, host_.Screens()),
       msgQTimer_(clock.createTimer([this] { msgQTimerTimer(); })),
       statsTimer_(clock.createTimer([this] { StatsTimerTimer(); })),
-      srvClient_(std::make_unique<EndpointClient>(srv_title)),
-      webClient_(std::make_unique<EndpointClient>(web_title)) {
+      srvClient_(std::make_unique<platform::EndpointClient>(srv_title)),
+      webClient_(std::make_unique<platform::EndpointClient>(web_title)) {
     setWindowTitle(caption_);
     msgQTimer_->setInterval(kMsgQInterval_ms);
     statsTimer_->setInterval(5000);
@@ -79,43 +79,43 @@ QString TMainDisplayForm::GetVersionText() {
 }
 
 bool TMainDisplayForm::FormCreate(QString* error) {
-    const QString exe = ExePath();
+    const QString exe = common::ExePath();
     QDir::setCurrent(exe);
     const QString arg1 = args_.value(0);
     const QString arg2 = args_.value(1);
 
-    LineLogSettings& log = LineLog();
+    common::LineLogSettings& log = common::LineLog();
     if (!arg2.isEmpty()) {
-        if (FileExistsCI(exe + QStringLiteral("VantorDebug.LOG"))) {
+        if (common::FileExistsCI(exe + QStringLiteral("VantorDebug.LOG"))) {
             log.LogFileName = exe + QStringLiteral("VantorDebug.LOG");
             log.LogEnabled = true;
         }
-        LogLine(QStringLiteral("Running Vantor Menu Display Driver"));
+        common::LogLine(QStringLiteral("Running Vantor Menu Display Driver"));
         caption_ = arg2;
         setWindowTitle(caption_);
         vantorMode_ = true;
-    } else if (FileExistsCI(exe + QStringLiteral("ZINDODebug.LOG"))) {
+    } else if (common::FileExistsCI(exe + QStringLiteral("ZINDODebug.LOG"))) {
         log.LogFileName = exe + QStringLiteral("ZINDODebug.LOG");
         log.LogEnabled = true;
     }
-    if (FileExistsCI(exe + QStringLiteral("ZINDOStats5.LOG"))) {
+    if (common::FileExistsCI(exe + QStringLiteral("ZINDOStats5.LOG"))) {
         log.LogFileName = exe + QStringLiteral("ZINDOStats5.LOG");
         statsTimer_->start(5000);
-    } else if (FileExistsCI(exe + QStringLiteral("ZINDOStats1.LOG"))) {
+    } else if (common::FileExistsCI(exe + QStringLiteral("ZINDOStats1.LOG"))) {
         log.LogFileName = exe + QStringLiteral("ZINDOStats1.LOG");
         statsTimer_->start(1000);
     }
-    LogLine(QStringLiteral("Display Driver Startup"));
+    common::LogLine(QStringLiteral("Display Driver Startup"));
 
     // Take the endpoint before greeting, so an answer to the greeting can reach us.
-    endpoint_ = std::make_unique<EndpointServer>(caption_, [this](const ReceivedMessage& m) { onEndpointMessage(m); });
+    endpoint_ = std::make_unique<platform::EndpointServer>(caption_, [this](const platform::ReceivedMessage& m) { onEndpointMessage(m); });
     if (!endpoint_->listen(error)) return false;
 
     SendPipeMSG(vantorMode_ ? QStringLiteral("DriverStartedXVantor") : QStringLiteral("DriverStartedX"));
     playerCount_ = 0;
     if (arg1.toLower() == u"/config") configMode_ = true;
-    if (QFileInfo::exists(QStringLiteral("ZNDDEBUG.TXT")) || FileExistsCI(exe + QStringLiteral("ZNDDEBUG.TXT"))) debugMemo_ = true;
-    if (FileExistsCI(exe + QStringLiteral("SendDebugMsgs.txt"))) SetDebugTraceEnabled(true);
+    if (QFileInfo::exists(QStringLiteral("ZNDDEBUG.TXT")) || common::FileExistsCI(exe + QStringLiteral("ZNDDEBUG.TXT"))) debugMemo_ = true;
+    if (common::FileExistsCI(exe + QStringLiteral("SendDebugMsgs.txt"))) common::SetDebugTraceEnabled(true);
     Label1->setText(QStringLiteral("Zindo Display Driver ") + GetVersionText());
     host_.State().VantorMode = vantorMode_;
     host_.State().ConfigMode = configMode_;
@@ -149,7 +149,7 @@ void TMainDisplayForm::FormShow() {
 void TMainDisplayForm::ConfigButClick() {
     if (!hooks_.openSetupDialog) {
         // Without a setup dialog there is nothing to wait for: the driver keeps running.
-        LogLine(QStringLiteral("Screen setup is not available"));
+        common::LogLine(QStringLiteral("Screen setup is not available"));
         AppendMemo(QStringLiteral("Screen setup is not available"));
         return;
     }
@@ -184,11 +184,11 @@ void TMainDisplayForm::AppendMemo(const QString& line) {
     if (debugMemo_) Memo1->appendPlainText(line);
 }
 
-void TMainDisplayForm::onEndpointMessage(const ReceivedMessage& m) {
+void TMainDisplayForm::onEndpointMessage(const platform::ReceivedMessage& m) {
     switch (m.kind) {
-    case MessageKind::CopyData: WMCopyData(m.bytes); break;
-    case MessageKind::PipeMsg: WMPipeMSG(platform::CutToAtom(QString::fromUtf8(m.bytes), platform::kPipeReadMaxChars)); break;
-    case MessageKind::Close: FormCloseQuery(); break;
+    case platform::MessageKind::CopyData: WMCopyData(m.bytes); break;
+    case platform::MessageKind::PipeMsg: WMPipeMSG(platform::CutToAtom(QString::fromUtf8(m.bytes), platform::kPipeReadMaxChars)); break;
+    case platform::MessageKind::Close: FormCloseQuery(); break;
     }
 }
 
@@ -210,13 +210,13 @@ void TMainDisplayForm::ProcessPipeMSG(const QString& text) {
     } else if (text == u"ZNDC") {
         playerCount_ += 1;
         AppendMemo(QStringLiteral("ZND Connection"));
-        LogLine(QStringLiteral("ZND Connection Increased"));
+        common::LogLine(QStringLiteral("ZND Connection Increased"));
     } else if (text == u"ZNDX") {
         playerCount_ -= 1;
-        LogLine(QStringLiteral("ZND Disconnect"));
+        common::LogLine(QStringLiteral("ZND Disconnect"));
         AppendMemo(QStringLiteral("ZND Disonnect!"));
         if (playerCount_ <= 0) {
-            LogLine(QStringLiteral("No Connections... closing Display"));
+            common::LogLine(QStringLiteral("No Connections... closing Display"));
             host_.State().ShuttingDown = true;  // the driver ends: nothing may start playing
             CloseAllDisplays();
             Terminate();
@@ -242,15 +242,15 @@ void TMainDisplayForm::SendSelfZnDMSG(const QString& text) {
 }
 
 void TMainDisplayForm::CloseAllDisplays() {
-    LogLine(QStringLiteral("Close All Display Handler"));
-    for (int i = 0; i < kScreenSlots; ++i) {
-        ScreenWindowApi* w = host_.Screens().at(i);
+    common::LogLine(QStringLiteral("Close All Display Handler"));
+    for (int i = 0; i < screens::kScreenSlots; ++i) {
+        screens::ScreenWindowApi* w = host_.Screens().at(i);
         if (!w) continue;
         w->hideWindow();
         w->destroyPlayer();
         w->requestClose();
     }
-    UnregisterGameFonts();  // the game's label fonts go with its screens
+    overlay::UnregisterGameFonts();  // the game's label fonts go with its screens
     if (hooks_.closeGame) hooks_.closeGame();
     b2s_.CloseGame();
     initBatchRan_ = false;
@@ -264,7 +264,7 @@ void TMainDisplayForm::msgQTimerTimer() {
 
 void TMainDisplayForm::StatsTimerTimer() {
     statsMsgCount_ += 1;
-    LogLineAlways(QString::number(statsMsgCount_));
+    common::LogLineAlways(QString::number(statsMsgCount_));
     statsMsgCount_ = 0;
 }
 
@@ -273,7 +273,7 @@ bool TMainDisplayForm::FormCloseQuery() {
         Terminate();
         return true;
     }
-    LogLine(QStringLiteral("Termination... FormCloseQuery"));
+    common::LogLine(QStringLiteral("Termination... FormCloseQuery"));
     Terminate();
     return false;
 }
@@ -285,23 +285,23 @@ void TMainDisplayForm::closeEvent(QCloseEvent* e) {
 
 void TMainDisplayForm::QueryEndSession() {
     sessionEnding_ = true;
-    LogLine(QStringLiteral("Termination... WMQueryEndSession"));
+    common::LogLine(QStringLiteral("Termination... WMQueryEndSession"));
     Terminate();
 }
 
 void TMainDisplayForm::EndSession(bool ending) {
     sessionEnding_ = ending;
-    LogLine(QStringLiteral("Termination... WMEndSession"));
+    common::LogLine(QStringLiteral("Termination... WMEndSession"));
     Terminate();
 }
 
-ScreenWindowApi* TMainDisplayForm::CreateScreenWindow(int n) {
-    if (!ScreenTable::valid(n) || !hooks_.newScreen) return nullptr;
-    if (ScreenWindowApi* old = host_.Screens().at(n)) {
+screens::ScreenWindowApi* TMainDisplayForm::CreateScreenWindow(int n) {
+    if (!screens::ScreenTable::valid(n) || !hooks_.newScreen) return nullptr;
+    if (screens::ScreenWindowApi* old = host_.Screens().at(n)) {
         host_.Screens().set(n, nullptr);
         if (hooks_.freeScreen) hooks_.freeScreen(old);
     }
-    ScreenWindowApi* w = hooks_.newScreen(n, host_);
+    screens::ScreenWindowApi* w = hooks_.newScreen(n, host_);
     if (!w) return nullptr;
     w->setScreenNumber(n);
     host_.Screens().set(n, w);
@@ -311,9 +311,9 @@ ScreenWindowApi* TMainDisplayForm::CreateScreenWindow(int n) {
 void TMainDisplayForm::RunInitBatch(const QString& mediaFolder) {
     if (initBatchRan_) return;
     initBatchRan_ = true;
-    const QString exe = ExePath();
+    const QString exe = common::ExePath();
     auto exists = [](const QString& folder) {
-        return FileExistsCI(folder + QStringLiteral("ZNDINIT.BAT")) || FileExistsCI(folder + QStringLiteral("ZNDINIT.sh"));
+        return common::FileExistsCI(folder + QStringLiteral("ZNDINIT.BAT")) || common::FileExistsCI(folder + QStringLiteral("ZNDINIT.sh"));
     };
     QString folder;
     if (exists(mediaFolder)) folder = mediaFolder;
@@ -321,9 +321,9 @@ void TMainDisplayForm::RunInitBatch(const QString& mediaFolder) {
     else return;
     QString why;
     if (platform::OpenBatchFile(folder + QStringLiteral("ZNDINIT.BAT"), folder, &why)) {
-        LogLine(QStringLiteral("Init batch started ") + folder);
+        common::LogLine(QStringLiteral("Init batch started ") + folder);
     } else {
-        LogLine(QStringLiteral("Init batch not run: ") + why);
+        common::LogLine(QStringLiteral("Init batch not run: ") + why);
     }
 }
 
@@ -347,4 +347,4 @@ void TMainDisplayForm::EnableMsgQTimer() {
     if (!msgQTimer_->isActive()) msgQTimer_->start(kMsgQInterval_ms);
 }
 
-}  // namespace zindo
+}  // namespace zindo::driver

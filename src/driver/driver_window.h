@@ -24,21 +24,29 @@ class QPlainTextEdit;
 class QPushButton;
 class QSystemTrayIcon;
 
-namespace zindo {
-
-class Clock;
-class Timer;
-class ScreenWindowApi;
-namespace platform {
+namespace zindo::platform {
 class EndpointServer;
 class EndpointClient;
 struct ReceivedMessage;
-}  // namespace platform
+}
+
+namespace zindo::common {
+class Clock;
+class Timer;
+}
+namespace zindo::platform {
+}
+namespace zindo::screens {
+class ScreenWindowApi;
+}
+
+namespace zindo::driver {
+
 
 // Connections from the driver core to subsystems built elsewhere. Unset hooks do nothing.
 struct DriverHooks {
-    std::function<ScreenWindowApi*(int, ScreenHost&)> newScreen;  // a new screen window numbered n
-    std::function<void(ScreenWindowApi*)> freeScreen;            // frees a replaced window
+    std::function<screens::ScreenWindowApi*(int, screens::ScreenHost&)> newScreen;  // a new screen window numbered n
+    std::function<void(screens::ScreenWindowApi*)> freeScreen;            // frees a replaced window
     std::function<void(const QString&, int, int, int, int, const QString&)> playPositionalSound;
     std::function<void(const QString&, const QString&, int)> playSoundTrigger;
     std::function<void(const QString&)> scriptSendMsg;
@@ -46,7 +54,7 @@ struct DriverHooks {
     std::function<void()> openSetupDialog;  // modal; the driver ends when it returns
 };
 
-class TMainDisplayForm : public QWidget, public DriverServices, public B2SHost {
+class TMainDisplayForm : public QWidget, public DriverServices, public game::B2SHost {
     Q_OBJECT
 public:
     static constexpr int kMsgQInterval_ms = 100;
@@ -54,7 +62,7 @@ public:
     static inline const QString web_title = QStringLiteral("ZnDServerMain");
 
     // args: the program arguments after the executable's path.
-    TMainDisplayForm(QStringList args, DriverHooks hooks, Clock& clock, QWidget* parent = nullptr);
+    TMainDisplayForm(QStringList args, DriverHooks hooks, common::Clock& clock, QWidget* parent = nullptr);
     ~TMainDisplayForm() override;
 
     // Start-up in order: log switches, greeting, endpoint. Returns false when the endpoint
@@ -89,21 +97,21 @@ public:
     void EndSession(bool ending);
 
     CommandDispatcher& Dispatcher() { return dispatcher_; }
-    ScreenHost& Host() { return host_; }
-    GameInit& B2S() { return b2s_; }
+    screens::ScreenHost& Host() { return host_; }
+    game::GameInit& B2S() { return b2s_; }
     int PlayerCount() const { return playerCount_; }
     bool VantorMode() const override { return vantorMode_; }
     bool DebugMemo() const override { return debugMemo_; }
     bool ConfigMode() const { return configMode_; }
     bool WebForward() const { return webForward_; }
     void setWebForward(bool on) { webForward_ = on; }
-    Timer& msgQTimer() { return *msgQTimer_; }
-    Timer& StatsTimer() { return *statsTimer_; }
+    common::Timer& msgQTimer() { return *msgQTimer_; }
+    common::Timer& StatsTimer() { return *statsTimer_; }
     QString Caption() const { return caption_; }
     static QString GetVersionText();
 
     // DriverServices
-    ScreenWindowApi* CreateScreenWindow(int n) override;
+    screens::ScreenWindowApi* CreateScreenWindow(int n) override;
     void RunInitBatch(const QString& mediaFolder) override;
     void PlayPositionalSound(const QString& ns, int sX, int sY, int sZ, int vol, const QString& sp) override;
     void B2SInitMsg(const QString& TN, const QString& RN) override;
@@ -127,12 +135,12 @@ private:
 
     QStringList args_;
     DriverHooks hooks_;
-    Clock& clock_;
-    ScreenHost host_;
+    common::Clock& clock_;
+    screens::ScreenHost host_;
     CommandDispatcher dispatcher_;
-    GameInit b2s_;
-    std::unique_ptr<Timer> msgQTimer_;
-    std::unique_ptr<Timer> statsTimer_;
+    game::GameInit b2s_;
+    std::unique_ptr<common::Timer> msgQTimer_;
+    std::unique_ptr<common::Timer> statsTimer_;
     std::unique_ptr<platform::EndpointServer> endpoint_;
     std::unique_ptr<platform::EndpointClient> srvClient_;
     std::unique_ptr<platform::EndpointClient> webClient_;
@@ -156,4 +164,4 @@ private:
     bool terminating_ = false;
 };
 
-}  // namespace zindo
+}  // namespace zindo::driver

@@ -6,7 +6,7 @@
 #include "driver/dispatcher.h"
 #include "screens/screen_table.h"
 
-namespace zindo {
+namespace zindo::driver {
 
 namespace {
 
@@ -17,7 +17,7 @@ using S = MsgScope;
 using M = MsgType;
 
 void createScreen(const MsgCall& c) {
-    ScreenWindowApi* w = c.services.CreateScreenWindow(c.sn);
+    screens::ScreenWindowApi* w = c.services.CreateScreenWindow(c.sn);
     if (!w) return;
     w->InitRoot(c.t(0));
     w->loadINISettings();
@@ -26,7 +26,7 @@ void createScreen(const MsgCall& c) {
 
 void playFunc(const MsgCall& c) {
     const QString& func = c.t(0);
-    ScreenWindowApi* w = c.window;
+    screens::ScreenWindowApi* w = c.window;
     if (func == u"pause") w->pause();
     else if (func == u"resume") w->resume();
     else if (func == u"stop") w->stop();
@@ -36,9 +36,9 @@ void playFunc(const MsgCall& c) {
 
 void customMsg(const MsgCall& c) {
     if (c.sn == 99) {
-        for (int i = 0; i < kScreenSlots; ++i)
-            if (ScreenWindowApi* w = c.screens.at(i)) w->CustomJSONMsg(c.text);
-    } else if (ScreenWindowApi* w = c.screens.at(c.sn)) {
+        for (int i = 0; i < screens::kScreenSlots; ++i)
+            if (screens::ScreenWindowApi* w = c.screens.at(i)) w->CustomJSONMsg(c.text);
+    } else if (screens::ScreenWindowApi* w = c.screens.at(c.sn)) {
         w->CustomJSONMsg(c.text);
     }
 }
@@ -106,4 +106,4 @@ const MessageType* FindMessageType(int64_t mt) {
     return nullptr;
 }
 
-}  // namespace zindo
+}  // namespace zindo::driver

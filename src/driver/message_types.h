@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <span>
 
-namespace zindo {
-
-class DriverServices;
+namespace zindo::screens {
 class ScreenTable;
 class ScreenWindowApi;
+}
+
+namespace zindo::driver {
+
+class DriverServices;
 class CommandDispatcher;
 
 // Message types, named after the automation method that writes each one (those without a
@@ -69,8 +72,8 @@ constexpr int kMaxMsgKeys = 11;  // type 201 reads the most
 struct MsgCall {
     CommandDispatcher& dispatcher;
     DriverServices& services;
-    ScreenTable& screens;
-    ScreenWindowApi* window;  // Screen scope: the window of slot sn; otherwise nullptr
+    screens::ScreenTable& screens;
+    screens::ScreenWindowApi* window;  // Screen scope: the window of slot sn; otherwise nullptr
     int sn;
     const QString& text;  // the whole message text
     std::array<QString, kMaxMsgKeys> texts{};
@@ -96,4 +99,4 @@ std::span<const MessageType> MessageTypes();
 // The entry of a type, or nullptr for a type the driver ignores.
 const MessageType* FindMessageType(int64_t mt);
 
-}  // namespace zindo
+}  // namespace zindo::driver

@@ -6,9 +6,9 @@
 #include "common/paths.h"
 #include "common/line_log.h"
 
-namespace zindo {
+namespace zindo::game {
 
-GameInit::GameInit(B2SHost& host, const Clock& clock, ScreenTable& screens, SwitchTables& tables)
+GameInit::GameInit(B2SHost& host, const common::Clock& clock, screens::ScreenTable& screens, SwitchTables& tables)
     : host_(host), clock_(clock), screens_(screens), tables_(tables), engine_(*this, clock, tables, screens) {}
 
 GameInit::~GameInit() { delayed_.Clear(); }
@@ -28,79 +28,79 @@ void GameInit::CloseGame() {
 
 void GameInit::B2SInitMsg(const QString& TN, const QString& RN) {
     const QString game = RN.isEmpty() ? TN : RN;
-    const QString G = ExePath() + QStringLiteral("ZNDVideos\\") + game;
-    LogLine(QStringLiteral("B2S IniTMsg ") + game);
+    const QString G = common::ExePath() + QStringLiteral("ZNDVideos\\") + game;
+    common::LogLine(QStringLiteral("B2S IniTMsg ") + game);
 
     if (defs_) {
-        if (NormalizeSeparators(G).compare(NormalizeSeparators(defs_->TableRootDir), Qt::CaseInsensitive) == 0) {
-            LogLine(QStringLiteral("Same B2S... skipping b2s init"));
+        if (common::NormalizeSeparators(G).compare(common::NormalizeSeparators(defs_->TableRootDir), Qt::CaseInsensitive) == 0) {
+            common::LogLine(QStringLiteral("Same B2S... skipping b2s init"));
             return;
         }
-        LogLine(QStringLiteral("New B2S... recreating"));
+        common::LogLine(QStringLiteral("New B2S... recreating"));
         freeDefinitions();
         host_.CloseAllDisplays();
     }
     gameScriptActive_ = false;
     if (hideForce_) {
-        LogLine(QStringLiteral("ZnDHideFOrce Mode exiting...."));
+        common::LogLine(QStringLiteral("ZnDHideFOrce Mode exiting...."));
         return;
     }
-    const QString hideMarker = ResolvePath(G + QStringLiteral("\\ZnDHideNext.txt"));
+    const QString hideMarker = common::ResolvePath(G + QStringLiteral("\\ZnDHideNext.txt"));
     if (QFile::exists(hideMarker)) {
         QFile::remove(hideMarker);
-        LogLine(QStringLiteral("HideZND Found not running B2S"));
+        common::LogLine(QStringLiteral("HideZND Found not running B2S"));
         hideForce_ = true;
         return;
     }
-    defs_ = std::make_unique<TZndInterface>(G, clock_);
+    defs_ = std::make_unique<definitions::TZndInterface>(G, clock_);
     if (!defs_->active) {
         defs_.reset();
         b2sReady_ = false;
-        LogLine(QStringLiteral("B2s Error create... leaving"));
+        common::LogLine(QStringLiteral("B2s Error create... leaving"));
         return;
     }
     setUpScreens(game);
     b2sReady_ = true;
     findGameScript(defs_ ? defs_->EXEPath + QStringLiteral("ZNDVideos\\") + game : G);
-    LogLine(QStringLiteral("Sending B2S D0 Event"));
+    common::LogLine(QStringLiteral("Sending B2S D0 Event"));
     host_.SendSelfZnDMSG(QStringLiteral("*D0=1"));
 }
 
 void GameInit::setUpScreens(const QString& game) {
     // The definitions may be replaced while screens are created (a nested initialisation):
     // work on a copy of the records.
-    std::vector<TZndScreen> screensOn;
-    for (const TZndScreen& s : defs_->tScreens)
+    std::vector<definitions::TZndScreen> screensOn;
+    for (const definitions::TZndScreen& s : defs_->tScreens)
         if (s.active != u"off") screensOn.push_back(s);
-    const std::vector<TZndPlayList> playlists = defs_->PlayLists;
+    const std::vector<definitions::TZndPlayList> playlists = defs_->PlayLists;
 
     QString quotedGame = game;
     quotedGame.replace(u'"', QStringLiteral("\"\""));
-    for (const TZndScreen& s : screensOn) {
+    for (const definitions::TZndScreen& s : screensOn) {
         const QString text = QStringLiteral("{\"mt\":%1, \"SN\":%2, \"root\": \"%3\"}").arg(1).arg(s.Number).arg(quotedGame);
-        LogLine(QStringLiteral("ZND Create Display") + text);
+        common::LogLine(QStringLiteral("ZND Create Display") + text);
         host_.ProcessJSONMsg(text, false);
     }
-    for (const TZndPlayList& p : playlists)
-        for (const TZndScreen& s : screensOn)
-            if (ScreenWindowApi* w = screens_.at(s.Number)) w->addPlayList(p.pFolder, p.Sort, p.Rest, p.Volume);
-    for (const TZndScreen& s : screensOn)
-        if (ScreenWindowApi* w = screens_.at(s.Number)) applyScreenMode(s, *w);
+    for (const definitions::TZndPlayList& p : playlists)
+        for (const definitions::TZndScreen& s : screensOn)
+            if (screens::ScreenWindowApi* w = screens_.at(s.Number)) w->addPlayList(p.pFolder, p.Sort, p.Rest, p.Volume);
+    for (const definitions::TZndScreen& s : screensOn)
+        if (screens::ScreenWindowApi* w = screens_.at(s.Number)) applyScreenMode(s, *w);
 }
 
 void GameInit::findGameScript(const QString& folder) {
-    const QString js = ResolvePath(folder + QStringLiteral("\\zndscript_js.znd"));
-    const QString vbs = ResolvePath(folder + QStringLiteral("\\zndscript_vbs.znd"));
+    const QString js = common::ResolvePath(folder + QStringLiteral("\\zndscript_js.znd"));
+    const QString vbs = common::ResolvePath(folder + QStringLiteral("\\zndscript_vbs.znd"));
     if (QFile::exists(js)) {
-        LogLine(QStringLiteral("Java Script found... running "));
+        common::LogLine(QStringLiteral("Java Script found... running "));
         scriptPath_ = js;
     } else if (QFile::exists(vbs)) {
-        LogLine(QStringLiteral("VBS Script found... running "));
+        common::LogLine(QStringLiteral("VBS Script found... running "));
         scriptPath_ = vbs;
     }
 }
 
-void GameInit::applyScreenMode(const TZndScreen& s, ScreenWindowApi& w) {
+void GameInit::applyScreenMode(const definitions::TZndScreen& s, screens::ScreenWindowApi& w) {
     const QString& mode = s.active;
     if (mode == u"ForceOn") w.setScreenState(0);
     else if (mode == u"ForcePop" || mode == u"ForcePopBack") w.setScreenState(1);
@@ -122,7 +122,7 @@ void GameInit::applyScreenMode(const TZndScreen& s, ScreenWindowApi& w) {
     w.setTransparent(s.isTrans == 1);
     if (s.VolumeMax > 0) w.setVolumeMax(s.VolumeMax);
     if (!s.playlist.isEmpty()) {
-        w.PlayListEx(s.playlist, s.playfile, 0, 0, paNormal, 0, QString());
+        w.PlayListEx(s.playlist, s.playfile, 0, 0, definitions::paNormal, 0, QString());
         w.SetBackgroundFile(false);
     }
     w.setCaption((host_.VantorMode() ? QStringLiteral("VNTSCREEN") : QStringLiteral("ZNDSCREEN")) + QString::number(s.Number));
@@ -153,14 +153,14 @@ void GameInit::HandleTriggerData(const QString& text) {
 }
 
 void GameInit::TickDelayedFires(int interval_ms) {
-    delayed_.Tick(interval_ms, [this](TZndEvent& r) { engine_.FireEvent(r, true); });
+    delayed_.Tick(interval_ms, [this](definitions::TZndEvent& r) { engine_.FireEvent(r, true); });
 }
 
 void GameInit::PlaySoundTrigger(const QString& name, const QString& position, int volume) {
     host_.PlaySoundTrigger(name, position, volume);
 }
 
-void GameInit::AddDelayedFire(TZndEvent* record) {
+void GameInit::AddDelayedFire(definitions::TZndEvent* record) {
     delayed_.Add(record);
     host_.EnableMsgQTimer();
 }
@@ -169,4 +169,4 @@ void GameInit::AppendMemo(const QString& line) { host_.AppendMemo(line); }
 
 bool GameInit::DebugMemo() const { return host_.DebugMemo(); }
 
-}  // namespace zindo
+}  // namespace zindo::game

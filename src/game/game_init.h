@@ -9,9 +9,12 @@
 #include "game/trigger_engine.h"
 #include "game/delayed_fire.h"
 
-namespace zindo {
-
+namespace zindo::common {
 class Clock;
+}
+
+namespace zindo::game {
+
 
 // What game initialisation needs from the driver core and the sound mixer.
 class B2SHost {
@@ -29,7 +32,7 @@ public:
 
 class GameInit : private TriggerFiringHost {
 public:
-    GameInit(B2SHost& host, const Clock& clock, ScreenTable& screens,
+    GameInit(B2SHost& host, const common::Clock& clock, screens::ScreenTable& screens,
                 SwitchTables& tables = ProcessSwitchTables());
     ~GameInit() override;
 
@@ -43,7 +46,7 @@ public:
     bool B2SReady() const { return b2sReady_; }
     bool GameScriptActive() const { return gameScriptActive_; }
     bool HideForce() const { return hideForce_; }
-    TZndInterface* Definitions() const { return defs_.get(); }
+    definitions::TZndInterface* Definitions() const { return defs_.get(); }
     // The game script that would run ("" when none): the host for scripts comes later.
     const QString& GameScriptPath() const { return scriptPath_; }
     const DelayedFires& DelayedFireList() const { return delayed_; }
@@ -52,7 +55,7 @@ public:
 private:
     // TriggerFiringHost
     void PlaySoundTrigger(const QString& name, const QString& position, int volume) override;
-    void AddDelayedFire(TZndEvent* record) override;
+    void AddDelayedFire(definitions::TZndEvent* record) override;
     void AppendMemo(const QString& line) override;
     bool DebugMemo() const override;
 
@@ -61,19 +64,19 @@ private:
     // their modes; then look for the game's script in its folder.
     void setUpScreens(const QString& game);
     void findGameScript(const QString& folder);
-    void applyScreenMode(const TZndScreen& s, ScreenWindowApi& w);
+    void applyScreenMode(const definitions::TZndScreen& s, screens::ScreenWindowApi& w);
 
     B2SHost& host_;
-    const Clock& clock_;
-    ScreenTable& screens_;
+    const common::Clock& clock_;
+    screens::ScreenTable& screens_;
     SwitchTables& tables_;
     TriggerEngine engine_;
     DelayedFires delayed_;
-    std::unique_ptr<TZndInterface> defs_;
+    std::unique_ptr<definitions::TZndInterface> defs_;
     QString scriptPath_;
     bool b2sReady_ = false;
     bool gameScriptActive_ = false;
     bool hideForce_ = false;
 };
 
-}  // namespace zindo
+}  // namespace zindo::game

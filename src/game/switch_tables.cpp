@@ -1,6 +1,6 @@
 #include "game/switch_tables.h"
 
-namespace zindo {
+namespace zindo::game {
 
 int SwitchTables::LetterIndex(QChar letter) {
     switch (letter.unicode()) {
@@ -33,4 +33,4 @@ SwitchTables& ProcessSwitchTables() {
     return tables;
 }
 
-}  // namespace zindo
+}  // namespace zindo::game

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace zindo {
+namespace zindo::game {
 
 class SwitchTables {
 public:
@@ -35,4 +35,4 @@ private:
 // The driver's process-wide tables.
 SwitchTables& ProcessSwitchTables();
 
-}  // namespace zindo
+}  // namespace zindo::game

@@ -5,15 +5,15 @@
 #include "common/clock.h"
 #include "common/line_log.h"
 
-namespace zindo {
+namespace zindo::game {
 
-TriggerEngine::TriggerEngine(TriggerFiringHost& host, const Clock& clock, SwitchTables& tables,
-                               ScreenTable& screens)
+TriggerEngine::TriggerEngine(TriggerFiringHost& host, const common::Clock& clock, SwitchTables& tables,
+                               screens::ScreenTable& screens)
     : host_(host), clock_(clock), tables_(tables), screens_(screens) {}
 
-bool TriggerEngine::ConditionsHold(const TZndEvent& record) const {
+bool TriggerEngine::ConditionsHold(const definitions::TZndEvent& record) const {
     int count = 0;
-    for (int i = 0; i < TZndEvent::kMaxChecks; ++i) {
+    for (int i = 0; i < definitions::TZndEvent::kMaxChecks; ++i) {
         const QChar letter = record.eType[static_cast<size_t>(i)];
         if (SwitchTables::LetterIndex(letter) < 0) continue;
         const std::optional<uint8_t> value = tables_.Value(letter, record.eSwitch[static_cast<size_t>(i)]);
@@ -23,18 +23,18 @@ bool TriggerEngine::ConditionsHold(const TZndEvent& record) const {
     return count > 0 && count == record.eNumChecks;
 }
 
-void TriggerEngine::matchOne(TZndEvent& record) {
+void TriggerEngine::matchOne(definitions::TZndEvent& record) {
     if (!ConditionsHold(record)) return;
     FireEvent(record, false);
     host_.AppendMemo(QStringLiteral("****Fired:   ") + record.Des);
 }
 
-void TriggerEngine::MatchTriggers(TZndInterface* defs, QChar letter, int number) {
+void TriggerEngine::MatchTriggers(definitions::TZndInterface* defs, QChar letter, int number) {
     if (!defs) return;
     if (number < 0) {
         // Not covered by the index (its key holds a "-"): the plain substring search.
-        const QString key = SwitchIndex::Key(letter, number);
-        for (const std::unique_ptr<TZndEvent>& e : defs->tEvents)
+        const QString key = definitions::SwitchIndex::Key(letter, number);
+        for (const std::unique_ptr<definitions::TZndEvent>& e : defs->tEvents)
             if (e->eSwitchALL.contains(key)) matchOne(*e);
         return;
     }
@@ -47,8 +47,8 @@ int TriggerEngine::DelayMsForRest(int rest) {
     return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
-void TriggerEngine::FireEvent(TZndEvent& record, bool immediate) {
-    ScreenWindowApi* screen = screens_.at(record.ScreenN);
+void TriggerEngine::FireEvent(definitions::TZndEvent& record, bool immediate) {
+    screens::ScreenWindowApi* screen = screens_.at(record.ScreenN);
     if (!screen || record.playlist.isEmpty()) return;
 
     if (!immediate && record.Rest < 0) {
@@ -72,7 +72,7 @@ void TriggerEngine::FireEvent(TZndEvent& record, bool immediate) {
     const int64_t now_ms = clock_.monotonicMs();
     if (coolDown_s > 0 && (now_ms - record.LastPlayed_ms) / 1000 < coolDown_s) return;
 
-    if (record.PlayType == paPlaySSF) {
+    if (record.PlayType == definitions::paPlaySSF) {
         host_.PlaySoundTrigger(record.playfile, record.Des, record.Volume);
         return;
     }
@@ -84,10 +84,10 @@ void TriggerEngine::FireEvent(TZndEvent& record, bool immediate) {
     const bool started = screen->PlayListEx(record.playlist, record.playfile, record.Volume, record.priority,
                                             record.PlayType, record.Length, QString());
     if (started) {
-        LogLine(QStringLiteral("B2S Event Fired ** ") + record.Des);
+        common::LogLine(QStringLiteral("B2S Event Fired ** ") + record.Des);
         if (host_.DebugMemo()) host_.AppendMemo(QStringLiteral("PlayFile: ") + record.Des);
     }
     record.LastPlayed_ms = now_ms;
 }
 
-}  // namespace zindo
+}  // namespace zindo::game

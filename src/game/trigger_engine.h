@@ -12,9 +12,12 @@
 #include "game/switch_tables.h"
 #include "screens/screen_table.h"
 
-namespace zindo {
-
+namespace zindo::common {
 class Clock;
+}
+
+namespace zindo::game {
+
 
 // What firing needs from the driver core and the sound mixer.
 class TriggerFiringHost {
@@ -25,7 +28,7 @@ public:
     virtual void PlaySoundTrigger(const QString& name, const QString& position, int volume) = 0;
     // Appends the record to DelayedFireList and enables msgQTimer when it is not running.
     // The record's FireDelayMS is already set.
-    virtual void AddDelayedFire(TZndEvent* record) = 0;
+    virtual void AddDelayedFire(definitions::TZndEvent* record) = 0;
     // Appends one line to the main window's memo view (shown or not: the host decides).
     virtual void AppendMemo(const QString& line) = 0;
     // The driver's DebugMemo flag.
@@ -34,30 +37,30 @@ public:
 
 class TriggerEngine {
 public:
-    TriggerEngine(TriggerFiringHost& host, const Clock& clock, SwitchTables& tables, ScreenTable& screens);
+    TriggerEngine(TriggerFiringHost& host, const common::Clock& clock, SwitchTables& tables, screens::ScreenTable& screens);
 
     // Called after a value for (letter, number) was stored (or for a letter without a table).
     // Tests and fires every record of defs whose condition text contains letter + number + ","
     // in file order; nothing when defs is null.
-    void MatchTriggers(TZndInterface* defs, QChar letter, int number);
+    void MatchTriggers(definitions::TZndInterface* defs, QChar letter, int number);
 
     // Fires one record: immediate false from matching, true when its delay ran out.
-    void FireEvent(TZndEvent& record, bool immediate);
+    void FireEvent(definitions::TZndEvent& record, bool immediate);
 
     // True when every prepared condition holds (checking stops at the first one that fails;
     // a condition whose letter has no table is passed over uncounted).
-    bool ConditionsHold(const TZndEvent& record) const;
+    bool ConditionsHold(const definitions::TZndEvent& record) const;
 
     // Milliseconds a negative Rest waits: -1..-98 are seconds, -99 and below milliseconds.
     static int DelayMsForRest(int rest);
 
 private:
-    void matchOne(TZndEvent& record);
+    void matchOne(definitions::TZndEvent& record);
 
     TriggerFiringHost& host_;
-    const Clock& clock_;
+    const common::Clock& clock_;
     SwitchTables& tables_;
-    ScreenTable& screens_;
+    screens::ScreenTable& screens_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::game

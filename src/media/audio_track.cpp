@@ -12,7 +12,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-namespace zindo {
+namespace zindo::media {
 
 int64_t PositionStamp::Ms() const {
     std::lock_guard lock(mu_);
@@ -33,7 +33,7 @@ bool AudioTrack::PrepareResampler(AVCodecContext* decoder) {
     AVChannelLayout outLayout;
     av_channel_layout_default(&outLayout, out_channels_);
     swr_free(&swr_);
-    const bool ok = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, PushStream::kRate_hz, &decoder->ch_layout,
+    const bool ok = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, sound::PushStream::kRate_hz, &decoder->ch_layout,
                                         decoder->sample_fmt, decoder->sample_rate, 0, nullptr) >= 0 &&
                     swr_init(swr_) >= 0;
     av_channel_layout_uninit(&outLayout);
@@ -41,7 +41,7 @@ bool AudioTrack::PrepareResampler(AVCodecContext* decoder) {
     return ok;
 }
 
-AudioTrack::Setup AudioTrack::Prepare(AVCodecContext* decoder, AVRational time_base, std::shared_ptr<AudioEngine> engine,
+AudioTrack::Setup AudioTrack::Prepare(AVCodecContext* decoder, AVRational time_base, std::shared_ptr<sound::AudioEngine> engine,
                                       std::function<void()> on_end) {
     std::lock_guard lock(mu_);
     time_base_ = time_base;
@@ -51,9 +51,9 @@ AudioTrack::Setup AudioTrack::Prepare(AVCodecContext* decoder, AVRational time_b
     if (!PrepareResampler(decoder)) return Setup::Failed;
     // The clock needs the byte rate of the data actually pushed: 48000 Hz, 16-bit, the
     // stream's own channels; the device's layout and the decoder's format play no part.
-    bytes_per_second_ = PushStream::kRate_hz * out_channels_ * PushStream::kBytesPerSample;
+    bytes_per_second_ = sound::PushStream::kRate_hz * out_channels_ * sound::PushStream::kBytesPerSample;
     out_ = std::make_unique<uint8_t[]>(static_cast<size_t>(kOutBufferSize));
-    stream_ = PushStream::Create(std::move(engine), out_channels_);
+    stream_ = sound::PushStream::Create(std::move(engine), out_channels_);
     if (!stream_) return Setup::NoOutput;
     if (on_end)
         stream_->SetEndCallback(std::move(on_end));
@@ -91,7 +91,7 @@ bool AudioTrack::DecodePacket(AVCodecContext* decoder, const AVPacket* packet, P
     AVFrame* frame = av_frame_alloc();
     if (!frame) return false;
     bool first = false;
-    const int bytesPerFrame = out_channels_ * PushStream::kBytesPerSample;
+    const int bytesPerFrame = out_channels_ * sound::PushStream::kBytesPerSample;
     const int capacity = kOutBufferSize / bytesPerFrame;  // output frames the buffer holds
     while (avcodec_receive_frame(decoder, frame) >= 0) {
         stamp.Set(frame->best_effort_timestamp, time_base_);
@@ -109,7 +109,7 @@ bool AudioTrack::DecodePacket(AVCodecContext* decoder, const AVPacket* packet, P
             inSamples = 0;
             if (got < 1) break;
             std::lock_guard lock(mu_);
-            t_s = (t_s >= 0 ? t_s : write_end_s_) + static_cast<double>(got) / PushStream::kRate_hz;
+            t_s = (t_s >= 0 ? t_s : write_end_s_) + static_cast<double>(got) / sound::PushStream::kRate_hz;
             Push(out, got * bytesPerFrame, t_s);
             if (!started_) first = started_ = true;
             if (got < capacity) break;
@@ -124,9 +124,9 @@ void AudioTrack::End() {
     // Whatever the resampler still holds, then the end mark.
     if (swr_ && out_) {
         uint8_t* out = out_.get();
-        const int bytesPerFrame = out_channels_ * PushStream::kBytesPerSample;
+        const int bytesPerFrame = out_channels_ * sound::PushStream::kBytesPerSample;
         const int got = swr_convert(swr_, &out, kOutBufferSize / bytesPerFrame, nullptr, 0);
-        if (got > 0) Push(out, got * bytesPerFrame, write_end_s_ + static_cast<double>(got) / PushStream::kRate_hz);
+        if (got > 0) Push(out, got * bytesPerFrame, write_end_s_ + static_cast<double>(got) / sound::PushStream::kRate_hz);
     }
     if (stream_) stream_->PushEnd();
 }
@@ -199,4 +199,4 @@ void AudioTrack::SetMute(bool value) {
     }
 }
 
-}  // namespace zindo
+}  // namespace zindo::media

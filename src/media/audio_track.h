@@ -19,11 +19,14 @@ struct AVCodecContext;
 struct AVPacket;
 struct SwrContext;
 
-namespace zindo {
-
+namespace zindo::sound {
 class AudioEngine;
-class PositionStamp;
 class PushStream;
+}
+
+namespace zindo::media {
+
+class PositionStamp;
 
 class AudioTrack {
 public:
@@ -38,7 +41,7 @@ public:
     // GUI thread, before the decode thread starts: the resampler for this decoder and a push
     // stream on the engine (none: NoOutput). on_end runs on the engine's thread when an
     // audio-only file has been heard to its end; empty for files with a picture.
-    Setup Prepare(AVCodecContext* decoder, AVRational time_base, std::shared_ptr<AudioEngine> engine,
+    Setup Prepare(AVCodecContext* decoder, AVRational time_base, std::shared_ptr<sound::AudioEngine> engine,
                   std::function<void()> on_end);
     void Release();  // GUI thread, after the decode thread ended
 
@@ -71,7 +74,7 @@ private:
 
     mutable std::recursive_mutex mu_;
     SwrContext* swr_ = nullptr;
-    std::unique_ptr<PushStream> stream_;
+    std::unique_ptr<sound::PushStream> stream_;
     std::unique_ptr<uint8_t[]> out_;
     AVRational time_base_{0, 1};
     int out_channels_ = 0;
@@ -84,4 +87,4 @@ private:
     float last_volume_ = 1.0f;  // restored when unmuting
 };
 
-}  // namespace zindo
+}  // namespace zindo::media

@@ -12,7 +12,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace zindo {
+namespace zindo::media {
 
 namespace {
 // Read errors other than the end are retried every millisecond; an input that keeps failing
@@ -155,11 +155,11 @@ void TDecodeThread::ReadNextStartAhead() {
 
 bool TDecodeThread::StoreFrame(AVFrame* slot) {
     const int fmt = FDecoded->format;
-    const bool gl = FShared.driver.load() == TZnDDriver::pdOpenGL;
+    const bool gl = FShared.driver.load() == video::TZnDDriver::pdOpenGL;
     // The GPU panel reads the planes straight from the decoder's picture; so does a window
     // that converts its pictures as it paints them.
     const bool keep = gl ? fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUV422P
-                         : FShared.sw_paint_converts.load() && PictureScaler::OpaqueConvertible(fmt);
+                         : FShared.sw_paint_converts.load() && video::PictureScaler::OpaqueConvertible(fmt);
     if (keep) {
         av_frame_unref(slot);
         return av_frame_ref(slot, FDecoded) >= 0;
@@ -169,7 +169,7 @@ bool TDecodeThread::StoreFrame(AVFrame* slot) {
 
 bool TDecodeThread::ConvertFrame(AVFrame* slot) {
     const AVCodecContext* ctx = FInput.video;
-    const AVPixelFormat target = FShared.driver.load() == TZnDDriver::pdOpenGL ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGRA;
+    const AVPixelFormat target = FShared.driver.load() == video::TZnDDriver::pdOpenGL ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGRA;
     int w = ctx->width > 0 ? ctx->width : FDecoded->width;
     int h = ctx->height > 0 ? ctx->height : FDecoded->height;
     // Software pictures are made at the size the screen paints them: one conversion and
@@ -213,7 +213,7 @@ bool TDecodeThread::AllocPicture(AVFrame* slot) {
 }
 
 void TDecodeThread::QueueFrame(AVFrame* slot) {
-    auto* rec = new TVideoFrame;
+    auto* rec = new video::TVideoFrame;
     rec->Width = slot->width;
     rec->Height = slot->height;
     rec->Format = slot->format;
@@ -241,4 +241,4 @@ void TDecodeThread::WaitForRoom(std::unique_lock<std::mutex>& demux) {
     demux.lock();
 }
 
-}  // namespace zindo
+}  // namespace zindo::media

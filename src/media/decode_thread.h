@@ -17,7 +17,7 @@ struct AVPacket;
 struct AVFrame;
 struct AVBufferPool;
 
-namespace zindo {
+namespace zindo::media {
 
 struct OpenedInput;
 
@@ -53,11 +53,11 @@ private:
     int myWriteIndex = 0;
     AVFrame* FDecoded = nullptr;  // decoder output before it goes into the pool
     bool FPictureQueued = false;  // this pass has queued a picture
-    PictureScaler FScaler;
+    video::PictureScaler FScaler;
     // BGRA pixel memory: a screen may keep a reference to a picture it shows, so a slot
     // whose picture is still held gets other memory from here instead of a fresh allocation.
     AVBufferPool* FBgraPool = nullptr;
     size_t FBgraPoolBytes = 0;
 };
 
-}  // namespace zindo
+}  // namespace zindo::media

@@ -22,7 +22,7 @@ extern "C" {
 #include <libavutil/mathematics.h>
 }
 
-namespace zindo {
+namespace zindo::media {
 
 namespace {
 
@@ -77,10 +77,10 @@ TFFmpegVideoPlayer::~TFFmpegVideoPlayer() {
 // ---------------------------------------------------------------- options and traces
 
 void TFFmpegVideoPlayer::ReadOptions() {
-    const QString folder = FEnv.settings_folder.isEmpty() ? ExePath() : WithTrailingSlash(FEnv.settings_folder);
-    const QString path = ResolvePath(folder + QStringLiteral("ZindoPlayer.ini"));
+    const QString folder = FEnv.settings_folder.isEmpty() ? common::ExePath() : common::WithTrailingSlash(FEnv.settings_folder);
+    const QString path = common::ResolvePath(folder + QStringLiteral("ZindoPlayer.ini"));
     if (!QFileInfo::exists(path)) return;
-    IniFile ini(path);
+    common::IniFile ini(path);
     const struct {
         const char* section;
         AVDictionary** dict;
@@ -111,13 +111,13 @@ void TFFmpegVideoPlayer::Trace(const QString& text) const {
     if (FEnv.trace)
         FEnv.trace(text);
     else
-        DebugTrace(text);
+        common::DebugTrace(text);
 }
 
 void TFFmpegVideoPlayer::DebuggerOutput(const QString& text) const {
     if (FEnv.trace) {
         FEnv.trace(text);
-    } else if (DebugTraceEnabled()) {
+    } else if (common::DebugTraceEnabled()) {
         const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
         std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     }
@@ -177,7 +177,7 @@ void TFFmpegVideoPlayer::QueueStateChange(TVideoState state) {
     SendMail({Mail::Kind::ChangeState, static_cast<int>(state), FGeneration.load()});
 }
 
-void TFFmpegVideoPlayer::PostFrame(const FramePostInfo& info, PVideoFrame frame) {
+void TFFmpegVideoPlayer::PostFrame(const FramePostInfo& info, video::PVideoFrame frame) {
     if (!FzndForm.load() || FShared.stopping.load()) return;
     if (FPostObserver) FPostObserver(info);
     SendMail({Mail::Kind::Frame, reinterpret_cast<intptr_t>(frame), FGeneration.load()});
@@ -226,11 +226,11 @@ void TFFmpegVideoPlayer::AudioEndSync() {
 
 void TFFmpegVideoPlayer::setTransparent(bool on) {
     FisTransparent = on;
-    if (on) FShared.driver.store(TZnDDriver::pdSoftware);
+    if (on) FShared.driver.store(video::TZnDDriver::pdSoftware);
 }
 
-void TFFmpegVideoPlayer::SetZnDDriver(TZnDDriver value) {
-    FShared.driver.store(FisTransparent ? TZnDDriver::pdSoftware : value);
+void TFFmpegVideoPlayer::SetZnDDriver(video::TZnDDriver value) {
+    FShared.driver.store(FisTransparent ? video::TZnDDriver::pdSoftware : value);
 }
 
 void TFFmpegVideoPlayer::SetSoftwareFrameSize(int width_px, int height_px) {
@@ -247,7 +247,7 @@ void TFFmpegVideoPlayer::PlayFile(const QString& AFileName) {
               .arg(FzndName)
               .arg(FState.load())
               .arg(NameOnly(FFileName), NameOnly(AFileName)));
-    if (AFileName.isEmpty() || !FileExistsCI(AFileName)) return;
+    if (AFileName.isEmpty() || !common::FileExistsCI(AFileName)) return;
 
     const bool sameFile = AFileName.compare(FFileName, Qt::CaseInsensitive) == 0;
     if (sameFile && GetState() == TVideoState::vsEnded && ReplayFromStart()) return;
@@ -321,7 +321,7 @@ bool TFFmpegVideoPlayer::ReplayFromStart() {
 
 void TFFmpegVideoPlayer::StartOpen() {
     const int token = BeginOpen();
-    const QString path = ResolvePath(FFileName);
+    const QString path = common::ResolvePath(FFileName);
     // Only a regular file is opened: a pipe or a device named like a media file would block
     // the open until some other program writes to it.
     if (!QFileInfo(path).isFile()) {
@@ -405,7 +405,7 @@ void TFFmpegVideoPlayer::ApplyRequestsMadeWhileOpening() {
 // ---------------------------------------------------------------- Play
 
 bool TFFmpegVideoPlayer::PrepareAudio() {
-    std::shared_ptr<AudioEngine> engine = FEnv.audio_engine ? FEnv.audio_engine() : DefaultAudioEngine();
+    std::shared_ptr<sound::AudioEngine> engine = FEnv.audio_engine ? FEnv.audio_engine() : sound::DefaultAudioEngine();
     std::function<void()> onEnd;
     if (!FInput->video) onEnd = [this] { AudioEndSync(); };
     switch (FShared.audio.Prepare(FInput->audio, FInput->audio_stream->time_base, std::move(engine), std::move(onEnd))) {
@@ -583,4 +583,4 @@ void TFFmpegVideoPlayer::SetVolume(float value) {
     FShared.audio.SetVolume(value);
 }
 
-}  // namespace zindo
+}  // namespace zindo::media

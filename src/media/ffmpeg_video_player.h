@@ -22,15 +22,18 @@
 #include <mutex>
 #include <vector>
 
-namespace zindo {
-
+namespace zindo::sound {
 class AudioEngine;
+}
+
+namespace zindo::media {
+
 class WorkerThread;
 
 // What a player needs from its surroundings; the defaults are the process's own.
 struct PlayerEnvironment {
     // The audio engine push streams are made on; DefaultAudioEngine() when empty.
-    std::function<std::shared_ptr<AudioEngine>()> audio_engine;
+    std::function<std::shared_ptr<sound::AudioEngine>()> audio_engine;
     MediaTime* time = nullptr;      // SystemMediaTime() when null
     QString settings_folder;        // folder of "ZindoPlayer.ini"; ExePath() when empty
     // Receives every trace line; DebugTrace (and the debugger output) when empty.
@@ -74,8 +77,8 @@ public:
     void setZnDName(const QString& name) { FzndName = name; }
     bool isTransparent() const { return FisTransparent; }
     void setTransparent(bool on);
-    TZnDDriver ZnDDriver() const { return FShared.driver.load(); }
-    void SetZnDDriver(TZnDDriver value);
+    video::TZnDDriver ZnDDriver() const { return FShared.driver.load(); }
+    void SetZnDDriver(video::TZnDDriver value);
     // Software pictures come scaled to width x height (the size they are painted at, before
     // a quarter turn); 0 x 0 gives the video's own size. Decoded pictures follow at once.
     void SetSoftwareFrameSize(int width_px, int height_px);
@@ -138,7 +141,7 @@ private:
     // PlaybackHost: what the worker threads report
     void ReportState(TVideoState state) override;          // render thread
     void QueueStateChange(TVideoState state) override;    // any thread: runs on the player's thread
-    void PostFrame(const FramePostInfo& info, PVideoFrame frame) override;  // render thread
+    void PostFrame(const FramePostInfo& info, video::PVideoFrame frame) override;  // render thread
     void DebuggerOutput(const QString& text) const override;
 
     // Worker threads hand their news to the GUI thread through this mailbox: the data
@@ -200,4 +203,4 @@ private:
     std::function<void(const FramePostInfo&)> FPostObserver;
 };
 
-}  // namespace zindo
+}  // namespace zindo::media

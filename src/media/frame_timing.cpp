@@ -4,7 +4,7 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
-namespace zindo {
+namespace zindo::media {
 
 double ComputeFramePTS(int64_t best_effort_timestamp, AVRational time_base, int frame_counter, double duration_secs,
                        double frame_duration_secs) {
@@ -41,4 +41,4 @@ FrameDecision DecideFrame(double diff_secs) {
     return d;
 }
 
-}  // namespace zindo
+}  // namespace zindo::media

@@ -9,7 +9,7 @@ extern "C" {
 
 #include <cstdint>
 
-namespace zindo {
+namespace zindo::media {
 
 inline constexpr double kDefaultFps = 30.0;
 
@@ -30,4 +30,4 @@ struct FrameDecision {
 };
 FrameDecision DecideFrame(double diff_secs);
 
-}  // namespace zindo
+}  // namespace zindo::media

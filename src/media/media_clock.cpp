@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zindo {
+namespace zindo::media {
 
 namespace {
 // Beyond this the clock jumps to the sound instead of gliding towards it.
@@ -70,4 +70,4 @@ void MediaClock::Follow(double heard_s) {
     offset_s_ += std::fabs(err_s) > kFollowJump_s ? err_s : err_s * kFollowGain;
 }
 
-}  // namespace zindo
+}  // namespace zindo::media

@@ -9,7 +9,7 @@
 
 #include <mutex>
 
-namespace zindo {
+namespace zindo::media {
 
 class MediaClock {
 public:
@@ -42,4 +42,4 @@ private:
     bool paused_ = false;
 };
 
-}  // namespace zindo
+}  // namespace zindo::media

@@ -6,7 +6,7 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
-namespace zindo {
+namespace zindo::media {
 
 // ---------------------------------------------------------------- OpenedInput
 
@@ -223,4 +223,4 @@ OpenOptions InputOpenJob::TakeOptions() {
     return std::move(options_);
 }
 
-}  // namespace zindo
+}  // namespace zindo::media

@@ -29,7 +29,7 @@ struct AVFrame;
 struct AVPacket;
 struct AVStream;
 
-namespace zindo {
+namespace zindo::media {
 
 // What FFmpeg asks while it waits for data: whether to give up. Lives with the input, as
 // FFmpeg keeps asking it while the file is read. Any thread.
@@ -138,4 +138,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::media

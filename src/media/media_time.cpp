@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-namespace zindo {
+namespace zindo::media {
 
 namespace {
 
@@ -68,4 +68,4 @@ void ManualMediaTime::Set(double secs) {
     cv_.notify_all();
 }
 
-}  // namespace zindo
+}  // namespace zindo::media

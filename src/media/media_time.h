@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace zindo {
+namespace zindo::media {
 
 class MediaTime {
 public:
@@ -42,4 +42,4 @@ private:
     std::atomic<int> waiters_{0};
 };
 
-}  // namespace zindo
+}  // namespace zindo::media

@@ -24,7 +24,7 @@ extern "C" {
 
 struct AVFrame;
 
-namespace zindo {
+namespace zindo::media {
 
 inline constexpr int kFramePoolSize = 7;    // pictures the decode thread writes in turn
 inline constexpr int kFrameQueueDepth = 6;  // frames queued at most
@@ -51,7 +51,7 @@ struct PlaybackShared {
     std::atomic<bool> stopping{false};        // raised by the GUI thread around an unload
     std::atomic<bool> decode_eof{false};      // decode thread: the input has been read to its end
     std::atomic<bool> paused{false};          // GUI thread
-    std::atomic<TZnDDriver> driver{TZnDDriver::pdOpenGL};  // GUI thread; the decode thread reads
+    std::atomic<video::TZnDDriver> driver{video::TZnDDriver::pdOpenGL};  // GUI thread; the decode thread reads
     std::atomic<int> decoded_frames{0};       // decode thread (GUI thread on seeks)
     std::atomic<int> dropped_frames{0};       // render thread
     // Size software (BGRA) pictures are scaled to, before any quarter turn; 0 x 0: the
@@ -81,7 +81,7 @@ public:
     virtual void QueueStateChange(TVideoState state) = 0;
     // Render thread: the frame at the head of the queue is due; the owner is told on the
     // player's thread.
-    virtual void PostFrame(const FramePostInfo& info, PVideoFrame frame) = 0;
+    virtual void PostFrame(const FramePostInfo& info, video::PVideoFrame frame) = 0;
     // Any thread: a line for the debugger output.
     virtual void DebuggerOutput(const QString& text) const = 0;
 
@@ -89,4 +89,4 @@ protected:
     ~PlaybackHost() = default;
 };
 
-}  // namespace zindo
+}  // namespace zindo::media

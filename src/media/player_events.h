@@ -22,7 +22,7 @@
 
 class QObject;
 
-namespace zindo {
+namespace zindo::media {
 
 enum class TVideoState : int {
     vsReady = 0,
@@ -58,4 +58,4 @@ private:
 // Posts one message to `owner` (nothing when owner is null). Any thread.
 void PostPlayerMessage(QObject* owner, int message, uintptr_t wparam, intptr_t lparam);
 
-}  // namespace zindo
+}  // namespace zindo::media

@@ -10,7 +10,7 @@ extern "C" {
 #include <cstdint>
 #include <mutex>
 
-namespace zindo {
+namespace zindo::media {
 
 class PositionStamp {
 public:
@@ -29,4 +29,4 @@ private:
     AVRational time_base_{0, 1};
 };
 
-}  // namespace zindo
+}  // namespace zindo::media

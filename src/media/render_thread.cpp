@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace zindo {
+namespace zindo::media {
 
 namespace {
 constexpr int kWaitForChange_ms = 10;  // the longest wait for the queue before looking again
@@ -80,4 +80,4 @@ void TVideoRenderThread::Show(const TVideoFrameQueue::HeadInfo& head) {
     FHost.PostFrame(FramePostInfo{head.FrameCounter, head.PTS, target, shown_s}, head.Frame);
 }
 
-}  // namespace zindo
+}  // namespace zindo::media

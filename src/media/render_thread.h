@@ -8,7 +8,7 @@
 #include "media/playback_shared.h"
 #include "media/worker_thread.h"
 
-namespace zindo {
+namespace zindo::media {
 
 class TVideoRenderThread : public WorkerThread {
 public:
@@ -30,4 +30,4 @@ private:
     double FShownUntil_s = 0.0;  // master clock time at which the frame shown last has had its time
 };
 
-}  // namespace zindo
+}  // namespace zindo::media

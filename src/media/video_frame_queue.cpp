@@ -2,12 +2,12 @@
 
 #include "common/debug_trace.h"
 
-namespace zindo {
+namespace zindo::media {
 
-TVideoFrameQueue::TVideoFrameQueue() { DebugTrace(QStringLiteral("FF:  VideoFrame Queue Create")); }
+TVideoFrameQueue::TVideoFrameQueue() { common::DebugTrace(QStringLiteral("FF:  VideoFrame Queue Create")); }
 
 TVideoFrameQueue::~TVideoFrameQueue() {
-    DebugTrace(QStringLiteral("FF:  VideoFrame Queue Destroy"));
+    common::DebugTrace(QStringLiteral("FF:  VideoFrame Queue Destroy"));
     Clear();
 }
 
@@ -16,13 +16,13 @@ void TVideoFrameQueue::Changed() {
     FChanged.notify_all();
 }
 
-void TVideoFrameQueue::Push(PVideoFrame Frame) {
+void TVideoFrameQueue::Push(video::PVideoFrame Frame) {
     std::lock_guard lock(FCrit);
     FList.push_back(Frame);
     Changed();
 }
 
-PVideoFrame TVideoFrameQueue::Peek() {
+video::PVideoFrame TVideoFrameQueue::Peek() {
     std::lock_guard lock(FCrit);
     return FList.empty() ? nullptr : FList.front();
 }
@@ -42,7 +42,7 @@ int TVideoFrameQueue::Count() {
 
 void TVideoFrameQueue::Clear() {
     std::lock_guard lock(FCrit);
-    for (PVideoFrame f : FList) delete f;
+    for (video::PVideoFrame f : FList) delete f;
     FList.clear();
     Changed();
 }
@@ -80,4 +80,4 @@ void TVideoFrameQueue::Wake() {
     Changed();
 }
 
-}  // namespace zindo
+}  // namespace zindo::media

@@ -11,7 +11,7 @@
 #include <deque>
 #include <mutex>
 
-namespace zindo {
+namespace zindo::media {
 
 class TVideoFrameQueue {
 public:
@@ -20,7 +20,7 @@ public:
     struct HeadInfo {
         int FrameCounter = 0;
         double PTS = 0.0;
-        PVideoFrame Frame = nullptr;  // identity only; not to be dereferenced
+        video::PVideoFrame Frame = nullptr;  // identity only; not to be dereferenced
     };
 
     TVideoFrameQueue();
@@ -28,8 +28,8 @@ public:
     TVideoFrameQueue(const TVideoFrameQueue&) = delete;
     TVideoFrameQueue& operator=(const TVideoFrameQueue&) = delete;
 
-    void Push(PVideoFrame Frame);  // takes ownership of the record
-    PVideoFrame Peek();            // the first record, or nullptr
+    void Push(video::PVideoFrame Frame);  // takes ownership of the record
+    video::PVideoFrame Peek();            // the first record, or nullptr
     void Pop();                    // frees the first record (not its picture)
     int Count();
     void Clear();
@@ -49,8 +49,8 @@ private:
 
     std::mutex FCrit;
     std::condition_variable FChanged;
-    std::deque<PVideoFrame> FList;
+    std::deque<video::PVideoFrame> FList;
     uint64_t FVersion = 0;
 };
 
-}  // namespace zindo
+}  // namespace zindo::media

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace zindo {
+namespace zindo::media {
 
 WorkerThread::~WorkerThread() { Join(); }
 
@@ -30,4 +30,4 @@ void WorkerThread::Join() {
     if (thread_.joinable()) thread_.join();
 }
 
-}  // namespace zindo
+}  // namespace zindo::media

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace zindo {
+namespace zindo::media {
 
 class WorkerThread {
 public:
@@ -35,4 +35,4 @@ private:
     bool finished_ = true;
 };
 
-}  // namespace zindo
+}  // namespace zindo::media

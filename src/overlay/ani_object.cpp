@@ -13,22 +13,22 @@
 #include "overlay/text_form.h"
 #include "overlay/tween.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
 namespace {
 
 constexpr int64_t kIntLimit = std::numeric_limits<int>::max() / 2;
 
 int ClampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kIntLimit, kIntLimit)); }
-int RoundInt(double v) { return ClampInt(RoundHalfEven(std::clamp<double>(v, -kIntLimit, kIntLimit))); }
+int RoundInt(double v) { return ClampInt(common::RoundHalfEven(std::clamp<double>(v, -kIntLimit, kIntLimit))); }
 // A value taken "as a byte": its low eight bits.
 uint8_t AsByte(int64_t v) { return static_cast<uint8_t>(static_cast<uint64_t>(v) & 0xFF); }
 
-int64_t Key(const JsonValue& json, const char* key, int64_t missing = 0) {
+int64_t Key(const common::JsonValue& json, const char* key, int64_t missing = 0) {
     return json.getInt64(QLatin1String(key)).value_or(missing);
 }
 // An integer key whose 0 (or absence) means the default.
-int64_t KeyOr(const JsonValue& json, const char* key, int64_t dflt) {
+int64_t KeyOr(const common::JsonValue& json, const char* key, int64_t dflt) {
     const int64_t v = Key(json, key);
     return v != 0 ? v : dflt;
 }
@@ -80,7 +80,7 @@ void TAniObject::CopyFromSource(TFontObject& src) {
     }
 }
 
-void TAniObject::AniStart(TFontObject& cObj, const JsonValue& json) {
+void TAniObject::AniStart(TFontObject& cObj, const common::JsonValue& json) {
     if (!aniLabel) aniLabel = std::make_unique<TFontObject>(&form_);
     TFontObject& copy = *aniLabel;
     backVis = cObj.fVisible;
@@ -122,7 +122,7 @@ void TAniObject::AniStart(TFontObject& cObj, const JsonValue& json) {
     aniTimeCount = 0;
 }
 
-void TAniObject::StartType(const JsonValue& json) {
+void TAniObject::StartType(const common::JsonValue& json) {
     TFontObject& copy = *aniLabel;
     TFontObject& src = *LabelBack;
     switch (aniType) {
@@ -171,7 +171,7 @@ void TAniObject::StartType(const JsonValue& json) {
     }
 }
 
-void TAniObject::StartMove(const JsonValue& json) {
+void TAniObject::StartMove(const common::JsonValue& json) {
     TFontObject& copy = *aniLabel;
     const TFontObject& src = *LabelBack;
     const int W = form_.formwidth, H = form_.formheight;
@@ -193,7 +193,7 @@ void TAniObject::StartMove(const JsonValue& json) {
     copy.DrawY = yPosStart;
 }
 
-void TAniObject::StartGrow(const JsonValue& json) {
+void TAniObject::StartGrow(const common::JsonValue& json) {
     TFontObject& copy = *aniLabel;
     const TFontObject& src = *LabelBack;
     tweenType = ClampInt(Key(json, "tt"));
@@ -204,13 +204,13 @@ void TAniObject::StartGrow(const JsonValue& json) {
     copy.cFont.Height = std::clamp(xPosStart, 1, kMaxLabelFontHeight_px);
 }
 
-void TAniObject::StartPulse(const JsonValue& json) {
+void TAniObject::StartPulse(const common::JsonValue& json) {
     TFontObject& copy = *aniLabel;
     const int h = LabelBack->drawHeight;
     xPosStart = RoundInt(h * static_cast<double>(Key(json, "hstart")) / 100.0);
     xPosEnd = RoundInt(h * static_cast<double>(Key(json, "hend")) / 100.0);
     aniZoomFactor = h;
-    aniZoomSpeed = ClampInt(KeyOr(json, "pspeed", RoundHalfEven(h * 0.03)));
+    aniZoomSpeed = ClampInt(KeyOr(json, "pspeed", common::RoundHalfEven(h * 0.03)));
     tweenType = ClampInt(Key(json, "tt"));
     copy.curAA = ClampInt(Key(json, "aa", 1));
     if (json.has(QStringLiteral("numend"))) {
@@ -269,7 +269,7 @@ void TAniObject::AniDraw() {
     if (!known) return;
     if (aniType != 8 && t > aLength) AniEnd();
     if (!ended() && AlphaAutoFade > 50 && aLength - t < AlphaAutoFade) {
-        const int64_t a = RoundHalfEven(static_cast<double>(aLength - t) / static_cast<double>(AlphaAutoFade) * 255.0);
+        const int64_t a = common::RoundHalfEven(static_cast<double>(aLength - t) / static_cast<double>(AlphaAutoFade) * 255.0);
         copy.curAlpha = static_cast<uint8_t>(std::clamp<int64_t>(a, 0, 255));
     }
 }
@@ -346,7 +346,7 @@ void TAniObject::DrawPulse(int64_t t) {
     if (aniChangeNumStart != kNumberOff) {
         double p = aniMoveLength != 0 ? static_cast<double>(t) / aniMoveLength * 100.0 : 100.0;
         const double v = TweenValue(static_cast<double>(aniChangeNumStart), static_cast<double>(aniChangeNumEnd), p, tweenType);
-        const int64_t n = std::isfinite(v) && std::abs(v) < 9e18 ? RoundHalfEven(v) : aniChangeNumEnd;
+        const int64_t n = std::isfinite(v) && std::abs(v) < 9e18 ? common::RoundHalfEven(v) : aniChangeNumEnd;
         const QString text = FormatCountedNumber(n, aniChangeNumFormat);
         // A new number is a new picture of the copy.
         if (text != copy.cText) {
@@ -420,4 +420,4 @@ void TAniObject::ForgetSource() {
     AniEnd();
 }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

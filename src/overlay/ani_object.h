@@ -11,9 +11,12 @@
 
 #include "overlay/font_object.h"
 
-namespace zindo {
-
+namespace zindo::common {
 class JsonValue;
+}
+
+namespace zindo::overlay {
+
 class TtextForm;
 
 class TAniObject {
@@ -24,7 +27,7 @@ public:
     TAniObject& operator=(const TAniObject&) = delete;
 
     // Starts the animation the JSON object describes on the label cObj (which it hides).
-    void AniStart(TFontObject& cObj, const JsonValue& jsonData);
+    void AniStart(TFontObject& cObj, const common::JsonValue& jsonData);
     // One paint tick.
     void AniDraw();
     // Restores the source label and marks the animation ended (removed at the next tick).
@@ -68,10 +71,10 @@ public:
 
 private:
     void CopyFromSource(TFontObject& cObj);
-    void StartType(const JsonValue& json);
-    void StartMove(const JsonValue& json);
-    void StartGrow(const JsonValue& json);
-    void StartPulse(const JsonValue& json);
+    void StartType(const common::JsonValue& json);
+    void StartMove(const common::JsonValue& json);
+    void StartGrow(const common::JsonValue& json);
+    void StartPulse(const common::JsonValue& json);
     void DrawMove(int64_t t);
     void DrawGrow(int64_t t);
     void DrawPulse(int64_t t);
@@ -90,4 +93,4 @@ private:
 // when format is 1, else a plain integer.
 QString FormatCountedNumber(int64_t value, int format);
 
-}  // namespace zindo
+}  // namespace zindo::overlay

@@ -2,7 +2,7 @@
 
 #include "overlay/text_form.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
 LabelDefaults& ProcessLabelDefaults() {
     static LabelDefaults defaults;
@@ -61,4 +61,4 @@ void TFontObject::AniGifEnd() {
     if (cParent) cParent->MarkFrameDirty();
 }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

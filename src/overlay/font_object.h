@@ -11,7 +11,7 @@
 
 #include "overlay/vamp_image.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
 class TtextForm;
 
@@ -112,4 +112,4 @@ public:
     bool renderRefused = false;
 };
 
-}  // namespace zindo
+}  // namespace zindo::overlay

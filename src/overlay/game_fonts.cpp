@@ -11,7 +11,7 @@
 
 #include "common/paths.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
 namespace {
 
@@ -56,7 +56,7 @@ QString ResolveFamily(const QString& face) {
 int RegisterGameFonts(const QString& folder) {
     GameFontState& st = State();
     if (st.registered) return 0;
-    const QString dir = ResolvePath(folder);
+    const QString dir = common::ResolvePath(folder);
     const QFileInfoList files =
         QDir(dir).entryInfoList({"*.ttf", "*.otf", "*.ttc", "*.TTF", "*.OTF", "*.TTC", "*.Ttf"}, QDir::Files);
     if (files.isEmpty()) return 0;
@@ -113,4 +113,4 @@ QFont MakeLabelFont(const QString& face, int height_px, int style, bool antialia
     return font;
 }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

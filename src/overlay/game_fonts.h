@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace zindo {
+namespace zindo::overlay {
 
 // Registers every font file (.ttf, .otf, .ttc) of the folder with the application font
 // database. Nothing when game fonts are already registered or the folder has none. Returns the
@@ -32,4 +32,4 @@ constexpr int kFontUnderline = 4;
 // given), style bits, and antialiasing only when asked (the renderer smooths by supersampling).
 QFont MakeLabelFont(const QString& face, int height_px, int style, bool antialias);
 
-}  // namespace zindo
+}  // namespace zindo::overlay

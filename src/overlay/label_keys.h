@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <span>
 
-namespace zindo {
-
+namespace zindo::common {
 class JsonValue;
+}
+
+namespace zindo::overlay {
+
 class TFontObject;
 class TtextForm;
 
@@ -53,11 +56,11 @@ std::span<const LabelKeyRule> TextKeyRules();
 std::span<const LabelKeyRule> PictureKeyRules();
 
 // Reads a value by kind; false when it has the wrong type (the update ends there).
-bool ReadKeyArg(LabelKeyKind kind, const JsonValue& value, LabelKeyArg& out);
+bool ReadKeyArg(LabelKeyKind kind, const common::JsonValue& value, LabelKeyArg& out);
 
 // Round half to even, kept inside a range safe for pixel arithmetic.
 int RoundInt(double v);
 // A whole number kept inside the int range.
 int ClampInt(int64_t v);
 
-}  // namespace zindo
+}  // namespace zindo::overlay

@@ -6,7 +6,7 @@
 #include "overlay/label_keys.h"
 #include "overlay/text_form.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
 namespace {
 
@@ -129,4 +129,4 @@ constexpr std::array kRules{
 
 std::span<const LabelKeyRule> PictureKeyRules() { return kRules; }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

@@ -8,7 +8,7 @@
 #include "overlay/label_keys.h"
 #include "overlay/text_form.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
 namespace {
 
@@ -178,4 +178,4 @@ constexpr std::array kRules{
 
 std::span<const LabelKeyRule> TextKeyRules() { return kRules; }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

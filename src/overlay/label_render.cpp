@@ -15,7 +15,7 @@
 #include "overlay/game_fonts.h"
 #include "overlay/text_form.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
 namespace {
 
@@ -251,7 +251,7 @@ QImage zndRenderText(const QString& Text, const TextStyle& font, uint32_t Color,
     } else if (shadowType == 4) {
         for (int k = 0; k < 16; ++k) {
             const double t = k * M_PI / 8;
-            UnionMask(shadow, mask, ax + int(RoundHalfEven(x * std::cos(t))), ay + int(RoundHalfEven(y * std::sin(t))));
+            UnionMask(shadow, mask, ax + int(common::RoundHalfEven(x * std::cos(t))), ay + int(common::RoundHalfEven(y * std::sin(t))));
         }
         UnionMask(shadow, mask, ax, ay);
     }
@@ -282,7 +282,7 @@ void ApplyTextGradient(QImage& bitmap, uint32_t color, uint32_t gradientColor, i
         int rgb[3];
         for (int c = 0; c < 3; ++c) {
             const int a = (c0 >> (8 * c)) & 0xFF, b = (c1 >> (8 * c)) & 0xFF;
-            rgb[c] = std::clamp(a + int(RoundHalfEven(double(b - a) * n / span)), 0, 255);
+            rgb[c] = std::clamp(a + int(common::RoundHalfEven(double(b - a) * n / span)), 0, 255);
         }
         uint32_t* row = reinterpret_cast<uint32_t*>(bitmap.scanLine(y));
         for (int x = 0; x < bitmap.width(); ++x) {
@@ -438,4 +438,4 @@ void DrawPictureLabel(QPainter& frame, TtextForm& form, TFontObject& label) {
     Blend(frame, target, label.fCacheImg.isNull() ? src : label.fCacheImg, form.GetAlpha(label.curAlpha));
 }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

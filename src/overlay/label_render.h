@@ -13,7 +13,7 @@
 class QPainter;
 class QFont;
 
-namespace zindo {
+namespace zindo::overlay {
 
 class TFontObject;
 class TtextForm;
@@ -63,4 +63,4 @@ void setCacheFilter(TFontObject& label, int fm);
 void customRenderText(QPainter& frame, TtextForm& form, TFontObject& label);
 void DrawPictureLabel(QPainter& frame, TtextForm& form, TFontObject& label);
 
-}  // namespace zindo
+}  // namespace zindo::overlay

@@ -9,14 +9,14 @@
 #include "overlay/label_keys.h"
 #include "overlay/text_form.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
 namespace {
 
 constexpr int64_t kMaxPixelValue = int64_t(1) << 28;
 
 // "mt" and "ad" as numbers; a value that is not one counts as 0.
-int64_t NumberOr0(const JsonValue* v) {
+int64_t NumberOr0(const common::JsonValue* v) {
     if (!v) return 0;
     LabelKeyArg a;
     return ReadKeyArg(LabelKeyKind::Int, *v, a) ? a.i : 0;
@@ -26,15 +26,15 @@ int64_t NumberOr0(const JsonValue* v) {
 
 int RoundInt(double v) {
     if (!std::isfinite(v)) return 0;
-    return static_cast<int>(RoundHalfEven(std::clamp<double>(v, -double(kMaxPixelValue), double(kMaxPixelValue))));
+    return static_cast<int>(common::RoundHalfEven(std::clamp<double>(v, -double(kMaxPixelValue), double(kMaxPixelValue))));
 }
 
 int ClampInt(int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-bool ReadKeyArg(LabelKeyKind kind, const JsonValue& value, LabelKeyArg& out) {
-    using K = JsonValue::Kind;
+bool ReadKeyArg(LabelKeyKind kind, const common::JsonValue& value, LabelKeyArg& out) {
+    using K = common::JsonValue::Kind;
     const K k = value.kind();
     switch (kind) {
     case LabelKeyKind::Flag: return true;
@@ -71,7 +71,7 @@ bool ReadKeyArg(LabelKeyKind kind, const JsonValue& value, LabelKeyArg& out) {
 
 void TtextForm::ProcessSpecialMsg(TFontObject& curLab, const QString& jsMsg) {
     try {
-        std::optional<JsonValue> parsed = parseLenientJson(jsMsg);
+        std::optional<common::JsonValue> parsed = common::parseLenientJson(jsMsg);
         if (!parsed || !parsed->isObject()) return;
         jsObj = *parsed;
         const int64_t mt = NumberOr0(parsed->find(QStringLiteral("mt")));
@@ -89,11 +89,11 @@ void TtextForm::ProcessSpecialMsg(TFontObject& curLab, const QString& jsMsg) {
     }
 }
 
-void TtextForm::updateLabel(TFontObject& cObj, const JsonValue& jsonData) {
+void TtextForm::updateLabel(TFontObject& cObj, const common::JsonValue& jsonData) {
     LabelUpdate update{*this, cObj};
     for (const std::span<const LabelKeyRule> table : {TextKeyRules(), PictureKeyRules()}) {
         for (const LabelKeyRule& rule : table) {
-            const JsonValue* value = jsonData.find(QLatin1String(rule.key));
+            const common::JsonValue* value = jsonData.find(QLatin1String(rule.key));
             if (!value) continue;
             if (rule.scope == LabelKeyScope::Picture && !(cObj.isImage && cObj.curImage)) continue;
             if (rule.scope == LabelKeyScope::Frames && !cObj.curImage) continue;
@@ -108,4 +108,4 @@ void TtextForm::updateLabel(TFontObject& cObj, const JsonValue& jsonData) {
     MarkFrameDirty();
 }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

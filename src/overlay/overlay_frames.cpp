@@ -3,7 +3,7 @@
 #include "common/paths.h"
 #include "overlay/text_form.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
 namespace {
 
@@ -14,7 +14,7 @@ const QString kFullFrameSpecial = QStringLiteral("{\"mt\":2, \"width\":100, \"he
 
 void TtextForm::assignAlphaFramePNG(const QString& fname) {
     // Label pictures are named relative to the image folder.
-    QString name = NormalizeSeparators(fname);
+    QString name = common::NormalizeSeparators(fname);
     if (name.startsWith(imageFolder_, Qt::CaseInsensitive)) name = name.mid(imageFolder_.size());
     EnsureBackgroundLabel();
     SetLabel(QString::fromLatin1(kBackgroundLabel), name, 1, kFullFrameSpecial);
@@ -27,4 +27,4 @@ void TtextForm::assignAlphaFramePNG(const QString& fname) {
 
 void TtextForm::assignFramePNG(const QString& fname) { assignAlphaFramePNG(fname); }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

@@ -7,7 +7,7 @@
 
 #include "video/ffmpeg_handles.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
 namespace {
 
@@ -35,7 +35,7 @@ public:
     }
 
 private:
-    std::unique_ptr<SwsContext, SwsFreer> sws_;
+    std::unique_ptr<SwsContext, video::SwsFreer> sws_;
 };
 
 uint32_t FrameDelayMs(const AVFrame* frame, AVRational time_base) {
@@ -56,8 +56,8 @@ namespace {
 
 // The picture's video stream opened for decoding.
 struct PictureInput {
-    std::unique_ptr<AVFormatContext, FormatCloser> fmt;
-    std::unique_ptr<AVCodecContext, CodecFreer> dec;
+    std::unique_ptr<AVFormatContext, video::FormatCloser> fmt;
+    std::unique_ptr<AVCodecContext, video::CodecFreer> dec;
     int stream = -1;
     int width_px = 0;
     int height_px = 0;
@@ -131,8 +131,8 @@ PictureFrames DecodeAllFrames(const QString& path, int max_frames) {
     PictureFrames out;
     PictureInput in;
     if (!OpenPictureInput(path, in)) return out;
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, video::FrameFreer> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, video::PacketFreer> packet(av_packet_alloc());
     if (!frame || !packet) return out;
 
     FrameCollector collector(in, out, max_frames);
@@ -178,4 +178,4 @@ QImage DecodeStill(const QString& path) {
     return all.frames.empty() ? QImage() : all.frames.front();
 }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

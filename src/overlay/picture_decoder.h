@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zindo {
+namespace zindo::overlay {
 
 // Limits that keep a hostile or careless picture from exhausting memory. A picture whose side
 // or area is above them is refused as a whole (before its pixels are decoded); an animation is
@@ -35,4 +35,4 @@ PictureFrames DecodeAllFrames(const QString& path, int max_frames = kMaxPictureF
 // file cannot be read or is too large (logged).
 QImage DecodeStill(const QString& path);
 
-}  // namespace zindo
+}  // namespace zindo::overlay

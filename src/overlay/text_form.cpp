@@ -11,7 +11,7 @@
 #include "overlay/label_render.h"
 #include "common/debug_trace.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
 namespace {
 
@@ -19,7 +19,7 @@ const QString kUnchangedCaption = QStringLiteral("`u`");
 
 // Round half to even into the int range.
 int RoundPx(double v) {
-    const int64_t r = RoundHalfEven(v);
+    const int64_t r = common::RoundHalfEven(v);
     return static_cast<int>(std::clamp<int64_t>(r, std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2));
 }
 
@@ -41,8 +41,8 @@ uint32_t ParseColourSuffix(const QString& text) {
 
 }  // namespace
 
-TtextForm::TtextForm(QString imageFolder, Clock& clock)
-    : imageFolder_(WithTrailingSlash(NormalizeSeparators(imageFolder))), clock_(clock) {
+TtextForm::TtextForm(QString imageFolder, common::Clock& clock)
+    : imageFolder_(common::WithTrailingSlash(common::NormalizeSeparators(imageFolder))), clock_(clock) {
     lastSystick = clock_.monotonicMs();
     PageTimer = clock_.createTimer([this] { PageTimerTimer(); });
     PaintTimer = clock_.createTimer([this] { PaintTimerTimer(); });
@@ -72,9 +72,9 @@ void TtextForm::cFrameInit(int pWidth, int pHeight, bool forceRescale) {
     yScale = pWidth / 1.7777777 / pHeight;
     if (yScale > 0.95 && yScale < 1.05) yScale = 1.0;
     if (yScale > 1.5) yScale = 1.5;
-    DebugTrace(QStringLiteral("YScale for Overlay is ") + QString::number(yScale, 'g', 15));
+    common::DebugTrace(QStringLiteral("YScale for Overlay is ") + QString::number(yScale, 'g', 15));
     rescaleFrame = forceRescale && !(std::abs(windowWidth_ - formwidth) < 5 && std::abs(windowHeight_ - formheight) < 5);
-    if (FileExistsCI(imageFolder_ + QStringLiteral("zndstats.txt"))) showStats = true;
+    if (common::FileExistsCI(imageFolder_ + QStringLiteral("zndstats.txt"))) showStats = true;
     EnsureBackgroundLabel();
     for (auto& label : LabList) {
         label->lformwidth = formwidth;
@@ -102,7 +102,7 @@ TFontObject* TtextForm::AddLabel(const QString& Labelname, const QString& Fontna
     L.cFont.Size = px;
     L.cFont.Height = px;
     L.cFont.Color = Lcolor;
-    if (angle != 0) L.curRotate = 360 - static_cast<int>(RoundHalfEven(angle / 10) % 360);
+    if (angle != 0) L.curRotate = 360 - static_cast<int>(common::RoundHalfEven(angle / 10) % 360);
     L.SetVisible(lVis == 1);
     L.cPageNum = PageNum;
     L.defColor = Lcolor;
@@ -188,7 +188,7 @@ void TtextForm::CheckLoadImage(TFontObject& L) {
     const int dot = n.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot >= 0 ? n.mid(dot) : QString();
     if (ext.isEmpty() || QStringLiteral(".,.png,.gif,.jpg,.agif,.jpeg,.apng").indexOf(ext) < 2) return;
-    if (FileExistsCI(imageFolder_ + n)) {
+    if (common::FileExistsCI(imageFolder_ + n)) {
         if (L.curImage) {
             // Another picture replaces the old one: the label keeps its visibility.
             const bool visible = L.fVisible;
@@ -226,7 +226,7 @@ void TtextForm::myLoadFromFile(TFontObject& L, const QString& n) {
         L.curImage->Assign(*cached);
         return;
     }
-    L.curImage->LoadFile(ResolvePath(imageFolder_ + n));
+    L.curImage->LoadFile(common::ResolvePath(imageFolder_ + n));
     if (L.cName == QLatin1String(kBackgroundLabel)) {
         if (L.curImage->Width() != formwidth || L.curImage->Height() != formheight)
             L.curImage->setsize(formwidth, formheight);
@@ -352,11 +352,11 @@ void TtextForm::HideDuringPlay(bool vis) {
 
 uint8_t TtextForm::GetAlpha(uint8_t cAlpha) const {
     if (!myAlphaBlendMode) return cAlpha;
-    return static_cast<uint8_t>(RoundHalfEven(cAlpha * myAlphaBlend / 255.0));
+    return static_cast<uint8_t>(common::RoundHalfEven(cAlpha * myAlphaBlend / 255.0));
 }
 
 void TtextForm::RetireImage(std::shared_ptr<TVampImage> image) {
     if (image) retired_.push_back(std::move(image));
 }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

@@ -23,14 +23,17 @@
 
 class QPainter;
 
-namespace zindo {
-
+namespace zindo::common {
 class JsonValue;
+}
+
+namespace zindo::overlay {
+
 
 class TtextForm {
 public:
     // imageFolder: the screen's media folder, where label pictures and "zndstats.txt" are found.
-    explicit TtextForm(QString imageFolder, Clock& clock = SystemClock());
+    explicit TtextForm(QString imageFolder, common::Clock& clock = common::SystemClock());
     ~TtextForm();
     TtextForm(const TtextForm&) = delete;
     TtextForm& operator=(const TtextForm&) = delete;
@@ -66,10 +69,10 @@ public:
     void ProcessSpecialMsg(TFontObject& curLab, const QString& jsMsg);
     // Applies the property keys of an "mt" 2 object in their fixed order; a key of the wrong
     // type ends the update there (keys before it stay applied).
-    void updateLabel(TFontObject& cObj, const JsonValue& jsonData);
+    void updateLabel(TFontObject& cObj, const common::JsonValue& jsonData);
     // Starts the animation the object describes on the label (AniStart of a new animation
     // appended to AniList). Ignored while kMaxAnimations run.
-    void StartAnimation(TFontObject& label, const JsonValue& obj);
+    void StartAnimation(TFontObject& label, const common::JsonValue& obj);
 
     // A frame picture shown full size in the background label (a path in the overlay's image
     // folder, or relative to it); overlay_frames.cpp.
@@ -140,12 +143,12 @@ public:
     int FontQualityDefault = 0;
     bool slowPc = false;
     bool hideFrame = false;
-    JsonValue jsObj;                         // the last special text parsed
+    common::JsonValue jsObj;                         // the last special text parsed
     uint32_t Color = 0x030201;               // background colour (COLORREF), set by "transcolor"
     uint32_t TransparentColorValue = 0x030201;  // transparent-colour key, set by "transcolor"
-    std::unique_ptr<Timer> PageTimer;   // 100 ms, runs while a timed page shows
-    std::unique_ptr<Timer> PaintTimer;  // 32 ms, on unless the precise clock runs
-    std::unique_ptr<Timer> ksTimer;     // the precise paint clock, once switched to
+    std::unique_ptr<common::Timer> PageTimer;   // 100 ms, runs while a timed page shows
+    std::unique_ptr<common::Timer> PaintTimer;  // 32 ms, on unless the precise clock runs
+    std::unique_ptr<common::Timer> ksTimer;     // the precise paint clock, once switched to
     static constexpr int kPageTimerInterval_ms = 100;
     static constexpr int kPaintTimerInterval_ms = 32;
     static constexpr int kMinPaintInterval_ms = 16;
@@ -156,7 +159,7 @@ public:
     static constexpr const char* kBackgroundLabel = "PBACKGROUND";
 
     const QString& imageFolder() const { return imageFolder_; }
-    Clock& clock() const { return clock_; }
+    common::Clock& clock() const { return clock_; }
 
 private:
     void PageTimerTimer();
@@ -175,7 +178,7 @@ private:
     QRegion usedRegion_;
 
     QString imageFolder_;
-    Clock& clock_;
+    common::Clock& clock_;
     std::function<void()> frameListener_;
     std::function<void(bool)> showListener_;
     int windowWidth_ = 0;
@@ -183,4 +186,4 @@ private:
     std::vector<std::shared_ptr<TVampImage>> retired_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::overlay

@@ -4,9 +4,9 @@
 #include "common/json.h"
 #include "overlay/text_form.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
-void TtextForm::StartAnimation(TFontObject& label, const JsonValue& obj) {
+void TtextForm::StartAnimation(TFontObject& label, const common::JsonValue& obj) {
     if (AniList.size() >= kMaxAnimations) {
         // Ended ones would go at the next tick anyway; make room now.
         std::erase_if(AniList, [](const std::unique_ptr<TAniObject>& a) { return a->ended(); });
@@ -58,4 +58,4 @@ void TtextForm::AnimationTick() {
     MarkFrameDirty();
 }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

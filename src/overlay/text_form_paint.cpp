@@ -9,7 +9,7 @@
 #include "overlay/label_render.h"
 #include "overlay/text_form.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
 void TtextForm::SetPaintInterval(int PI) {
     if (PI < kMinPaintInterval_ms || PI > kMaxPaintInterval_ms) return;
@@ -141,4 +141,4 @@ int64_t TtextForm::curmemusage() const {
     return bytes / 1000000;
 }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

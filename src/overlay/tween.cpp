@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zindo {
+namespace zindo::overlay {
 
 namespace {
 
@@ -71,4 +71,4 @@ double TweenValue(double start, double end, double percent, int type) {
     return ease(tt, percent, start, end - start);
 }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

@@ -3,7 +3,7 @@
 // Pure functions; any thread.
 #pragma once
 
-namespace zindo {
+namespace zindo::overlay {
 
 enum class TweenType {
     Linear = 0,
@@ -22,4 +22,4 @@ constexpr int kTweenTypeCount = 22;
 // Types outside 0-21 ease linearly.
 double TweenValue(double start, double end, double percent, int type);
 
-}  // namespace zindo
+}  // namespace zindo::overlay

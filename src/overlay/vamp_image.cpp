@@ -6,9 +6,9 @@
 #include "overlay/picture_decoder.h"
 #include "video/picture_routines.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
-TVampImage::TVampImage(Clock& clock) : clock_(clock) { FLastTickCount = clock.monotonicMs(); }
+TVampImage::TVampImage(common::Clock& clock) : clock_(clock) { FLastTickCount = clock.monotonicMs(); }
 
 TVampImage::~TVampImage() {
     *alive_ = false;
@@ -89,7 +89,7 @@ void TVampImage::setsize(int pWidth, int pHeight) {
     }
     if (FStill.isNull() || (pWidth == FStill.width() && pHeight == FStill.height())) return;
     if (!PictureSizeAllowed(pWidth, pHeight)) return;
-    ScaleBitmapWIC(FStill, pWidth, pHeight, WICBitmapInterpolationModeFant);
+    video::ScaleBitmapWIC(FStill, pWidth, pHeight, video::WICBitmapInterpolationModeFant);
     FStill = FStill.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     FWidth = FStill.width();
     FHeight = FStill.height();
@@ -181,4 +181,4 @@ int64_t TVampImage::MemoryBytes() const {
     return bytes;
 }
 
-}  // namespace zindo
+}  // namespace zindo::overlay

@@ -13,11 +13,11 @@
 
 #include "common/clock.h"
 
-namespace zindo {
+namespace zindo::overlay {
 
 class TVampImage {
 public:
-    explicit TVampImage(Clock& clock = SystemClock());
+    explicit TVampImage(common::Clock& clock = common::SystemClock());
     ~TVampImage();
     TVampImage(const TVampImage&) = delete;
     TVampImage& operator=(const TVampImage&) = delete;
@@ -71,15 +71,15 @@ private:
     void Clear();
     void FrameTick();
 
-    Clock& clock_;
+    common::Clock& clock_;
     std::vector<QImage> FImage;  // frames of a multi-frame picture
     int FActive = 0;
     QImage FStill;               // the still picture
     QImage FBitMap;              // cached drawing of the active frame
     int FWidth = 0;
     int FHeight = 0;
-    std::unique_ptr<Timer> FAnimationTimer;
+    std::unique_ptr<common::Timer> FAnimationTimer;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-}  // namespace zindo
+}  // namespace zindo::overlay

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace zindo {
+namespace zindo::platform {
 
 namespace {
 
@@ -139,4 +139,4 @@ void AudioOutput::Callback(void* self, uint8_t* stream, int len) {
     out->renderer_->RenderAudio(reinterpret_cast<float*>(stream), frames, channels);
 }
 
-}  // namespace zindo
+}  // namespace zindo::platform

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace zindo {
+namespace zindo::platform {
 
 struct AudioDeviceInfo {
     QString name;
@@ -69,4 +69,4 @@ private:
     AudioRenderer* renderer_ = nullptr;
 };
 
-}  // namespace zindo
+}  // namespace zindo::platform

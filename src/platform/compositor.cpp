@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace zindo {
+namespace zindo::platform {
 
 bool CompositorRunning(int x11Screen) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
@@ -27,4 +27,4 @@ bool CompositorRunning(int x11Screen) {
     return owner && owner->owner != XCB_NONE;
 }
 
-}  // namespace zindo
+}  // namespace zindo::platform

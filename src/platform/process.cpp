@@ -89,14 +89,14 @@ void SessionEndSignals::onReadable() {
 }
 
 bool OpenBatchFile(const QString& batchPath, const QString& workingDir, QString* why) {
-    QString resolved = ResolvePath(batchPath);
+    QString resolved = common::ResolvePath(batchPath);
     const QFileInfo fi(resolved);
-    const QString shPath = ResolvePath(fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".sh"));
+    const QString shPath = common::ResolvePath(fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".sh"));
     if (!QFileInfo(shPath).isFile()) {
         if (why) *why = QStringLiteral("no shell stand-in for %1").arg(batchPath);
         return false;
     }
-    const bool ok = QProcess::startDetached(QStringLiteral("/bin/sh"), {shPath}, ResolvePath(workingDir));
+    const bool ok = QProcess::startDetached(QStringLiteral("/bin/sh"), {shPath}, common::ResolvePath(workingDir));
     if (!ok && why) *why = QStringLiteral("could not start /bin/sh %1").arg(shPath);
     return ok;
 }

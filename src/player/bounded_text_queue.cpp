@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace zindo {
+namespace zindo::player {
 
 bool BoundedTextQueue::push(QString text) {
     {
@@ -42,4 +42,4 @@ size_t BoundedTextQueue::size() const {
     return items_.size();
 }
 
-}  // namespace zindo
+}  // namespace zindo::player

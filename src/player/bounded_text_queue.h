@@ -9,7 +9,7 @@
 #include <mutex>
 #include <optional>
 
-namespace zindo {
+namespace zindo::player {
 
 class BoundedTextQueue {
 public:
@@ -36,4 +36,4 @@ private:
     size_t unfinished_ = 0;  // queued plus taken and not yet finished
 };
 
-}  // namespace zindo
+}  // namespace zindo::player

@@ -8,7 +8,7 @@
 #include "platform/endpoint.h"
 #include "common/debug_trace.h"
 
-namespace zindo {
+namespace zindo::player {
 
 QByteArray Utf8CutToWholeChars(const QString& text, int max_bytes) {
     QByteArray bytes = text.toUtf8();
@@ -40,7 +40,7 @@ void Deliver(platform::EndpointClient& client, const QString& text, const QStrin
     const QByteArray bytes = Utf8CutToWholeChars(text);
     if (bytes.isEmpty()) return;
     const platform::SendResult r = client.sendCopyData(static_cast<uint32_t>(channel), bytes, static_cast<int>(timeout_ms));
-    if (r != platform::SendResult::Delivered) DebugTrace(QStringLiteral("TJsonCopyDataSendThread: WM_COPYDATA send timed out or failed"));
+    if (r != platform::SendResult::Delivered) common::DebugTrace(QStringLiteral("TJsonCopyDataSendThread: WM_COPYDATA send timed out or failed"));
 }
 
 void RunWorker(const std::shared_ptr<void>& keepAlive, BoundedTextQueue& queue, const QString& target, int32_t channel,
@@ -150,8 +150,8 @@ void TJsonCopyDataSender::StopSenderThread() {
     if (!FSendThread) return;
     FSendThread->Terminate();
     if (!FSendThread->WaitFor(kSenderStopWait_ms))
-        DebugTrace(QStringLiteral("TJsonCopyDataSender.StopSenderThread: send thread did not terminate within timeout"));
+        common::DebugTrace(QStringLiteral("TJsonCopyDataSender.StopSenderThread: send thread did not terminate within timeout"));
     FSendThread.reset();
 }
 
-}  // namespace zindo
+}  // namespace zindo::player

@@ -12,7 +12,7 @@
 
 #include "player/bounded_text_queue.h"
 
-namespace zindo {
+namespace zindo::player {
 
 constexpr size_t kSenderQueueCapacity = 10000;
 constexpr int kSenderPopWait_ms = 10;
@@ -78,4 +78,4 @@ private:
     bool FInitialized = false;
 };
 
-}  // namespace zindo
+}  // namespace zindo::player

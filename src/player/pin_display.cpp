@@ -14,7 +14,7 @@
 #include "player/server_window.h"
 #include "common/debug_trace.h"
 
-namespace zindo {
+namespace zindo::player {
 
 namespace {
 
@@ -52,10 +52,10 @@ QString FillTemplate(const char* tmpl, std::initializer_list<TemplateArg> args) 
 
 // -1 when the file cannot be read, -2 when its first line is not an integer.
 int ReadFirstLineInteger(const QString& path) {
-    const std::optional<QString> text = ReadTextFile(path);
+    const std::optional<QString> text = common::ReadTextFile(path);
     if (!text) return -1;
-    const QStringList lines = SplitTextLines(*text);
-    const std::optional<int32_t> v = ParseIniInteger(lines.value(0).trimmed());
+    const QStringList lines = common::SplitTextLines(*text);
+    const std::optional<int32_t> v = common::ParseIniInteger(lines.value(0).trimmed());
     return v ? *v : -2;
 }
 
@@ -88,7 +88,7 @@ void TPinDisplay::SendPipeMSG(QString text) {
     if (useNewMsg) {
         // A text the transport would cut would arrive as broken JSON: it is not sent at all.
         if (text.toUtf8().size() > kCopyDataMaxBytes) {
-            DebugTrace(QStringLiteral("ZNDPLAYER:  message longer than %1 bytes dropped").arg(kCopyDataMaxBytes));
+            common::DebugTrace(QStringLiteral("ZNDPLAYER:  message longer than %1 bytes dropped").arg(kCopyDataMaxBytes));
             return;
         }
         std::lock_guard lock(form_.SenderLock);
@@ -101,7 +101,7 @@ void TPinDisplay::SendPipeMSG(QString text) {
     }
     if (msgCounter > kLegacyCounterWrap) msgCounter = 0;
     if (text.size() > platform::kAtomMaxChars) {
-        DebugTrace(QStringLiteral("ZNDPLAYER:  message longer than %1 characters dropped").arg(platform::kAtomMaxChars));
+        common::DebugTrace(QStringLiteral("ZNDPLAYER:  message longer than %1 characters dropped").arg(platform::kAtomMaxChars));
         return;
     }
     if (!legacyClient_) legacyClient_ = std::make_unique<platform::EndpointClient>(srv_title);
@@ -121,13 +121,13 @@ void TPinDisplay::B2SInit(const QString& TName, const QString& RomName) {
     isVantor = srv_title == kMenuTitle;
     form_.DriverExeName = isVantor ? QStringLiteral("ZindoDisplayX.exe") : QStringLiteral("ZindoDisplay.exe");
     const QString driverIni = CurGameName + QStringLiteral("/useZnDDriver.ini");
-    if (FileExistsCI(driverIni))
-        form_.DriverExeName = IniFile(ResolvePath(driverIni)).ReadString(QStringLiteral("ZINDO"), QStringLiteral("Driver"), QStringLiteral("ZindoDisplay.exe"));
+    if (common::FileExistsCI(driverIni))
+        form_.DriverExeName = common::IniFile(common::ResolvePath(driverIni)).ReadString(QStringLiteral("ZINDO"), QStringLiteral("Driver"), QStringLiteral("ZindoDisplay.exe"));
 
     const int major = form_.DriverMajorVersion(form_.DriverExeName);
-    DebugTrace(QStringLiteral("ZNDPLAYER: ") + form_.DriverPath(form_.DriverExeName) + QStringLiteral(" version: ") + QString::number(major));
+    common::DebugTrace(QStringLiteral("ZNDPLAYER: ") + form_.DriverPath(form_.DriverExeName) + QStringLiteral(" version: ") + QString::number(major));
     useNewMsg = major > 1;
-    DebugTrace(useNewMsg ? QStringLiteral("ZNDPLAYER:  Using v2 Message Protocol") : QStringLiteral("ZNDPLAYER:  Using v1.5 Message Protocol"));
+    common::DebugTrace(useNewMsg ? QStringLiteral("ZNDPLAYER:  Using v2 Message Protocol") : QStringLiteral("ZNDPLAYER:  Using v1.5 Message Protocol"));
 
     if (isVantor) {
         if (useNewMsg) {
@@ -147,7 +147,7 @@ void TPinDisplay::B2SInit(const QString& TName, const QString& RomName) {
 
     if (form_.DefinitionsCopy && form_.DefinitionsCopy->TableRootDir.compare(CurGameName, Qt::CaseInsensitive) != 0)
         form_.DefinitionsCopy.reset();
-    if (!form_.DefinitionsCopy) form_.DefinitionsCopy = std::make_unique<TZndInterface>(CurGameName);
+    if (!form_.DefinitionsCopy) form_.DefinitionsCopy = std::make_unique<definitions::TZndInterface>(CurGameName);
 
     if (!form_.DefinitionsCopy->active) {
         form_.DefinitionsCopy.reset();
@@ -344,12 +344,12 @@ int TPinDisplay::get_GameUpdate(const QString& GameTitle, int Func, int FuncData
         return 0;
     case 3: {
         const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        const QString file = ResolvePath(dataHome + u'/' + Extra);
-        return FileExistsCI(file) ? ReadFirstLineInteger(file) : -1;
+        const QString file = common::ResolvePath(dataHome + u'/' + Extra);
+        return common::FileExistsCI(file) ? ReadFirstLineInteger(file) : -1;
     }
     case 6: {
-        const QString file = ResolvePath(CurGameName + Extra);
-        return FileExistsCI(file) ? ReadFirstLineInteger(file) : 0;
+        const QString file = common::ResolvePath(CurGameName + Extra);
+        return common::FileExistsCI(file) ? ReadFirstLineInteger(file) : 0;
     }
     default: return 0;
     }
@@ -389,4 +389,4 @@ QList<uint32_t> TPinDisplay::GrabDC2(int pWidth, int pHeight, const QString& win
     return QList<uint32_t>(pixels.begin(), pixels.end());
 }
 
-}  // namespace zindo
+}  // namespace zindo::player

@@ -11,13 +11,17 @@
 #include <memory>
 #include <vector>
 
-namespace zindo {
-
-class TZNDMainForm;
-namespace platform {
+namespace zindo::platform {
 class EndpointClient;
 class X11Windows;
-}  // namespace platform
+}
+
+namespace zindo::platform {
+}
+
+namespace zindo::player {
+
+class TZNDMainForm;
 
 // Largest pixel count a grab may ask for; beyond it the call fails.
 constexpr int64_t kMaxGrabPixels = 4096 * 1024;
@@ -98,4 +102,4 @@ private:
     std::unique_ptr<platform::X11Windows> x11_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::player

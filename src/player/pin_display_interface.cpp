@@ -6,7 +6,7 @@
 
 #include "player/pin_display.h"
 
-namespace zindo {
+namespace zindo::player {
 
 namespace {
 
@@ -136,4 +136,4 @@ QString PinDisplayIntrospection() {
     return xml + u'\n';
 }
 
-}  // namespace zindo
+}  // namespace zindo::player

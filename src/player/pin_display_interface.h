@@ -8,7 +8,7 @@
 #include <QVariantList>
 #include <span>
 
-namespace zindo {
+namespace zindo::player {
 
 class TPinDisplay;
 
@@ -35,4 +35,4 @@ const PinDisplayMethod* FindPinDisplayMethod(const QString& name);
 // The <interface> element of IPinDisplay, each method annotated with its dispatch id.
 QString PinDisplayIntrospection();
 
-}  // namespace zindo
+}  // namespace zindo::player

@@ -9,7 +9,7 @@
 #include "player/pin_display.h"
 #include "player/pin_display_interface.h"
 
-namespace zindo {
+namespace zindo::player {
 
 namespace {
 const QString kObjects = QLatin1String(kObjectsPath);
@@ -170,4 +170,4 @@ void PinDisplayService::onOwnerGone(const QString& owner) {
     }
 }
 
-}  // namespace zindo
+}  // namespace zindo::player

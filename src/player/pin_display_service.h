@@ -15,7 +15,7 @@
 #include <map>
 #include <memory>
 
-namespace zindo {
+namespace zindo::player {
 
 class TPinDisplay;
 class TZNDMainForm;
@@ -76,4 +76,4 @@ private:
     bool registered_ = false;
 };
 
-}  // namespace zindo
+}  // namespace zindo::player

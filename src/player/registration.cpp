@@ -8,7 +8,7 @@
 
 #include "player/pin_display_interface.h"
 
-namespace zindo {
+namespace zindo::player {
 
 ServerSwitch ParseServerSwitch(const QStringList& args) {
     for (const QString& arg : args) {
@@ -48,4 +48,4 @@ bool UnregisterServer(QString* error) {
     return false;
 }
 
-}  // namespace zindo
+}  // namespace zindo::player

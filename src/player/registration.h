@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace zindo {
+namespace zindo::player {
 
 enum class ServerSwitch { None, RegServer, UnregServer, Embedding };
 
@@ -22,4 +22,4 @@ bool RegisterServer(const QString& executable, QString* error = nullptr);
 // Removes it; succeeds when it is already gone.
 bool UnregisterServer(QString* error = nullptr);
 
-}  // namespace zindo
+}  // namespace zindo::player

@@ -24,7 +24,7 @@
 #define ZINDO_VERSION_TEXT "0.0.0"
 #endif
 
-namespace zindo {
+namespace zindo::player {
 
 using platform::EndpointClient;
 using platform::EndpointExists;
@@ -39,7 +39,7 @@ constexpr int kWaitTick_ms = 10;
 constexpr int kKillPoll_ms = 100;
 }  // namespace
 
-TZNDMainForm::TZNDMainForm(Clock& clock, bool startedByAutomation, QWidget* parent)
+TZNDMainForm::TZNDMainForm(common::Clock& clock, bool startedByAutomation, QWidget* parent)
     : QWidget(parent), StartedByAutomation(startedByAutomation), clock_(clock) {
     setWindowTitle(kCaption);
     auto* layout = new QVBoxLayout(this);
@@ -57,7 +57,7 @@ TZNDMainForm::TZNDMainForm(Clock& clock, bool startedByAutomation, QWidget* pare
 TZNDMainForm::~TZNDMainForm() {
     FormClose();
     // FormDestroy: the driver window is asked to close; both senders stop their workers.
-    if (EndpointExists(srv_Title)) EndpointClient(srv_Title).postClose(kPostTimeout_ms);
+    if (platform::EndpointExists(srv_Title)) platform::EndpointClient(srv_Title).postClose(kPostTimeout_ms);
     if (driverProcess_ && driverProcess_->state() != QProcess::NotRunning) {
         // The driver we started ends on its own after the close request; it is not killed.
         driverProcess_->waitForFinished(kKillDriverWait_ms);
@@ -69,7 +69,7 @@ TZNDMainForm::~TZNDMainForm() {
 }
 
 bool TZNDMainForm::FormCreate(QString* error) {
-    PlayerPath = ExePath();
+    PlayerPath = common::ExePath();
     QDir::setCurrent(PlayerPath);
     const QStringList parts = QString::fromLatin1(ZINDO_VERSION_TEXT).split(u'.');
     auto part = [&](int i) { return i < parts.size() ? parts[i].toInt() : 0; };
@@ -78,10 +78,10 @@ bool TZNDMainForm::FormCreate(QString* error) {
     ScreenStatus.fill(0);
     JsonSenderMain.SetChannelNum(1);
     JsonSenderMenu.SetChannelNum(2);
-    if (FileExistsCI(PlayerPath + QStringLiteral("SendDebugMsgs.txt"))) SetDebugTraceEnabled(true);
-    driverClient_ = std::make_unique<EndpointClient>(srv_Title);
+    if (common::FileExistsCI(PlayerPath + QStringLiteral("SendDebugMsgs.txt"))) common::SetDebugTraceEnabled(true);
+    driverClient_ = std::make_unique<platform::EndpointClient>(srv_Title);
 
-    endpoint_ = std::make_unique<EndpointServer>(kCaption, [this](const ReceivedMessage& m) { onEndpointMessage(m); });
+    endpoint_ = std::make_unique<platform::EndpointServer>(kCaption, [this](const platform::ReceivedMessage& m) { onEndpointMessage(m); });
     if (!endpoint_->listen(error)) return false;
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -116,13 +116,13 @@ QString TZNDMainForm::StatusText() const { return LabelStat->text(); }
 QString TZNDMainForm::DriverPath(const QString& exeName) const {
     QStringList names = {exeName};
     if (exeName.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) names << exeName.chopped(4);
-    const QStringList folders = {PlayerPath, WithTrailingSlash(QCoreApplication::applicationDirPath())};
+    const QStringList folders = {PlayerPath, common::WithTrailingSlash(QCoreApplication::applicationDirPath())};
     for (const QString& folder : folders)
         for (const QString& name : names) {
-            const QString path = ResolvePath(folder + name);
+            const QString path = common::ResolvePath(folder + name);
             if (QFileInfo(path).isFile() && QFileInfo(path).isExecutable()) return path;
         }
-    return ResolvePath(PlayerPath + names.back());
+    return common::ResolvePath(PlayerPath + names.back());
 }
 
 int TZNDMainForm::DriverMajorVersion(const QString& exeName) {
@@ -152,14 +152,14 @@ int TZNDMainForm::DriverMajorVersion(const QString& exeName) {
 bool TZNDMainForm::DriverProcessRunning() const { return driverProcess_ && driverProcess_->state() != QProcess::NotRunning; }
 
 void TZNDMainForm::ForgetDeadDriver() {
-    if (!DriverLaunchedFlag || EndpointExists(srv_Title)) return;
+    if (!DriverLaunchedFlag || platform::EndpointExists(srv_Title)) return;
     if (DriverProcessRunning()) {
         if (!DriverStartedFlag) return;  // still starting: its endpoint comes up soon
         // It announced itself and its endpoint is gone: it is ending.
         driverProcess_->waitForFinished(kKillDriverWait_ms);
         if (DriverProcessRunning()) return;
     }
-    DebugTrace(QStringLiteral("ZNDPLAYER:  driver gone, it will be started again"));
+    common::DebugTrace(QStringLiteral("ZNDPLAYER:  driver gone, it will be started again"));
     DriverLaunchedFlag = false;
     DriverStartedFlag = false;
     ConnectionCount = 0;
@@ -170,7 +170,7 @@ void TZNDMainForm::StartDriver() {
     ForgetDeadDriver();
     if (DriverLaunchedFlag) return;
     DriverLaunchedFlag = true;
-    srv_hwd = EndpointExists(srv_Title);
+    srv_hwd = platform::EndpointExists(srv_Title);
     if (srv_hwd) {
         SendPipeMSG(QStringLiteral("HI"));
         return;
@@ -191,7 +191,7 @@ void TZNDMainForm::WaitForDriver() {
     if (DriverStartedFlag) return;
     const int64_t start_ms = clock_.monotonicMs();
     // A ticking timer wakes the loop, so it waits for events instead of spinning.
-    std::unique_ptr<Timer> tick = clock_.createTimer([] {});
+    std::unique_ptr<common::Timer> tick = clock_.createTimer([] {});
     tick->start(kWaitTick_ms);
     while (!DriverStartedFlag && clock_.monotonicMs() - start_ms < kWaitForDriver_ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -200,12 +200,12 @@ void TZNDMainForm::WaitForDriver() {
 void TZNDMainForm::KillDriver(const QString& title) {
     DriverLaunchedFlag = false;
     DriverStartedFlag = false;
-    DebugTrace(QStringLiteral("ZNDPLAYER:  Killing server title ") + title);
+    common::DebugTrace(QStringLiteral("ZNDPLAYER:  Killing server title ") + title);
     // Texts still queued for the driver (a last "ZNDX") reach it before the close request.
     (title == srv_Title ? JsonSenderMain : JsonSenderMenu).Flush(kKillDriverWait_ms);
-    if (EndpointExists(title)) EndpointClient(title).postClose(kPostTimeout_ms);
+    if (platform::EndpointExists(title)) platform::EndpointClient(title).postClose(kPostTimeout_ms);
     const int64_t start_ms = clock_.monotonicMs();
-    while (EndpointExists(srv_Title) && clock_.monotonicMs() - start_ms < kKillDriverWait_ms) QThread::msleep(kKillPoll_ms);
+    while (platform::EndpointExists(srv_Title) && clock_.monotonicMs() - start_ms < kKillDriverWait_ms) QThread::msleep(kKillPoll_ms);
     // Only the process this server started is ever ended; it stays reaped by QProcess, so its
     // id cannot belong to another process meanwhile.
     if (DriverProcessRunning()) {
@@ -221,24 +221,24 @@ void TZNDMainForm::KillDriver(const QString& title) {
 
 void TZNDMainForm::SendPipeMSG(const QString& text) {
     if (!srv_hwd) {
-        srv_hwd = EndpointExists(srv_Title);
+        srv_hwd = platform::EndpointExists(srv_Title);
         return;
     }
     driverClient_->postPipeMsg(text, kPostTimeout_ms);
 }
 
-void TZNDMainForm::onEndpointMessage(const ReceivedMessage& m) {
+void TZNDMainForm::onEndpointMessage(const platform::ReceivedMessage& m) {
     switch (m.kind) {
-    case MessageKind::CopyData:
-    case MessageKind::PipeMsg: WMPipeMSG(platform::CutToAtom(QString::fromUtf8(m.bytes), platform::kPipeReadMaxChars)); break;
-    case MessageKind::Close: FormCloseQuery(); break;
+    case platform::MessageKind::CopyData:
+    case platform::MessageKind::PipeMsg: WMPipeMSG(platform::CutToAtom(QString::fromUtf8(m.bytes), platform::kPipeReadMaxChars)); break;
+    case platform::MessageKind::Close: FormCloseQuery(); break;
     }
 }
 
 void TZNDMainForm::WMPipeMSG(const QString& text) {
     if (text == u"DriverStartedXVantor") return;
     if (text == u"DriverStartedX") {
-        srv_hwd = EndpointExists(srv_Title);
+        srv_hwd = platform::EndpointExists(srv_Title);
         if (srv_hwd) {
             LabelStat->setText(QStringLiteral("Display Running X"));
             JsonSenderMain.SetTargetWindow(srv_Title);
@@ -246,7 +246,7 @@ void TZNDMainForm::WMPipeMSG(const QString& text) {
             DriverStartedFlag = true;
         }
     } else if (text == u"DriverStarted") {
-        srv_hwd = EndpointExists(srv_Title);
+        srv_hwd = platform::EndpointExists(srv_Title);
         if (srv_hwd) {
             DriverStartedFlag = true;
             LabelStat->setText(QStringLiteral("Display Running"));
@@ -257,7 +257,7 @@ void TZNDMainForm::WMPipeMSG(const QString& text) {
 }
 
 void TZNDMainForm::SetZnDStatus(const QString& text) {
-    const std::optional<JsonValue> v = parseLenientJson(text);
+    const std::optional<common::JsonValue> v = common::parseLenientJson(text);
     if (!v || !v->isObject() || v->getInt(QStringLiteral("MT")).value_or(0) != 2) return;
     const std::optional<int32_t> sn = v->getInt(QStringLiteral("SN"));
     const std::optional<int32_t> st = v->getInt(QStringLiteral("ST"));
@@ -269,7 +269,7 @@ void TZNDMainForm::SetZnDStatus(const QString& text) {
 // Lifetime
 
 void TZNDMainForm::HandleLastRelease() {
-    DebugTrace(QStringLiteral("ZNDPLAYER:  HANDLE LAST RELEASE ") + srv_Title);
+    common::DebugTrace(QStringLiteral("ZNDPLAYER:  HANDLE LAST RELEASE ") + srv_Title);
     KillDriver(QStringLiteral("ZNDMENU"));
     Terminate();
 }
@@ -302,7 +302,7 @@ void TZNDMainForm::FormClose() {
     closed_ = true;
     if (StartedByAutomation) emit withdrawRegistration();
     SendPipeMSG(QStringLiteral("ZNDX"));
-    DebugTrace(QStringLiteral("ZNDPLAYER:  FORM CLOSE"));
+    common::DebugTrace(QStringLiteral("ZNDPLAYER:  FORM CLOSE"));
 }
 
 void TZNDMainForm::AppException(const QString& message) {
@@ -313,4 +313,4 @@ void TZNDMainForm::AppException(const QString& message) {
     Terminate();
 }
 
-}  // namespace zindo
+}  // namespace zindo::player

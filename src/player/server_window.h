@@ -21,15 +21,23 @@ class QMenu;
 class QProcess;
 class QSystemTrayIcon;
 
-namespace zindo {
-
-class Clock;
-class TZndInterface;
-namespace platform {
+namespace zindo::platform {
 class EndpointServer;
 class EndpointClient;
 struct ReceivedMessage;
-}  // namespace platform
+}
+
+namespace zindo::common {
+class Clock;
+}
+namespace zindo::definitions {
+class TZndInterface;
+}
+namespace zindo::platform {
+}
+
+namespace zindo::player {
+
 
 constexpr int kScreenStatusSlots = 30;
 constexpr int kWaitForDriver_ms = 16000;
@@ -41,7 +49,7 @@ public:
     static inline const QString kCaption = QStringLiteral("ZNDMainForm");
 
     // startedByAutomation: the server was started by the bus on a client's first call.
-    TZNDMainForm(Clock& clock, bool startedByAutomation, QWidget* parent = nullptr);
+    TZNDMainForm(common::Clock& clock, bool startedByAutomation, QWidget* parent = nullptr);
     ~TZNDMainForm() override;  // the steps of the window's destruction
 
     // Start-up: state, version, senders, endpoint. False when the endpoint is owned by
@@ -95,7 +103,7 @@ public:
     std::array<int32_t, kScreenStatusSlots> ScreenStatus{};
     TJsonCopyDataSender JsonSenderMain;
     TJsonCopyDataSender JsonSenderMenu;
-    std::unique_ptr<TZndInterface> DefinitionsCopy;
+    std::unique_ptr<definitions::TZndInterface> DefinitionsCopy;
     const bool StartedByAutomation;
 
 signals:
@@ -107,7 +115,7 @@ private:
     void Terminate();
     void TrayIcon1DblClick();
 
-    Clock& clock_;
+    common::Clock& clock_;
     std::unique_ptr<platform::EndpointServer> endpoint_;
     std::unique_ptr<platform::EndpointClient> driverClient_;
     QProcess* driverProcess_ = nullptr;
@@ -123,4 +131,4 @@ private:
     bool closed_ = false;
 };
 
-}  // namespace zindo
+}  // namespace zindo::player

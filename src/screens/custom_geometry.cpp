@@ -8,7 +8,7 @@
 #include "common/ini.h"
 #include "common/rounding.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 double GeometryNumber(const QStringList& items, int index, double def) {
     if (index < 0 || index >= items.size()) return def;
@@ -21,21 +21,21 @@ int PercentOfPx(double pct, int total_px) {
     const double v = pct * static_cast<double>(total_px) / 100.0;
     if (!std::isfinite(v)) return 0;
     const double bounded = std::clamp(v, -1.0e9, 1.0e9);
-    return ClampCoordPx(RoundHalfEven(bounded));
+    return ClampCoordPx(common::RoundHalfEven(bounded));
 }
 
 namespace {
-int RoundedPx(double v) { return ClampCoordPx(RoundHalfEven(std::clamp(v, -1.0e9, 1.0e9))); }
+int RoundedPx(double v) { return ClampCoordPx(common::RoundHalfEven(std::clamp(v, -1.0e9, 1.0e9))); }
 }  // namespace
 
 GeometryPlan PlanCustomGeometry(const QString& text, QSize window_px,
                                 const std::function<ScreenRect(int)>& storedRect) {
     GeometryPlan plan;
-    plan.items = SplitCommaText(text);
+    plan.items = common::SplitCommaText(text);
     const QStringList& it = plan.items;
     if (it.size() < 5) return plan;
 
-    plan.mode = ParseIniInteger(it[0]).value_or(-1);
+    plan.mode = common::ParseIniInteger(it[0]).value_or(-1);
     const int W = window_px.width();
     const int H = window_px.height();
     if (plan.mode == 101) {
@@ -83,4 +83,4 @@ GeometryPlan PlanCustomGeometry(const QString& text, QSize window_px,
     return plan;
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -12,7 +12,7 @@
 
 #include "screens/screen_settings.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 enum class GeometryChange {
     None,       // fewer than five items, unknown mode, or a relative screen without a position
@@ -47,4 +47,4 @@ int PercentOfPx(double pct, int total_px);
 GeometryPlan PlanCustomGeometry(const QString& text, QSize window_px,
                                 const std::function<ScreenRect(int)>& storedRect);
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
-namespace zindo {
+namespace zindo::screens {
 
 namespace {
 
@@ -36,7 +36,7 @@ bool DeviceRect(const QPainter& painter, const QRect& target, QRect& on_device) 
 
 bool DecodedPicture::Take(const AVFrame& frame) {
     Clear();
-    if (!PictureScaler::OpaqueConvertible(frame.format) || frame.width <= 0 || frame.height <= 0) return false;
+    if (!video::PictureScaler::OpaqueConvertible(frame.format) || frame.width <= 0 || frame.height <= 0) return false;
     frame_ = av_frame_clone(&frame);
     return frame_ != nullptr;
 }
@@ -58,12 +58,12 @@ bool DecodedPicture::PaintDirect(QPainter& painter, const QRect& target) {
     return scaler_.ScaleToBgra(*frame_, at, static_cast<int>(stride), on_device.width(), on_device.height());
 }
 
-bool DecodedPicture::ConvertInto(QSize size, std::unique_ptr<TFastBitmap>& into) {
+bool DecodedPicture::ConvertInto(QSize size, std::unique_ptr<video::TFastBitmap>& into) {
     if (!frame_ || size.isEmpty()) return false;
     const bool fits = into && into->HasPixels() && into->Width() == size.width() && into->Height() == size.height() &&
                       into->Image().depth() == 32;
-    std::unique_ptr<TFastBitmap> fresh = fits ? nullptr : std::make_unique<TFastBitmap>(size.width(), size.height(), 32);
-    TFastBitmap& target = fits ? *into : *fresh;
+    std::unique_ptr<video::TFastBitmap> fresh = fits ? nullptr : std::make_unique<video::TFastBitmap>(size.width(), size.height(), 32);
+    video::TFastBitmap& target = fits ? *into : *fresh;
     if (!scaler_.ScaleToBgra(*frame_, target.bits(), static_cast<int>(target.Image().bytesPerLine()), size.width(),
                              size.height()))
         return false;
@@ -71,4 +71,4 @@ bool DecodedPicture::ConvertInto(QSize size, std::unique_ptr<TFastBitmap>& into)
     return true;
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

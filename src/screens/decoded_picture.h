@@ -13,7 +13,7 @@
 
 class QPainter;
 
-namespace zindo {
+namespace zindo::screens {
 
 class DecodedPicture {
 public:
@@ -37,11 +37,11 @@ public:
     // The picture as a BGRA bitmap of size, written into the bitmap `into` when that is a
     // 32-bit bitmap of this size, else into a new one that replaces it. False (`into`
     // unchanged) when it cannot be converted.
-    bool ConvertInto(QSize size, std::unique_ptr<TFastBitmap>& into);
+    bool ConvertInto(QSize size, std::unique_ptr<video::TFastBitmap>& into);
 
 private:
     AVFrame* frame_ = nullptr;
-    PictureScaler scaler_;
+    video::PictureScaler scaler_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -11,24 +11,24 @@
 #include "video/fast_bitmap.h"
 #include "video/video_frame.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 // Size of a w x h frame once turned by rotation_deg (0, 90, 180, 270).
 QSize RotatedFrameSize(int width_px, int height_px, int rotation_deg);
 
 // Copies w x h BGRA pixels (w * 4 bytes per row) into dst, which must hold the turned size.
-void CopyRotated(const uint8_t* src, int width_px, int height_px, int rotation_deg, TFastBitmap& dst);
+void CopyRotated(const uint8_t* src, int width_px, int height_px, int rotation_deg, video::TFastBitmap& dst);
 
 // A BGRA picture of the player's (rows without gaps) as a bitmap that shares its pixels: the
 // player's pixel memory stays alive, and is not written by the player, while the bitmap lives.
 // Null when the frame carries no reference-counted picture.
-std::unique_ptr<TFastBitmap> SharePicture(const TVideoFrame& frame);
+std::unique_ptr<video::TFastBitmap> SharePicture(const video::TVideoFrame& frame);
 
 // The screen's current frame and the frame of a new size waiting for the next paint. When
 // decoded holds a picture, that picture is the newest and the paint converts it.
 struct SoftwareFrames {
-    std::unique_ptr<TFastBitmap> curFrame;
-    std::unique_ptr<TFastBitmap> NewFrame;
+    std::unique_ptr<video::TFastBitmap> curFrame;
+    std::unique_ptr<video::TFastBitmap> NewFrame;
     bool NewFrameBuffer = false;
     DecodedPicture decoded;
     int settled = 0;  // decoder pictures made into curFrame by SettleDecoded
@@ -38,7 +38,7 @@ struct SoftwareFrames {
     // is waiting - a further frame of a new size is dropped). True when the frame was kept.
     // Unturned pictures of the player are shared, not copied; turned ones are copied by the
     // quarter-turn routines.
-    bool CopyFrame(const TVideoFrame& frame, int rotation_deg);
+    bool CopyFrame(const video::TVideoFrame& frame, int rotation_deg);
     // Called by the paint: a waiting NewFrame replaces curFrame. True when it did.
     bool TakeNewFrame();
     // The decoder picture becomes curFrame, converted for a video area of area_px with the
@@ -50,6 +50,6 @@ struct SoftwareFrames {
 };
 
 // A child screen's frame for its parent: aniFrame takes the turned size and the pixels.
-void CopyChildFrame(const TVideoFrame& frame, int rotation_deg, std::unique_ptr<TFastBitmap>& aniFrame);
+void CopyChildFrame(const video::TVideoFrame& frame, int rotation_deg, std::unique_ptr<video::TFastBitmap>& aniFrame);
 
-}  // namespace zindo
+}  // namespace zindo::screens

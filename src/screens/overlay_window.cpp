@@ -3,7 +3,7 @@
 
 #include <QPainter>
 
-namespace zindo {
+namespace zindo::screens {
 
 OverlayWindow::OverlayWindow(const QString& caption)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -39,4 +39,4 @@ void OverlayWindow::paintEvent(QPaintEvent* /*event*/) {
         painter.drawImage(rect(), frame_);
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
-namespace zindo {
+namespace zindo::screens {
 
 class OverlayWindow : public QWidget {
     Q_OBJECT
@@ -26,4 +26,4 @@ private:
     QImage frame_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::screens

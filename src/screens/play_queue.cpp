@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace zindo {
+namespace zindo::screens {
 
 namespace {
 
@@ -28,11 +28,11 @@ PlayDecision PlayQueue::Decide(const PlayRequest& request, TPlayList& list, cons
     const int action = request.playType;
     const bool higher = priority > 0 && priority > curPriority;
 
-    if ((action == paStopPlayer || priority == 999) && (priority == 0 || priority > curPriority)) {
+    if ((action == definitions::paStopPlayer || priority == 999) && (priority == 0 || priority > curPriority)) {
         decision.verdict = PlayVerdict::StopAll;
         return decision;
     }
-    if (action == paStopFile) {
+    if (action == definitions::paStopFile) {
         decision.verdict = PlayVerdict::StopFile;
         return decision;
     }
@@ -42,10 +42,10 @@ PlayDecision PlayQueue::Decide(const PlayRequest& request, TPlayList& list, cons
     }
 
     const bool playing = VideoPlaying();
-    if (action == paQueueAlways && playing && priority < curPriority) priority = curPriority;
+    if (action == definitions::paQueueAlways && playing && priority < curPriority) priority = curPriority;
     if (priority < curPriority && playing) return decision;
-    if (priority > 0 && priority == curPriority && playing && action == paSkipSamePrty) return decision;
-    if (!(elapsed_s >= list.RestInterval || action != paNormal || higher)) return decision;
+    if (priority > 0 && priority == curPriority && playing && action == definitions::paSkipSamePrty) return decision;
+    if (!(elapsed_s >= list.RestInterval || action != definitions::paNormal || higher)) return decision;
 
     const int volume = std::clamp(request.volume == -1 ? list.DefVolume : request.volume, 1, 200);
     auto item = std::make_unique<TCurMedia>(defaultVol);
@@ -58,8 +58,8 @@ PlayDecision PlayQueue::Decide(const PlayRequest& request, TPlayList& list, cons
     item->PlayType = action;
     item->PlayListObj = &list;
     list.LastPlayedTime = now;
-    if (action == paLoop) item->LoopVideo = true;
-    if (action == paSetBG) {
+    if (action == definitions::paLoop) item->LoopVideo = true;
+    if (action == definitions::paSetBG) {
         item->LoopVideo = true;
         item->isBackground = true;
         backMedia_.playlist = item->playlist;
@@ -86,10 +86,10 @@ QueueOutcome PlayQueue::Add(std::unique_ptr<TCurMedia> item, int screenState) {
         if (VideoPlaying() && item->playfile.toLower() == curMedia_->playfile.toLower()) return QueueOutcome::Discarded;
         const bool curQueued = items_.front().get() == curMedia_;
         switch (item->PlayType) {
-            case paSplashResume: curMedia_->resume = true; break;
-            case paSplashReset: curMedia_->resume = false; break;
-            case paQueueSameP:
-            case paQueueAlways:
+            case definitions::paSplashResume: curMedia_->resume = true; break;
+            case definitions::paSplashReset: curMedia_->resume = false; break;
+            case definitions::paQueueSameP:
+            case definitions::paQueueAlways:
                 if (VideoPlaying()) {
                     curMedia_->resume = false;
                     const size_t at = curQueued ? 1 : 0;
@@ -157,7 +157,7 @@ NextStep PlayQueue::Next(const QDateTime& now, int defaultVol) {
     bg->Priority = 0;
     bg->LoopVideo = true;
     bg->isBackground = true;
-    bg->PlayType = paSetBG;
+    bg->PlayType = definitions::paSetBG;
     items_.insert(items_.begin(), std::move(bg));
     return NextStep::StartHead;
 }
@@ -210,4 +210,4 @@ void PlayQueue::SetStopTime(const QDateTime& when) {
     if (curMedia_) curMedia_->AutoStopTime = when;
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

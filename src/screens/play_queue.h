@@ -12,7 +12,7 @@
 
 #include "screens/playlist.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 // A play request after the playlist was found and its file resolved.
 struct PlayRequest {
@@ -20,7 +20,7 @@ struct PlayRequest {
     QString file;      // full path of an existing file
     int volume = -1;   // -1: the playlist's default volume
     int priority = 0;
-    int playType = paNormal;
+    int playType = definitions::paNormal;
     int seconds = 0;   // play length, 0 = whole item
 };
 
@@ -110,4 +110,4 @@ private:
     TCurMedia backMedia_{100};
 };
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -3,9 +3,9 @@
 
 #include <QString>
 
-namespace zindo {
+namespace zindo::screens {
 
 // The status text of a screen: {"MT":2, "SN":n , "ST":1 or 0 }.
 QString PlayerStatusText(int screenNumber, bool playing);
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -11,7 +11,7 @@
 #include "common/paths.h"
 #include "screens/screen_process.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 namespace {
 
@@ -98,7 +98,7 @@ void SortFileNames(QStringList& names) {
 std::unique_ptr<TPlayList> ScanPlayListFolder(const QString& screenMediaDir, const QString& mediaFolder, int Shuffle,
                                               int RestInterval, int plDefaultVol, const QDateTime& now) {
     namespace fs = std::filesystem;
-    const QString folder = ResolvePath(screenMediaDir + mediaFolder);
+    const QString folder = common::ResolvePath(screenMediaDir + mediaFolder);
     if (folder.isEmpty()) return nullptr;
 
     std::error_code ec;
@@ -126,7 +126,7 @@ std::unique_ptr<TPlayList> ScanPlayListFolder(const QString& screenMediaDir, con
     list->RestInterval = RestInterval;
     list->CurPlayIndex = 0;
     list->Name = mediaFolder.toLower();
-    list->MediaDir = WithTrailingSlash(folder);
+    list->MediaDir = common::WithTrailingSlash(folder);
     list->DefVolume = plDefaultVol;
     list->FileList = std::move(accepted);
     list->MediaCount = static_cast<int>(list->FileList.size());
@@ -142,10 +142,10 @@ QString ResolvePlayFile(const QString& screenMediaDir, TPlayList& playList, cons
     const QString wanted = PlayFileName.isEmpty() ? playList.getNextFile()
                                                   : screenMediaDir + PlayListName + u'/' + PlayFileName;
     if (wanted.isEmpty()) return {};
-    const QString found = ResolvePath(wanted);
+    const QString found = common::ResolvePath(wanted);
     const QFileInfo info(found);
     if (!info.exists() || info.isDir()) return {};
     return found;
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -14,7 +14,7 @@
 
 #include "definitions/play_action.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 class TPlayList {
 public:
@@ -98,4 +98,4 @@ std::unique_ptr<TPlayList> ScanPlayListFolder(const QString& screenMediaDir, con
 QString ResolvePlayFile(const QString& screenMediaDir, TPlayList& playList, const QString& PlayListName,
                         const QString& PlayFileName);
 
-}  // namespace zindo
+}  // namespace zindo::screens

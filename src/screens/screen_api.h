@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace zindo {
+namespace zindo::screens {
 
 class ScreenWindowApi {
 public:
@@ -69,4 +69,4 @@ public:
     virtual void setTransparent(bool /*on*/) {}
 };
 
-}  // namespace zindo
+}  // namespace zindo::screens

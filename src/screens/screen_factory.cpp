@@ -5,11 +5,11 @@
 #include "common/clock.h"
 #include "screens/screen_window.h"
 
-namespace zindo {
+namespace zindo::screens {
 
-ScreenWindowApi* CreateScreenWindow(int n, ScreenHost& host) { return CreateScreenWindow(n, host, SystemClock()); }
+ScreenWindowApi* CreateScreenWindow(int n, ScreenHost& host) { return CreateScreenWindow(n, host, common::SystemClock()); }
 
-ScreenWindowApi* CreateScreenWindow(int n, ScreenHost& host, Clock& clock) {
+ScreenWindowApi* CreateScreenWindow(int n, ScreenHost& host, common::Clock& clock) {
     auto* form = new TVLCForm(host, clock);
     form->setScreenNumber(n);
     return form;
@@ -25,4 +25,4 @@ void FreeScreenWindow(ScreenWindowApi* window) {
     }
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -6,13 +6,13 @@
 #include "common/rounding.h"
 #include "screens/screen_volume.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 bool ScreenFader::Duck(int dVol, int playerVolume_pct) {
     if (dVol >= 1 && dVol <= 200) {
         if (DUckVol == 100) DUckVol = playerVolume_pct;
         const int start = DUckVol;
-        const int end = static_cast<int>(std::clamp<int64_t>(RoundHalfEven(dVol / 100.0 * start), 1, 200));
+        const int end = static_cast<int>(std::clamp<int64_t>(common::RoundHalfEven(dVol / 100.0 * start), 1, 200));
         StartDuckFade(start, end, 5);
         DuckVolOrig = end;
         return true;
@@ -63,7 +63,7 @@ FaderTick ScreenFader::Step(int volume) {
     }
     tick.opacity = fadeLevel_ / 255.0;
     if (volume > 0)
-        tick.playerVolume = std::max<int>(1, static_cast<int>(RoundHalfEven(volume * fadeLevel_ / 255.0)));
+        tick.playerVolume = std::max<int>(1, static_cast<int>(common::RoundHalfEven(volume * fadeLevel_ / 255.0)));
     return tick;
 }
 
@@ -73,4 +73,4 @@ bool ScreenFader::CancelDuckFade() {
     return fadeLevel_ < 0;
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -4,7 +4,7 @@
 // applies the results to its player and window. Window thread only; owns no objects.
 #pragma once
 
-namespace zindo {
+namespace zindo::screens {
 
 // What one tick of the screen's video timer asks the window to do.
 struct FaderTick {
@@ -54,4 +54,4 @@ private:
     int interval_ms_ = kDefaultInterval_ms;
 };
 
-}  // namespace zindo
+}  // namespace zindo::screens

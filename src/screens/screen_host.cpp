@@ -3,7 +3,7 @@
 #include "common/line_log.h"
 #include "platform/endpoint.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 namespace {
 
@@ -36,6 +36,6 @@ void ScreenHost::LoadGameSounds(const QString& folder) const {
     if (loadGameSounds) loadGameSounds(folder);
 }
 
-void ScreenHost::Log(const QString& line) const { LogLine(line); }
+void ScreenHost::Log(const QString& line) const { common::LogLine(line); }
 
-}  // namespace zindo
+}  // namespace zindo::screens

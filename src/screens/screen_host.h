@@ -11,7 +11,7 @@
 #include "screens/screen_process.h"
 #include "screens/screen_table.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 class ScreenHost {
 public:
@@ -47,4 +47,4 @@ private:
     bool soundInitialised_ = false;
 };
 
-}  // namespace zindo
+}  // namespace zindo::screens

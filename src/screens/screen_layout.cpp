@@ -10,20 +10,20 @@
 #include "common/paths.h"
 #include "common/rounding.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 ScreenLayout::ScreenLayout(QWidget& window, QWidget& videoArea) : window_(window), videoArea_(videoArea) {
-    EXEPath = ExePath();
+    EXEPath = common::ExePath();
 }
 
-void ScreenLayout::SetRoot(const QString& rootDir) { MediaDir = ExePath() + QStringLiteral("ZNDVideos/") + rootDir + u'/'; }
+void ScreenLayout::SetRoot(const QString& rootDir) { MediaDir = common::ExePath() + QStringLiteral("ZNDVideos/") + rootDir + u'/'; }
 
 bool ScreenLayout::Load(bool frontEndMenu, SettingsProcessKeys& keys) {
-    EXEPath = ExePath();
-    if (!DirExistsCI(EXEPath + QStringLiteral("ZNDVideos"))) QDir().mkpath(EXEPath + QStringLiteral("ZNDVideos"));
+    EXEPath = common::ExePath();
+    if (!common::DirExistsCI(EXEPath + QStringLiteral("ZNDVideos"))) QDir().mkpath(EXEPath + QStringLiteral("ZNDVideos"));
     if (!QFileInfo(MainSettingsPath(EXEPath)).isFile()) return false;
     if (frontEndMenu) FadeStep = 50;
-    const IniFile ini(ChooseSettingsPath(EXEPath, MediaDir));
+    const common::IniFile ini(ChooseSettingsPath(EXEPath, MediaDir));
     ReadScreenSettings(ini, screenNumber_, *this, keys);
     setWindowRectPx(SetupPosition.toQRect());
     if (vDriver == 2) {
@@ -34,13 +34,13 @@ bool ScreenLayout::Load(bool frontEndMenu, SettingsProcessKeys& keys) {
 }
 
 bool ScreenLayout::Save(int defaultVol) {
-    EXEPath = ExePath();
-    IniFile ini(ChooseSettingsPath(EXEPath, MediaDir));
+    EXEPath = common::ExePath();
+    common::IniFile ini(ChooseSettingsPath(EXEPath, MediaDir));
     return WriteScreenSettings(ini, screenNumber_, windowRectPx(), defaultVol, *this);
 }
 
 ScreenRect ScreenLayout::GetScreenPositions(int scrNum) const {
-    return zindo::GetScreenPositions(EXEPath.isEmpty() ? ExePath() : EXEPath, MediaDir, scrNum);
+    return zindo::screens::GetScreenPositions(EXEPath.isEmpty() ? common::ExePath() : EXEPath, MediaDir, scrNum);
 }
 
 void ScreenLayout::setWindowRectPx(const QRect& r) {
@@ -107,7 +107,7 @@ bool ScreenLayout::FitToWorkspace(int wWidth, int wHeight) {
     const double workspaceRatio = static_cast<double>(wWidth) / wHeight;
     if (std::fabs(windowRatio - workspaceRatio) <= 0.01) return false;
     // width / (wWidth / wHeight), computed so that exact halves stay exact.
-    const int64_t newHeight = RoundHalfEven(static_cast<double>(window_.width()) * wHeight / wWidth);
+    const int64_t newHeight = common::RoundHalfEven(static_cast<double>(window_.width()) * wHeight / wWidth);
     QRect r = windowRectPx();
     r.setHeight(ClampSizePx(newHeight));
     setWindowRectPx(r);
@@ -116,4 +116,4 @@ bool ScreenLayout::FitToWorkspace(int wWidth, int wHeight) {
     return true;
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

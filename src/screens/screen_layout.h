@@ -12,7 +12,7 @@
 
 class QWidget;
 
-namespace zindo {
+namespace zindo::screens {
 
 class ScreenLayout : public ScreenSettings {
 public:
@@ -65,4 +65,4 @@ private:
     bool videoFills_ = true;
 };
 
-}  // namespace zindo
+}  // namespace zindo::screens

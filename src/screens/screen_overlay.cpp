@@ -6,9 +6,9 @@
 #include "screens/overlay_window.h"
 #include "video/video_panel.h"
 
-namespace zindo {
+namespace zindo::screens {
 
-ScreenOverlay::ScreenOverlay(Clock& clock, std::function<void()> repaintScreen)
+ScreenOverlay::ScreenOverlay(common::Clock& clock, std::function<void()> repaintScreen)
     : clock_(clock), repaintScreen_(std::move(repaintScreen)) {}
 
 ScreenOverlay::~ScreenOverlay() = default;
@@ -16,7 +16,7 @@ ScreenOverlay::~ScreenOverlay() = default;
 void ScreenOverlay::create(const QString& mediaFolder, const QString& caption, const QRect& screen_px,
                            bool screenVisible, bool ownWindow) {
     if (form_) return;
-    form_ = std::make_unique<TtextForm>(mediaFolder, clock_);
+    form_ = std::make_unique<overlay::TtextForm>(mediaFolder, clock_);
     form_->hooking = !ownWindow;
     form_->setFrameListener([this] { frameChanged(); });
     form_->setShowListener([this](bool visible) { showChanged(visible); });
@@ -102,7 +102,7 @@ void ScreenOverlay::paintOver(QPainter& painter, const QRect& target_px) {
     painter.restore();
 }
 
-void ScreenOverlay::handToPanel(TCustomVideoPanel& panel) {
+void ScreenOverlay::handToPanel(video::TCustomVideoPanel& panel) {
     if (!hooking()) return;
     if (form_->isPlayHide) {
         if (panel.HasOverlayImage()) panel.SetHasOverlayImage(false);
@@ -118,4 +118,4 @@ void ScreenOverlay::handToPanel(TCustomVideoPanel& panel) {
     panelGeneration_ = frameGeneration_;
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

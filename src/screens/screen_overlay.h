@@ -15,22 +15,27 @@
 
 class QPainter;
 
-namespace zindo {
-
+namespace zindo::common {
 class Clock;
-class OverlayWindow;
+}
+namespace zindo::video {
 class TCustomVideoPanel;
+}
+
+namespace zindo::screens {
+
+class OverlayWindow;
 
 class ScreenOverlay {
 public:
     // repaintScreen asks the screen window for a paint (hooking mode).
-    ScreenOverlay(Clock& clock, std::function<void()> repaintScreen);
+    ScreenOverlay(common::Clock& clock, std::function<void()> repaintScreen);
     ~ScreenOverlay();
     ScreenOverlay(const ScreenOverlay&) = delete;
     ScreenOverlay& operator=(const ScreenOverlay&) = delete;
 
     bool exists() const { return form_ != nullptr; }
-    TtextForm* form() const { return form_.get(); }
+    overlay::TtextForm* form() const { return form_.get(); }
     bool hooking() const { return form_ && form_->hooking; }
     OverlayWindow* window() const { return window_.get(); }
 
@@ -52,16 +57,16 @@ public:
     void paintOver(QPainter& painter, const QRect& target_px);
     // ... or hands it to the GPU panel as its overlay picture (straight alpha, as the panel
     // blends).
-    void handToPanel(TCustomVideoPanel& panel);
+    void handToPanel(video::TCustomVideoPanel& panel);
 
 private:
     void composeIfNeeded();
     void frameChanged();
     void showChanged(bool visible);
 
-    Clock& clock_;
+    common::Clock& clock_;
     std::function<void()> repaintScreen_;
-    std::unique_ptr<TtextForm> form_;
+    std::unique_ptr<overlay::TtextForm> form_;
     std::unique_ptr<OverlayWindow> window_;
     bool screenVisible_ = false;
     bool composing_ = false;
@@ -70,4 +75,4 @@ private:
     QImage panelFrame_;  // the frame with straight alpha for the GPU panel
 };
 
-}  // namespace zindo
+}  // namespace zindo::screens

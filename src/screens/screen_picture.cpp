@@ -10,7 +10,7 @@
 #include "screens/shape_mask.h"
 #include "video/picture_routines.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 namespace {
 
@@ -62,22 +62,22 @@ bool PictureTooLarge(QSize size_px) {
 
 LoadedPicture LoadCustomPicture(const QString& fname, int rotation_deg, bool alphaMode, QSize window_px) {
     LoadedPicture out;
-    if (!IsStillImageFile(fname) || !FileExistsCI(fname)) return out;
-    const QString path = ResolvePath(fname);
+    if (!IsStillImageFile(fname) || !common::FileExistsCI(fname)) return out;
+    const QString path = common::ResolvePath(fname);
     if (const QSize declared = DeclaredSize(path); PictureTooLarge(declared)) {
         out.error = TooLargeText(fname, declared);
         return out;
     }
     QImage image;
-    if (!LoadImageWIC(path, image)) return out;
+    if (!video::LoadImageWIC(path, image)) return out;
     if (PictureTooLarge(image.size())) {  // a file whose header did not tell its size
         out.error = TooLargeText(fname, image.size());
         return out;
     }
     image = image.convertToFormat(QImage::Format_ARGB32);
-    if (rotation_deg != 0) RotateBitmap(image, rotation_deg, true, 0);
+    if (rotation_deg != 0) video::RotateBitmap(image, rotation_deg, true, 0);
     if (alphaMode && image.size() != window_px)
-        ScaleBitmapWIC(image, window_px.width(), window_px.height(), WICBitmapInterpolationModeFant);
+        video::ScaleBitmapWIC(image, window_px.width(), window_px.height(), video::WICBitmapInterpolationModeFant);
     if (alphaMode) out.shape = RegionWithoutTransparentPixels(image);
     out.image = std::move(image);
     return out;
@@ -85,17 +85,17 @@ LoadedPicture LoadCustomPicture(const QString& fname, int rotation_deg, bool alp
 
 LoadedPicture LoadFramePicture(const QString& fname, QSize window_px) {
     LoadedPicture out;
-    if (QFileInfo(fname).suffix() != QLatin1String("png") || !FileExistsCI(fname)) return out;
-    const QString path = ResolvePath(fname);
+    if (QFileInfo(fname).suffix() != QLatin1String("png") || !common::FileExistsCI(fname)) return out;
+    const QString path = common::ResolvePath(fname);
     if (const QSize declared = DeclaredSize(path); PictureTooLarge(declared)) {
         out.error = TooLargeText(fname, declared);
         return out;
     }
-    PngImage png;
-    if (!PngImage::LoadFromFile(path, png)) return out;
+    video::PngImage png;
+    if (!video::PngImage::LoadFromFile(path, png)) return out;
     try {
-        if (png.Image.size() != window_px) ResizePng(png, window_px.width(), window_px.height());
-    } catch (const EPictureError& e) {
+        if (png.Image.size() != window_px) video::ResizePng(png, window_px.width(), window_px.height());
+    } catch (const video::EPictureError& e) {
         out.error = QString::fromUtf8(e.what());
         return out;
     }
@@ -180,4 +180,4 @@ void PictureLoader::Deliver() {
     }
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -24,7 +24,7 @@
 
 class QObject;
 
-namespace zindo {
+namespace zindo::screens {
 
 // The largest picture a screen decodes: at most 8192 pixels on a side and at most 64 Mpx
 // (8192 x 8192), about 256 MB once decoded to 32 bits. Larger pictures are refused unread.
@@ -114,4 +114,4 @@ private:
     std::thread worker_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::screens

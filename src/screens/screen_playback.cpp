@@ -8,13 +8,13 @@
 #include "media/player_events.h"
 #include "common/debug_trace.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 namespace {
 constexpr int kDelayPoll_ms = 20;
 }
 
-ScreenPlayback::ScreenPlayback(Clock& clock, ScreenPlayerFactory factory, Ticks ticks)
+ScreenPlayback::ScreenPlayback(common::Clock& clock, ScreenPlayerFactory factory, Ticks ticks)
     : clock_(clock), factory_(std::move(factory)) {
     if (!factory_) factory_ = MakeFFmpegScreenPlayer;
     firstRunTimer_ = clock_.createTimer(std::move(ticks.firstRun));
@@ -35,18 +35,18 @@ ScreenPlayback::~ScreenPlayback() {
     player_.reset();
 }
 
-void ScreenPlayback::Create(QObject* owner, const QString& name, TZnDDriver wanted, bool transparent,
+void ScreenPlayback::Create(QObject* owner, const QString& name, video::TZnDDriver wanted, bool transparent,
                             const QString& tracePrefix) {
     if (player_) return;
     player_ = factory_(owner, name);
     if (!player_) return;
     player_->setTransparent(transparent);
-    TZnDDriver driver = transparent ? TZnDDriver::pdSoftware : wanted;
+    video::TZnDDriver driver = transparent ? video::TZnDDriver::pdSoftware : wanted;
     // Platforms without OpenGL windows (the headless one) get the software path.
     const QString platform = QGuiApplication::platformName();
-    if (driver == TZnDDriver::pdOpenGL && (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))) {
-        DebugTrace(tracePrefix + QStringLiteral(" no OpenGL on ") + platform + QStringLiteral(": software drawing"));
-        driver = TZnDDriver::pdSoftware;
+    if (driver == video::TZnDDriver::pdOpenGL && (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))) {
+        common::DebugTrace(tracePrefix + QStringLiteral(" no OpenGL on ") + platform + QStringLiteral(": software drawing"));
+        driver = video::TZnDDriver::pdSoftware;
     }
     player_->SetZnDDriver(driver);
 }
@@ -69,7 +69,7 @@ void ScreenPlayback::StopTimers() {
 
 // A file being opened counts as playing: it will play unless stopped.
 bool ScreenPlayback::Playing() const {
-    return player_ && (player_->GetState() == TVideoState::vsPlaying || player_->GetState() == TVideoState::vsOpening);
+    return player_ && (player_->GetState() == media::TVideoState::vsPlaying || player_->GetState() == media::TVideoState::vsOpening);
 }
 
 void ScreenPlayback::StopOrPause(int stopMode) {
@@ -81,24 +81,24 @@ void ScreenPlayback::StopOrPause(int stopMode) {
 }
 
 PlayerReport ScreenPlayback::OnState(int state) {
-    if (state == kScreenCloseRequest) return PlayerReport::CloseScreen;
-    if (state == kPlayerPlayBuffered) {
+    if (state == media::kScreenCloseRequest) return PlayerReport::CloseScreen;
+    if (state == media::kPlayerPlayBuffered) {
         if (!player_) return PlayerReport::None;
         const QString file = player_->BufferedPlayFile();
-        DebugTrace(QStringLiteral("BUFFERED PLAY!! ") + file);
+        common::DebugTrace(QStringLiteral("BUFFERED PLAY!! ") + file);
         if (!file.isEmpty()) player_->PlayFile(file);
         player_->setBufferedPlayFile(QString());
         return PlayerReport::None;
     }
-    switch (static_cast<TVideoState>(state)) {
-        case TVideoState::vsStopped:
-        case TVideoState::vsEnded:
+    switch (static_cast<media::TVideoState>(state)) {
+        case media::TVideoState::vsStopped:
+        case media::TVideoState::vsEnded:
             // A report that crossed a newer start (the player is on its next file already)
             // belongs to the file before: it must not end the item now playing.
-            if (player_ && (player_->GetState() == TVideoState::vsPlaying || player_->GetState() == TVideoState::vsOpening))
+            if (player_ && (player_->GetState() == media::TVideoState::vsPlaying || player_->GetState() == media::TVideoState::vsOpening))
                 return PlayerReport::None;
             return PlayerReport::ItemEnded;
-        case TVideoState::vsPlaying: return PlayerReport::Playing;
+        case media::TVideoState::vsPlaying: return PlayerReport::Playing;
         default: return PlayerReport::None;
     }
 }
@@ -143,4 +143,4 @@ void ScreenPlayback::Delay(int wait_ms, const std::function<bool()>& cancelled) 
     if (clock_.monotonicMs() < until_ms && !cancelled()) loop.exec();
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -13,10 +13,13 @@
 
 class QObject;
 
-namespace zindo {
-
+namespace zindo::common {
 class Clock;
 class Timer;
+}
+
+namespace zindo::screens {
+
 
 // What a player state report asks of the window.
 enum class PlayerReport {
@@ -39,13 +42,13 @@ public:
     };
 
     // An empty factory means the FFmpeg player.
-    ScreenPlayback(Clock& clock, ScreenPlayerFactory factory, Ticks ticks);
+    ScreenPlayback(common::Clock& clock, ScreenPlayerFactory factory, Ticks ticks);
     ~ScreenPlayback();
 
     ScreenPlayer* player() const { return player_.get(); }
     // Makes the player once: owner receives its events, name is the window caption. A wanted
     // GPU driver falls back to software drawing where the platform has no OpenGL windows.
-    void Create(QObject* owner, const QString& name, TZnDDriver wanted, bool transparent,
+    void Create(QObject* owner, const QString& name, video::TZnDDriver wanted, bool transparent,
                 const QString& tracePrefix);
     // Stops the playing and video timers, then stops (silently) and frees the player.
     void Destroy();
@@ -72,13 +75,13 @@ public:
     void Delay(int wait_ms, const std::function<bool()>& cancelled);
 
 private:
-    Clock& clock_;
+    common::Clock& clock_;
     ScreenPlayerFactory factory_;
     std::unique_ptr<ScreenPlayer> player_;
-    std::unique_ptr<Timer> firstRunTimer_;
-    std::unique_ptr<Timer> playingTimer_;
-    std::unique_ptr<Timer> videoTimer_;
-    std::unique_ptr<Timer> restartTimer_;
+    std::unique_ptr<common::Timer> firstRunTimer_;
+    std::unique_ptr<common::Timer> playingTimer_;
+    std::unique_ptr<common::Timer> videoTimer_;
+    std::unique_ptr<common::Timer> restartTimer_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -2,7 +2,7 @@
 
 #include "media/ffmpeg_video_player.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 namespace {
 
@@ -23,21 +23,21 @@ public:
     int64_t DurationMS() const override { return player_.DurationMS(); }
     void SetAudioVolume(int volume) override { player_.SetAudioVolume(volume); }
     float Volume() const override { return player_.Volume(); }
-    TVideoState GetState() const override { return player_.GetState(); }
-    TZnDDriver ZnDDriver() const override { return player_.ZnDDriver(); }
-    void SetZnDDriver(TZnDDriver driver) override { player_.SetZnDDriver(driver); }
+    media::TVideoState GetState() const override { return player_.GetState(); }
+    video::TZnDDriver ZnDDriver() const override { return player_.ZnDDriver(); }
+    void SetZnDDriver(video::TZnDDriver driver) override { player_.SetZnDDriver(driver); }
     void setTransparent(bool on) override { player_.setTransparent(on); }
     QString BufferedPlayFile() const override { return player_.BufferedPlayFile(); }
     void setBufferedPlayFile(const QString& file) override { player_.setBufferedPlayFile(file); }
     bool IsStopping() const override { return player_.IsStopping(); }
-    TVideoFrameQueue* VideoQueue() override { return &player_.VideoQueue(); }
+    media::TVideoFrameQueue* VideoQueue() override { return &player_.VideoQueue(); }
     int DroppedFrames() const override { return player_.DroppedFrames(); }
     void SetSoftwareFrameSize(int width_px, int height_px) override { player_.SetSoftwareFrameSize(width_px, height_px); }
     void SetSoftwarePaintConversion(bool on) override { player_.SetSoftwarePaintConversion(on); }
     void SetReplayExpected(bool expected) override { player_.SetReplayExpected(expected); }
 
 private:
-    TFFmpegVideoPlayer player_;
+    media::TFFmpegVideoPlayer player_;
 };
 
 }  // namespace
@@ -46,4 +46,4 @@ std::unique_ptr<ScreenPlayer> MakeFFmpegScreenPlayer(QObject* owner, const QStri
     return std::make_unique<FFmpegScreenPlayer>(owner, name);
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -13,9 +13,12 @@
 #include "media/player_events.h"
 #include "video/video_frame.h"
 
-namespace zindo {
-
+namespace zindo::media {
 class TVideoFrameQueue;
+}
+
+namespace zindo::screens {
+
 
 class ScreenPlayer {
 public:
@@ -32,15 +35,15 @@ public:
     virtual void SetAudioVolume(int volume) = 0;
     // The volume now in force, 0..1.
     virtual float Volume() const = 0;
-    virtual TVideoState GetState() const = 0;
-    virtual TZnDDriver ZnDDriver() const = 0;
-    virtual void SetZnDDriver(TZnDDriver driver) = 0;
+    virtual media::TVideoState GetState() const = 0;
+    virtual video::TZnDDriver ZnDDriver() const = 0;
+    virtual void SetZnDDriver(video::TZnDDriver driver) = 0;
     virtual void setTransparent(bool on) = 0;
     virtual QString BufferedPlayFile() const = 0;
     virtual void setBufferedPlayFile(const QString& file) = 0;
     virtual bool IsStopping() const = 0;
     // Frames waiting to be shown; nullptr when the player delivers none.
-    virtual TVideoFrameQueue* VideoQueue() = 0;
+    virtual media::TVideoFrameQueue* VideoQueue() = 0;
     virtual int DroppedFrames() const { return 0; }
     // Software pictures at this size (before a quarter turn); 0 x 0: the video's own size.
     virtual void SetSoftwareFrameSize(int /*width_px*/, int /*height_px*/) {}
@@ -58,4 +61,4 @@ using ScreenPlayerFactory = std::function<std::unique_ptr<ScreenPlayer>(QObject*
 // The real player on FFmpeg.
 std::unique_ptr<ScreenPlayer> MakeFFmpegScreenPlayer(QObject* owner, const QString& name);
 
-}  // namespace zindo
+}  // namespace zindo::screens

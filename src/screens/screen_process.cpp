@@ -4,7 +4,7 @@
 
 #include "common/clock.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 namespace {
 bool g_seeded = false;
@@ -15,7 +15,7 @@ std::mt19937& ScreenRandom() {
     return generator;
 }
 
-void SeedScreenRandomOnce(const Clock& clock) {
+void SeedScreenRandomOnce(const common::Clock& clock) {
     if (g_seeded) return;
     g_seeded = true;
     const uint64_t ms = static_cast<uint64_t>(clock.localNow().toMSecsSinceEpoch()) ^
@@ -28,4 +28,4 @@ void ReseedScreenRandom(uint32_t seed) {
     ScreenRandom().seed(seed);
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -7,9 +7,12 @@
 #include <QString>
 #include <random>
 
-namespace zindo {
-
+namespace zindo::common {
 class Clock;
+}
+
+namespace zindo::screens {
+
 
 struct ScreenProcessState {
     bool VantorMode = false;        // front-end menu mode (driver argument 2)
@@ -23,7 +26,7 @@ struct ScreenProcessState {
 // The generator behind playlist shuffling. Seeded from the clock by the first screen window
 // (SeedScreenRandomOnce); later calls do nothing. Tests may reseed it with ReseedScreenRandom.
 std::mt19937& ScreenRandom();
-void SeedScreenRandomOnce(const Clock& clock);
+void SeedScreenRandomOnce(const common::Clock& clock);
 void ReseedScreenRandom(uint32_t seed);
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -6,7 +6,7 @@
 #include "common/ini.h"
 #include "common/paths.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 namespace {
 const QString kSystem = QStringLiteral("SYSTEM");
@@ -33,17 +33,17 @@ QString ScreenSectionName(int screenNumber) {
     return screenNumber > 0 ? QStringLiteral("INFO") + QString::number(screenNumber) : QStringLiteral("INFO");
 }
 
-QString MainSettingsPath(const QString& exePath) { return ResolvePath(WithTrailingSlash(exePath) + kSettingsFileName); }
+QString MainSettingsPath(const QString& exePath) { return common::ResolvePath(common::WithTrailingSlash(exePath) + kSettingsFileName); }
 
 QString ChooseSettingsPath(const QString& exePath, const QString& mediaDir) {
     if (!mediaDir.isEmpty()) {
-        const QString game = ResolvePath(WithTrailingSlash(mediaDir) + kSettingsFileName);
+        const QString game = common::ResolvePath(common::WithTrailingSlash(mediaDir) + kSettingsFileName);
         if (IsFile(game)) return game;
     }
     return MainSettingsPath(exePath);
 }
 
-void ReadScreenSettings(const IniFile& ini, int screenNumber, ScreenSettings& s, SettingsProcessKeys& process) {
+void ReadScreenSettings(const common::IniFile& ini, int screenNumber, ScreenSettings& s, SettingsProcessKeys& process) {
     const QString sec = ScreenSectionName(screenNumber);
     s.sdlDriver.clear();
     const int left = ini.ReadInteger(sec, QStringLiteral("ScreenXPos"), 0);
@@ -75,7 +75,7 @@ void ReadScreenSettings(const IniFile& ini, int screenNumber, ScreenSettings& s,
         s.sdlDriver = ini.ReadString(sec, QStringLiteral("SDLDrivers"), s.sdlDriver);
 }
 
-bool WriteScreenSettings(IniFile& ini, int screenNumber, const QRect& window_px, int defaultVol,
+bool WriteScreenSettings(common::IniFile& ini, int screenNumber, const QRect& window_px, int defaultVol,
                          const ScreenSettings& s) {
     const QString sec = ScreenSectionName(screenNumber);
     bool ok = true;
@@ -100,7 +100,7 @@ ScreenRect GetScreenPositions(const QString& exePath, const QString& mediaDir, i
         missing.Left = -99;
         return missing;
     }
-    const IniFile ini(ChooseSettingsPath(exePath, mediaDir));
+    const common::IniFile ini(ChooseSettingsPath(exePath, mediaDir));
     const QString sec = ScreenSectionName(scrNum);
     return ScreenRect::FromXYWH(ini.ReadInteger(sec, QStringLiteral("ScreenXPos"), 0),
                                 ini.ReadInteger(sec, QStringLiteral("ScreenYPos"), 0),
@@ -108,4 +108,4 @@ ScreenRect GetScreenPositions(const QString& exePath, const QString& mediaDir, i
                                 ini.ReadInteger(sec, QStringLiteral("ScreenHeight"), 270));
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

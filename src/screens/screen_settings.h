@@ -7,9 +7,12 @@
 #include <QRect>
 #include <QString>
 
-namespace zindo {
-
+namespace zindo::common {
 class IniFile;
+}
+
+namespace zindo::screens {
+
 
 // X11 window coordinates are 16-bit: every rectangle a screen takes is kept inside this range.
 constexpr int kMinCoordPx = -32768;
@@ -77,15 +80,15 @@ QString ChooseSettingsPath(const QString& exePath, const QString& mediaDir);
 // first run, browser path and port, mouse switch, "FadeStep" (only when it reads as other
 // than -1), the SYSTEM driver and quality, then the per-screen driver and the SYSTEM and
 // per-screen "SDLDrivers" when present. A driver value of 2 is not mapped here.
-void ReadScreenSettings(const IniFile& ini, int screenNumber, ScreenSettings& s, SettingsProcessKeys& process);
+void ReadScreenSettings(const common::IniFile& ini, int screenNumber, ScreenSettings& s, SettingsProcessKeys& process);
 
 // Writes a screen's section: the window's current rectangle, "volume" = defaultVol, the
 // stored fields and "FirstRun" = 0. False when the file cannot be written.
-bool WriteScreenSettings(IniFile& ini, int screenNumber, const QRect& window_px, int defaultVol,
+bool WriteScreenSettings(common::IniFile& ini, int screenNumber, const QRect& window_px, int defaultVol,
                          const ScreenSettings& s);
 
 // The stored rectangle of screen scrNum (defaults 0, 0, 960 x 270) from the file
 // ChooseSettingsPath names; Left is -99 (and the rest 0) when the main copy is missing.
 ScreenRect GetScreenPositions(const QString& exePath, const QString& mediaDir, int scrNum);
 
-}  // namespace zindo
+}  // namespace zindo::screens

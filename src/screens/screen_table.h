@@ -7,7 +7,7 @@
 
 #include "screens/screen_api.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 constexpr int kScreenSlots = 20;
 
@@ -27,4 +27,4 @@ private:
     std::array<ScreenWindowApi*, kScreenSlots> slots_{};
 };
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -5,7 +5,7 @@
 #include "screens/screen_table.h"
 #include "screens/screen_window.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 int DuckLevelFromPath(const QString& path, int duckDefault) {
     if (!path.contains(u'-')) return -1;
@@ -53,4 +53,4 @@ void SetVolumeAllScreens(ScreenTable& screens, int Vol) {
     ForEachScreen(screens, [&](int, TVLCForm& form) { form.SetVolume(Vol); });
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

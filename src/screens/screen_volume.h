@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace zindo {
+namespace zindo::screens {
 
 class ScreenTable;
 
@@ -29,4 +29,4 @@ void DuckAllScreens(ScreenTable& screens, int dVol, int screen);
 // SetVolume(Vol) on every existing screen.
 void SetVolumeAllScreens(ScreenTable& screens, int Vol);
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -18,7 +18,7 @@
 #include "common/debug_trace.h"
 #include "video/opengl_panel.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 namespace {
 
@@ -34,9 +34,9 @@ void MakeBlack(QWidget* w) {
 
 }  // namespace
 
-TVLCForm::TVLCForm(ScreenHost& host, Clock& clock) : TVLCForm(host, clock, ScreenPlayerFactory{}) {}
+TVLCForm::TVLCForm(ScreenHost& host, common::Clock& clock) : TVLCForm(host, clock, ScreenPlayerFactory{}) {}
 
-TVLCForm::TVLCForm(ScreenHost& host, Clock& clock, ScreenPlayerFactory factory)
+TVLCForm::TVLCForm(ScreenHost& host, common::Clock& clock, ScreenPlayerFactory factory)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
       host_(host),
       clock_(clock),
@@ -240,7 +240,7 @@ void TVLCForm::setTransparent(bool on) {
     if (on) SoftwareDrawing = true;  // a keyed window is always drawn in software
     if (ScreenPlayer* player = Player()) {
         player->setTransparent(on);
-        if (on) player->SetZnDDriver(TZnDDriver::pdSoftware);
+        if (on) player->SetZnDDriver(video::TZnDDriver::pdSoftware);
     }
 }
 
@@ -252,7 +252,7 @@ void TVLCForm::hideWindow() { hide(); }
 
 void TVLCForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    DebugTrace(tracePrefix() + QStringLiteral(" Form Shown / Restored **"));
+    common::DebugTrace(tracePrefix() + QStringLiteral(" Form Shown / Restored **"));
     if (host_.State().VantorMode) {
         if (OpenGLPanel_) OpenGLPanel_->SetAlpha(255);
         FadeAlpha = 255;
@@ -263,7 +263,7 @@ void TVLCForm::showEvent(QShowEvent* event) {
 
 void TVLCForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    DebugTrace(tracePrefix() + QStringLiteral(" Form Hidden **"));
+    common::DebugTrace(tracePrefix() + QStringLiteral(" Form Hidden **"));
     overlay_.screenVisibilityChanged(false);
 }
 
@@ -290,14 +290,14 @@ void TVLCForm::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
 
 void TVLCForm::createPlayer() {
     if (Player()) return;
-    const TZnDDriver wanted =
-        layout_.vDriver == 0 || SoftwareDrawing ? TZnDDriver::pdSoftware : TZnDDriver::pdOpenGL;
+    const video::TZnDDriver wanted =
+        layout_.vDriver == 0 || SoftwareDrawing ? video::TZnDDriver::pdSoftware : video::TZnDDriver::pdOpenGL;
     playback_.Create(this, windowTitle(), wanted, picture_.TransparentColor, QStringLiteral("ZND: ") + QString::number(ScreenNumber()));
     if (!Player()) return;
     drawVideoFrame = true;
-    frames_.curFrame = std::make_unique<TFastBitmap>(10, 10, 32);
+    frames_.curFrame = std::make_unique<video::TFastBitmap>(10, 10, 32);
     frames_.decoded.Clear();
-    aniFrame_ = std::make_unique<TFastBitmap>(10, 10, 32);
+    aniFrame_ = std::make_unique<video::TFastBitmap>(10, 10, 32);
 }
 
 void TVLCForm::destroyPlayer() { playback_.Destroy(); }
@@ -305,8 +305,8 @@ void TVLCForm::destroyPlayer() { playback_.Destroy(); }
 void TVLCForm::switchToSoftwareDrawing() {
     SoftwareDrawing = true;
     ScreenPlayer* player = Player();
-    if (!player || player->ZnDDriver() == TZnDDriver::pdSoftware) return;
-    player->SetZnDDriver(TZnDDriver::pdSoftware);
+    if (!player || player->ZnDDriver() == video::TZnDDriver::pdSoftware) return;
+    player->SetZnDDriver(video::TZnDDriver::pdSoftware);
     if (OpenGLPanel_) {
         layout_.setGpuPanel(nullptr);
         OpenGLPanel_->deleteLater();
@@ -322,12 +322,12 @@ void TVLCForm::applyItemVolume() {
 
 bool TVLCForm::event(QEvent* e) {
     const int type = static_cast<int>(e->type());
-    if (type == WM_PLAYER_STATE || type == WM_VIDEO_FRAME || type == WM_PLAYER_OPEN_FAILED) {
-        auto* msg = static_cast<PlayerMessageEvent*>(e);
+    if (type == media::WM_PLAYER_STATE || type == media::WM_VIDEO_FRAME || type == media::WM_PLAYER_OPEN_FAILED) {
+        auto* msg = static_cast<media::PlayerMessageEvent*>(e);
         try {
-            if (type == WM_PLAYER_OPEN_FAILED)
+            if (type == media::WM_PLAYER_OPEN_FAILED)
                 playerOpenFailed();
-            else if (type == WM_PLAYER_STATE)
+            else if (type == media::WM_PLAYER_STATE)
                 playerStateMessage(static_cast<int>(msg->lParam()));
             else
                 videoFrameMessage(msg->wParam());
@@ -340,7 +340,7 @@ bool TVLCForm::event(QEvent* e) {
 }
 
 void TVLCForm::closeOnRequest() {
-    DebugTrace(tracePrefix() + QStringLiteral(" *** Recived Kill Msg from shutdown **"));
+    common::DebugTrace(tracePrefix() + QStringLiteral(" *** Recived Kill Msg from shutdown **"));
     host_.State().ShuttingDown = true;
     destroyPlayer();
     closing_ = true;
@@ -349,7 +349,7 @@ void TVLCForm::closeOnRequest() {
 }
 
 void TVLCForm::playerStateMessage(int state) {
-    if (state != kScreenCloseRequest && closing_) return;
+    if (state != media::kScreenCloseRequest && closing_) return;
     switch (playback_.OnState(state)) {
         case PlayerReport::CloseScreen: closeOnRequest(); break;
         case PlayerReport::ItemEnded:
@@ -400,12 +400,12 @@ void TVLCForm::addPlayList(const QString& mediaFolder, int Shuffle, int RestInte
 void TVLCForm::PlayList(const QString& PlayListName, const QString& PlayFileName) {
     if (VideoPlaying()) return;
     (void)PlayFileName;  // not used: the playlist's next file plays
-    PlayListEx(PlayListName, QString(), DefaultVol, 0, paNormal, 0, QString());
+    PlayListEx(PlayListName, QString(), DefaultVol, 0, definitions::paNormal, 0, QString());
 }
 
 bool TVLCForm::PlayListEx(const QString& PlayListname, const QString& PlayFileName, int lclVolume, int Priority,
                           int PlayType, int Seconds, const QString& /*special*/) {
-    if (PlayType == paCustomFunc) {
+    if (PlayType == definitions::paCustomFunc) {
         CustomJSONMsg(PlayListname);
         if (!PlayFileName.isEmpty()) host_.PostToDriver(PlayFileName);
         return true;
@@ -443,8 +443,8 @@ void TVLCForm::PlayVideoFile(const QString& PlayListName, const QString& VideoNa
     DefaultVol = std::max(DefaultVol, 1);
     auto item = std::make_unique<TCurMedia>(DefaultVol);
     item->playlist = QStringLiteral("Direct");
-    item->playfile = ResolvePath(PlayListName);
-    item->PlayType = paNormal;
+    item->playfile = common::ResolvePath(PlayListName);
+    item->PlayType = definitions::paNormal;
     item->Priority = 5;
     item->LoopVideo = VideoName != QLatin1String("NOLOOP");
     item->Volume = DefaultVol;
@@ -456,10 +456,10 @@ void TVLCForm::PlayVideoFile(const QString& PlayListName, const QString& VideoNa
 
 void TVLCForm::playtest() {
     host_.State().ConfigMode = true;
-    const QString file = ExePath() + QStringLiteral("ZindoPlayer.mp4");
-    if (!FileExistsCI(file)) return;
+    const QString file = common::ExePath() + QStringLiteral("ZindoPlayer.mp4");
+    if (!common::FileExistsCI(file)) return;
     auto item = std::make_unique<TCurMedia>(DefaultVol);
-    item->playfile = ResolvePath(file);
+    item->playfile = common::ResolvePath(file);
     item->Volume = DefaultVol;
     item->Priority = 0;
     item->LoopVideo = true;
@@ -472,13 +472,13 @@ void TVLCForm::playtest() {
 
 void TVLCForm::initTextoverlay() {
     if (overlay_.exists() || closing_) return;
-    RegisterGameFonts(layout_.MediaDir + QStringLiteral("FONTS/"));
+    overlay::RegisterGameFonts(layout_.MediaDir + QStringLiteral("FONTS/"));
     const QString prefix = host_.State().VantorMode ? QStringLiteral("VNTOVERLAY") : QStringLiteral("ZNDOVERLAY");
     // A per-pixel translucent window of its own needs a compositing manager; without one the
     // screen draws the overlay over its picture.
     overlay_.create(layout_.MediaDir, prefix + QString::number(ScreenNumber()), geometry(), isVisible(),
-                    CompositorRunning());
-    DebugTrace(tracePrefix() + QStringLiteral(" **  LABEL OVERLAY CREATED **"));
+                    platform::CompositorRunning());
+    common::DebugTrace(tracePrefix() + QStringLiteral(" **  LABEL OVERLAY CREATED **"));
     FMediaStopped = [this] {
         overlay_.form()->ZndMediaStopped();
         overlay_.refresh();
@@ -534,4 +534,4 @@ void TVLCForm::retire() {
     hide();
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

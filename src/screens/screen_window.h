@@ -29,19 +29,24 @@
 
 class QPainter;
 
-namespace zindo {
-
+namespace zindo::common {
 class Clock;
+}
+namespace zindo::video {
 class TCustomVideoPanel;
+}
+
+namespace zindo::screens {
+
 
 class TVLCForm : public QWidget, public ScreenWindowApi {
     Q_OBJECT
 public:
     // host is the driver's side of the screens (it must outlive the window).
-    TVLCForm(ScreenHost& host, Clock& clock);
+    TVLCForm(ScreenHost& host, common::Clock& clock);
     // factory makes the media player when the settings file allows one (tests pass a
     // scripted player); an empty factory means the FFmpeg player.
-    TVLCForm(ScreenHost& host, Clock& clock, ScreenPlayerFactory factory);
+    TVLCForm(ScreenHost& host, common::Clock& clock, ScreenPlayerFactory factory);
     ~TVLCForm() override;
 
     // --- ScreenWindowApi ---
@@ -105,7 +110,7 @@ public:
     const ScreenPicture& Picture() const { return picture_; }
     // The label overlay (its model exists once initTextoverlay ran).
     ScreenOverlay& Overlay() { return overlay_; }
-    TtextForm* curTextForm() const { return overlay_.form(); }
+    overlay::TtextForm* curTextForm() const { return overlay_.form(); }
 
     // --- Settings ---
     // Writes this screen's section (current window rectangle, DefaultVol under "volume").
@@ -170,9 +175,9 @@ public:
     // EF = 0 stops every effect.
     void StartPanelEffect(int EF, double IN, double ED);
     void StopPanelEffects(int EF);
-    TCustomVideoPanel* OpenGLPanel() const { return OpenGLPanel_; }
+    video::TCustomVideoPanel* OpenGLPanel() const { return OpenGLPanel_; }
     // A child's frame for this (parent) screen; nullptr when the child stopped.
-    void ChildFrame(const TVideoFrame* frame);
+    void ChildFrame(const video::TVideoFrame* frame);
     void ClearPlayerPanel();
     // Still pictures are decoded off the window thread; they show once decoded. Pictures above
     // the size limit (kMaxPictureSide_px, kMaxPicturePixels) are refused with a log line.
@@ -192,8 +197,8 @@ public:
     // From now on the player draws in software (a child screen, the sixth geometry item 7);
     // a GPU panel made earlier is given up.
     void switchToSoftwareDrawing();
-    const TFastBitmap* currentFrame() const { return frames_.curFrame.get(); }
-    const TFastBitmap* childFrame() const { return aniFrame_.get(); }
+    const video::TFastBitmap* currentFrame() const { return frames_.curFrame.get(); }
+    const video::TFastBitmap* childFrame() const { return aniFrame_.get(); }
     bool newFrameWaiting() const { return frames_.NewFrameBuffer; }
     // Decoder pictures a paint had to make into the frame bitmap first (faded, blended or
     // turned) instead of converting them straight into the window.
@@ -288,7 +293,7 @@ private:
     void assignOverlayPicture(const QString& playlist, const QString& fname);
 
     ScreenHost& host_;
-    Clock& clock_;
+    common::Clock& clock_;
     QWidget* panel_;  // the video area (a child widget, freed with the window)
     ScreenLayout layout_;
     PlayQueue queue_;
@@ -297,9 +302,9 @@ private:
     PictureLoader pictureLoader_;  // decodes custom and frame pictures off the window thread
     ScreenPlayback playback_;
     ScreenOverlay overlay_;
-    TCustomVideoPanel* OpenGLPanel_ = nullptr;
+    video::TCustomVideoPanel* OpenGLPanel_ = nullptr;
     SoftwareFrames frames_;
-    std::unique_ptr<TFastBitmap> aniFrame_;
+    std::unique_ptr<video::TFastBitmap> aniFrame_;
     uint64_t framesPainted_ = 0;
     int64_t lastVideoFrame_ms_ = -1000000;  // when the last video frame arrived
     bool closing_ = false;
@@ -308,4 +313,4 @@ private:
     QPoint dragOffset_px_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -14,27 +14,27 @@
 #include "video/opengl_panel.h"
 #include "video/picture_routines.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 void TVLCForm::OpenGLPanelInit() {
     ScreenPlayer* player = Player();
     if (!player) return;
-    if (picture_.TransparentColor) player->SetZnDDriver(TZnDDriver::pdSoftware);
-    if (player->ZnDDriver() != TZnDDriver::pdOpenGL || OpenGLPanel_) return;
-    TOpenGLVideoControl* panel = nullptr;
+    if (picture_.TransparentColor) player->SetZnDDriver(video::TZnDDriver::pdSoftware);
+    if (player->ZnDDriver() != video::TZnDDriver::pdOpenGL || OpenGLPanel_) return;
+    video::TOpenGLVideoControl* panel = nullptr;
     if (layout_.useDX11) {
         // Video driver 2: the panel with the second GPU panel's look, on OpenGL here.
-        DebugTrace(tracePrefix() + QStringLiteral(" == DIRECTX CONTROL CREATED  =="));
-        panel = new TDX11VideoControl(panel_, &clock_);
+        common::DebugTrace(tracePrefix() + QStringLiteral(" == DIRECTX CONTROL CREATED  =="));
+        panel = new video::TDX11VideoControl(panel_, &clock_);
     } else {
-        DebugTrace(tracePrefix() + QStringLiteral(" == OPENGL CONTROL STARTUP  =="));
-        panel = new TOpenGLVideoControl(panel_, &clock_);
+        common::DebugTrace(tracePrefix() + QStringLiteral(" == OPENGL CONTROL STARTUP  =="));
+        panel = new video::TOpenGLVideoControl(panel_, &clock_);
     }
     panel->sdl_drivers = layout_.sdlDriver.toUtf8();
     panel->SetZnDName(QStringLiteral("ZND") + QString::number(ScreenNumber()));
     panel->setGeometry(0, 0, panel_->width(), panel_->height());
     panel->SetRotation(static_cast<float>(layout_.curRotation));
-    panel->SetQuality(static_cast<TVideoQuality>(std::clamp(layout_.ZndQuality, 0, 3)));
+    panel->SetQuality(static_cast<video::TVideoQuality>(std::clamp(layout_.ZndQuality, 0, 3)));
     panel->show();
     OpenGLPanel_ = panel;
     layout_.setGpuPanel(panel);
@@ -42,7 +42,7 @@ void TVLCForm::OpenGLPanelInit() {
 
 void TVLCForm::StartPanelEffect(int EF, double IN, double ED) {
     if (OpenGLPanel_ && EF >= 0 && IN > 0)
-        OpenGLPanel_->StartEffectType(static_cast<TEffectType>(EF), static_cast<float>(IN), static_cast<float>(ED));
+        OpenGLPanel_->StartEffectType(static_cast<video::TEffectType>(EF), static_cast<float>(IN), static_cast<float>(ED));
 }
 
 void TVLCForm::StopPanelEffects(int EF) {
@@ -52,14 +52,14 @@ void TVLCForm::StopPanelEffects(int EF) {
 void TVLCForm::videoFrameMessage(uintptr_t frameId) {
     ScreenPlayer* player = Player();
     if (!player || player->IsStopping() || closing_) return;
-    TVideoFrameQueue* queue = player->VideoQueue();
+    media::TVideoFrameQueue* queue = player->VideoQueue();
     if (!queue) return;
-    const PVideoFrame frame = queue->Peek();
+    const video::PVideoFrame frame = queue->Peek();
     // Only the frame this message announced: a later head may still be judged (and dropped)
     // by the render thread.
     if (!frame || reinterpret_cast<uintptr_t>(frame) != frameId) return;
     lastVideoFrame_ms_ = clock_.monotonicMs();
-    if (player->ZnDDriver() == TZnDDriver::pdOpenGL) {
+    if (player->ZnDDriver() == video::TZnDDriver::pdOpenGL) {
         OpenGLPanelInit();
         if (OpenGLPanel_) OpenGLPanel_->UpdateFrame(frame->Frame);
         hasFrame = true;
@@ -71,11 +71,11 @@ void TVLCForm::videoFrameMessage(uintptr_t frameId) {
     }
     const int counter = frame->FrameCounter;
     queue->Pop();
-    if (OpenGLPanel_ && player->ZnDDriver() == TZnDDriver::pdOpenGL)
+    if (OpenGLPanel_ && player->ZnDDriver() == video::TZnDDriver::pdOpenGL)
         renderPanel();  // the panel shows on its own native surface
     else
         update();
-    if (DebugTraceEnabled()) DebugTrace(tracePrefix() + QStringLiteral(" Frame shown ") + QString::number(counter));
+    if (common::DebugTraceEnabled()) common::DebugTrace(tracePrefix() + QStringLiteral(" Frame shown ") + QString::number(counter));
 }
 
 // Software drawing: the player makes its pictures at the size of the video area (turned back
@@ -98,13 +98,13 @@ void TVLCForm::tellSoftwareFrameSize() {
     player->SetSoftwareFrameSize(frame.width(), frame.height());
 }
 
-void TVLCForm::ChildFrame(const TVideoFrame* frame) {
+void TVLCForm::ChildFrame(const video::TVideoFrame* frame) {
     if (frame) {
         if (OpenGLPanel_) {
-            if (frame->Data && frame->Format == kPixelFormatBgra)
+            if (frame->Data && frame->Format == video::kPixelFormatBgra)
                 OpenGLPanel_->SetAniOverlayImage(frame->Width, frame->Height, frame->Data);
             hasFrame = true;
-        } else if (Player() && Player()->ZnDDriver() != TZnDDriver::pdOpenGL) {
+        } else if (Player() && Player()->ZnDDriver() != video::TZnDDriver::pdOpenGL) {
             CopyChildFrame(*frame, layout_.curRotation, aniFrame_);
             hasAniFrame = true;
         }
@@ -209,7 +209,7 @@ void TVLCForm::paintPicture(QPainter& painter) {
     if (pic.DrawFramePNG && !pic.FramePNG.isNull()) painter.drawImage(0, 0, pic.FramePNG);
     if (pic.DrawCustomImg && !pic.CustomImg.isNull()) painter.drawImage(layout_.SetupPositionVLC, pic.CustomImg);
     if (!hasFrame || !drawVideoFrame) return;
-    if (frames_.TakeNewFrame()) DebugTrace(QStringLiteral(" **NewFrame Size INIT**"));
+    if (frames_.TakeNewFrame()) common::DebugTrace(QStringLiteral(" **NewFrame Size INIT**"));
     if (OpenGLPanel_) {
         renderPanel();
         return;
@@ -227,9 +227,9 @@ void TVLCForm::paintPicture(QPainter& painter) {
         frames_.SettleDecoded(layout_.SetupPositionVLC.size(), layout_.curRotation);
     }
     if (!frames_.curFrame || !frames_.curFrame->HasPixels()) return;
-    TFastBitmap& cur = *frames_.curFrame;
+    video::TFastBitmap& cur = *frames_.curFrame;
     if (blendsChild)
-        BlendImage32(aniFrame_->bits(), aniFrame_->Width(), aniFrame_->Height(), cur.bits(), cur.Width(), cur.Height(), 0,
+        video::BlendImage32(aniFrame_->bits(), aniFrame_->Width(), aniFrame_->Height(), cur.bits(), cur.Width(), cur.Height(), 0,
                      0, cur.Width(), cur.Height());
     cur.DrawTOFrame(painter, layout_.SetupPositionVLC, 0, 0, FadeAlpha);
     ++framesPainted_;
@@ -307,4 +307,4 @@ void TVLCForm::assignFramePNG(const QString& fname) {
 
 bool TVLCForm::pictureLoading() const { return picture_.CustomImgPending; }
 
-}  // namespace zindo
+}  // namespace zindo::screens

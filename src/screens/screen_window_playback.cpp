@@ -10,7 +10,7 @@
 #include "screens/screen_window.h"
 #include "video/opengl_panel.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 namespace {
 // A looping item and a background start again at their end: the player may read the next
@@ -27,7 +27,7 @@ void TVLCForm::linkToParentScreen() {
     if (!isChildScreen() || ParentZnDHandle) return;
     if (auto* parent = dynamic_cast<TVLCForm*>(host_.Screens().at(ParentZnD)); parent && parent != this) {
         ParentZnDHandle = parent;
-        Player()->SetZnDDriver(TZnDDriver::pdSoftware);
+        Player()->SetZnDDriver(video::TZnDDriver::pdSoftware);
         hide();
     }
 }
@@ -94,7 +94,7 @@ void TVLCForm::playerOpenFailed() {
     Player()->Stop(false);
     if (item->isBackground) return;
     item->LoopVideo = false;
-    PostPlayerMessage(this, WM_PLAYER_STATE, 0, static_cast<intptr_t>(TVideoState::vsStopped));
+    media::PostPlayerMessage(this, media::WM_PLAYER_STATE, 0, static_cast<intptr_t>(media::TVideoState::vsStopped));
 }
 
 void TVLCForm::showForItem() {
@@ -228,7 +228,7 @@ void TVLCForm::PlayListModeSkip(int skip) {
         path = list->getNextFile();
     const QString fileName = path.isEmpty() ? QString() : QFileInfo(path).fileName();
     host_.Log(name + QStringLiteral(" Playlist play  ") + fileName);
-    PlayListEx(name, fileName, DefaultVol, 1, paPlayListStep, 0, QString());
+    PlayListEx(name, fileName, DefaultVol, 1, definitions::paPlayListStep, 0, QString());
 }
 
 void TVLCForm::SendPlayerStatusMSG() {
@@ -240,7 +240,7 @@ void TVLCForm::JumpForward(int jPercent) {
     ScreenPlayer* player = Player();
     if (!curMedia() || curMedia()->isImage || !player) return;
     const int64_t duration = player->DurationMS();
-    const int64_t step = RoundHalfEven(jPercent / 100.0 * static_cast<double>(duration));
+    const int64_t step = common::RoundHalfEven(jPercent / 100.0 * static_cast<double>(duration));
     player->SeekPositionMS(std::min(player->PositionMS() + step, duration - 2000));
 }
 
@@ -248,14 +248,14 @@ void TVLCForm::JumpBackward(int jPercent) {
     ScreenPlayer* player = Player();
     if (!curMedia() || curMedia()->isImage || !player) return;
     const int64_t duration = player->DurationMS();
-    const int64_t step = RoundHalfEven(jPercent / 100.0 * static_cast<double>(duration));
+    const int64_t step = common::RoundHalfEven(jPercent / 100.0 * static_cast<double>(duration));
     player->SeekPositionMS(std::max<int64_t>(player->PositionMS() - step, 2000));
 }
 
 // ---------------------------------------------------------------- volume, duck, fade-out
 
 int TVLCForm::GetVolumeLevel(int Vol) const {
-    const int64_t level = RoundHalfEven(static_cast<double>(Vol) * layout_.volumeMax / 100.0);
+    const int64_t level = common::RoundHalfEven(static_cast<double>(Vol) * layout_.volumeMax / 100.0);
     return static_cast<int>(std::clamp<int64_t>(level, 1, 200));
 }
 
@@ -320,4 +320,4 @@ void TVLCForm::endFadeOut(int fadeType) {
     SetVolume(volume);
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -3,7 +3,7 @@
 #include "screens/shape_mask.h"
 #include "screens/screen_window.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 void TVLCForm::assignZNDShapeMask(const QString& fname) {
     if (fname == picture_.curZnDShapeMaskFile) return;
@@ -72,7 +72,7 @@ void TVLCForm::applyWindowShape() {
 
 void TVLCForm::assignOverlayPicture(const QString& playlist, const QString& fname) {
     initTextoverlay();
-    TtextForm* form = overlay_.form();
+    overlay::TtextForm* form = overlay_.form();
     if (!form) return;
     if (playlist.toUpper() == QLatin1String("ZNDALPHAS"))
         form->assignAlphaFramePNG(fname);
@@ -90,4 +90,4 @@ void TVLCForm::OnZndChildStop() {
     if (ForceFocusOverlay) overlay_.raise();
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -11,7 +11,7 @@
 #include "common/paths.h"
 #include "video/picture_routines.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 namespace {
 
@@ -71,12 +71,12 @@ QRegion RegionWithoutTransparentPixels(const QImage& picture) {
 
 LoadedPicture LoadShapeMask(const QString& fname, QSize window_px) {
     LoadedPicture out;
-    if (!FileExistsCI(fname)) {
+    if (!common::FileExistsCI(fname)) {
         out.error = QStringLiteral("Shape mask missing ") + fname;
         return out;
     }
     // Both kinds are Windows bitmaps, whatever the name says.
-    QImageReader reader(ResolvePath(fname), "bmp");
+    QImageReader reader(common::ResolvePath(fname), "bmp");
     if (PictureTooLarge(reader.size())) {
         out.error = QStringLiteral("Shape mask too large ") + fname;
         return out;
@@ -86,7 +86,7 @@ LoadedPicture LoadShapeMask(const QString& fname, QSize window_px) {
         out.error = QStringLiteral("Shape mask unreadable ") + fname;
         return out;
     }
-    ResizeBitmap24(mask, window_px.width(), window_px.height());
+    video::ResizeBitmap24(mask, window_px.width(), window_px.height());
     out.shape = RegionWithoutKeyColour(mask);
     if (out.shape.isEmpty()) out.error = QStringLiteral("Shape mask leaves nothing ") + fname;
     return out;
@@ -97,4 +97,4 @@ bool WindowMasksWork() {
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -12,7 +12,7 @@
 
 #include "screens/screen_picture.h"
 
-namespace zindo {
+namespace zindo::screens {
 
 // True for the files a shape mask is read from: extension ".bmp" or ".msk" in any letter case.
 bool IsShapeMaskFile(const QString& fname);
@@ -32,4 +32,4 @@ LoadedPicture LoadShapeMask(const QString& fname, QSize window_px);
 // Whether this platform can shape windows (offscreen and minimal cannot).
 bool WindowMasksWork();
 
-}  // namespace zindo
+}  // namespace zindo::screens

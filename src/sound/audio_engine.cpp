@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-namespace zindo {
+namespace zindo::sound {
 
 namespace {
 constexpr int kScratchFrames = 1024;
@@ -17,7 +17,7 @@ AudioEngine::AudioEngine(Mixer::Options options) : mixer_(std::make_unique<Mixer
 std::unique_ptr<AudioEngine> AudioEngine::Open(int sdl_index, Mixer::Options options) {
     options.previous_period_heard = true;
     std::unique_ptr<AudioEngine> engine(new AudioEngine(options));
-    engine->output_ = AudioOutput::Open(sdl_index, kMixRate_hz, kMixChannels, kPeriodFrames, engine.get());
+    engine->output_ = platform::AudioOutput::Open(sdl_index, kMixRate_hz, kMixChannels, kPeriodFrames, engine.get());
     if (!engine->output_) return nullptr;
     engine->speakers_ = engine->output_->channels();
     engine->rate_hz_ = engine->output_->rate_hz();
@@ -108,4 +108,4 @@ void AudioEngine::SetRenderTap(RenderTap tap, void* context) {
     tap_.store(tap);
 }
 
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-namespace zindo {
+namespace zindo::sound {
 
-class AudioEngine : public AudioRenderer {
+class AudioEngine : public platform::AudioRenderer {
 public:
     static constexpr int kPeriodFrames = 480;  // the 10 ms update period at 48 kHz
 
@@ -52,7 +52,7 @@ private:
     static constexpr int kServicePeriod_ms = 5;
 
     std::unique_ptr<Mixer> mixer_;
-    std::unique_ptr<AudioOutput> output_;
+    std::unique_ptr<platform::AudioOutput> output_;
     DownmixTable downmix_;
     int rate_hz_ = kMixRate_hz;
     int speakers_ = 8;
@@ -68,4 +68,4 @@ private:
     bool wake_pending_ = false;  // a source was added since the service thread last looked
 };
 
-}  // namespace zindo
+}  // namespace zindo::sound

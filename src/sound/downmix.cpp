@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zindo {
+namespace zindo::sound {
 
 namespace {
 enum In { FL, FR, C, LFE, RL, RR, SL, SR };
@@ -58,4 +58,4 @@ void ApplyDownmix(const DownmixTable& table, const float* in, float* out, int fr
     }
 }
 
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace zindo {
+namespace zindo::sound {
 
 // coefficients[out][in] for a device with `channels` speakers in SDL's channel order.
 struct DownmixTable {
@@ -18,4 +18,4 @@ DownmixTable MakeDownmixTable(int device_channels);
 // -1..1 and anything not finite becomes silence.
 void ApplyDownmix(const DownmixTable& table, const float* in, float* out, int frames);
 
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace zindo {
+namespace zindo::sound {
 
 namespace {
 
@@ -253,4 +253,4 @@ void Mixer::Service() {
     for (auto& fn : due) fn();
 }
 
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <vector>
 
-namespace zindo {
+namespace zindo::sound {
 
 inline constexpr int kMixRate_hz = 48000;
 inline constexpr int kMixChannels = 8;  // FL FR C LFE RL RR SL SR
@@ -197,4 +197,4 @@ private:
     alignas(32) float src_[kMaxSourceChannels][kBlock];
 };
 
-}  // namespace zindo
+}  // namespace zindo::sound

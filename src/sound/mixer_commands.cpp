@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zindo {
+namespace zindo::sound {
 
 void Mixer::Execute(const Command& cmd) {
     Voice& v = voices_[static_cast<size_t>(cmd.slot)];
@@ -121,4 +121,4 @@ void Mixer::ExecuteVolume(const Command& cmd, Voice& v) {
     if (v.paused) v.vol_cur = cmd.volume;
 }
 
-}  // namespace zindo
+}  // namespace zindo::sound

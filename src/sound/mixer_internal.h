@@ -11,7 +11,7 @@
 #include <memory>
 #include <new>
 
-namespace zindo {
+namespace zindo::sound {
 
 inline constexpr int kMatrixSize = kMixChannels * kMaxSourceChannels;
 inline constexpr int kTails = 8;          // fading copies of one sound; enough for a restart every millisecond
@@ -100,4 +100,4 @@ struct Mixer::Voice {
     bool Audible() const { return live && !is_push && !paused && !ended; }
 };
 
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace zindo {
+namespace zindo::sound {
 
 namespace {
 
@@ -141,4 +141,4 @@ bool Mixer::SetEndCallback(SourceId id, std::function<void()> on_end) {
     return true;
 }
 
-}  // namespace zindo
+}  // namespace zindo::sound

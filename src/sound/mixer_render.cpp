@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace zindo {
+namespace zindo::sound {
 
 bool Mixer::Render(float* out, int frames) {
     GiveBackGraveyard();  // what could not be given back earlier
@@ -224,4 +224,4 @@ void Mixer::RenderVoice(Voice& v, int frames) {
     }
 }
 
-}  // namespace zindo
+}  // namespace zindo::sound

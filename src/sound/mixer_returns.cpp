@@ -6,7 +6,7 @@
 
 #include "sound/mixer_internal.h"
 
-namespace zindo {
+namespace zindo::sound {
 
 void Mixer::GiveBack(const Return& r) {
     if (returns_.TryPush(r)) return;
@@ -89,4 +89,4 @@ void Mixer::PublishProgress() {
     }
 }
 
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -2,7 +2,7 @@
 
 #include "sound/audio_engine.h"
 
-namespace zindo {
+namespace zindo::sound {
 
 std::unique_ptr<PushStream> PushStream::Create(std::shared_ptr<AudioEngine> engine, int channels) {
     if (!engine) return nullptr;
@@ -38,4 +38,4 @@ float PushStream::Volume() const { return mixer_.Volume(id_); }
 void PushStream::SetEndCallback(std::function<void()> on_end) { mixer_.SetEndCallback(id_, std::move(on_end)); }
 void PushStream::ClearEndCallback() { mixer_.SetEndCallback(id_, nullptr); }
 
-}  // namespace zindo
+}  // namespace zindo::sound

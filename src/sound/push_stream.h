@@ -20,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-namespace zindo {
+namespace zindo::sound {
 
 class AudioEngine;
 
@@ -74,4 +74,4 @@ private:
     int channels_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace zindo {
+namespace zindo::sound {
 
 struct SampleBuffer {
     std::vector<float> samples;  // frames() x channels, interleaved, at kMixRate_hz
@@ -15,4 +15,4 @@ struct SampleBuffer {
     size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
 };
 
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -15,7 +15,7 @@ extern "C" {
 
 #include <algorithm>
 
-namespace zindo {
+namespace zindo::sound {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::shared_ptr<const SampleBuffer> DecodeSoundFile(const QString& path, const D
     return out;
 }
 
-}  // namespace zindo
+}  // namespace zindo::sound

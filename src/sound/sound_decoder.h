@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-namespace zindo {
+namespace zindo::sound {
 
 struct DecodeOptions {
     bool mono = true;              // mix every channel down to one
@@ -17,4 +17,4 @@ struct DecodeOptions {
 // Null when the file cannot be opened, has no audio stream or decodes to nothing.
 std::shared_ptr<const SampleBuffer> DecodeSoundFile(const QString& path, const DecodeOptions& options = {});
 
-}  // namespace zindo
+}  // namespace zindo::sound

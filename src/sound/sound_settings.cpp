@@ -5,12 +5,12 @@
 
 #include <QFile>
 
-namespace zindo {
+namespace zindo::sound {
 
 SoundSettings ReadSoundSettings(const QString& ini_path) {
     SoundSettings s;
-    if (!FileExistsCI(ini_path)) return s;
-    const IniFile ini(ResolvePath(ini_path));
+    if (!common::FileExistsCI(ini_path)) return s;
+    const common::IniFile ini(common::ResolvePath(ini_path));
     const QString section = QStringLiteral("SYSTEM");
     const int32_t index = ini.ReadInteger(section, QStringLiteral("SoundDeviceIndex64"), -1);
     s.configured_device = index == INT32_MIN ? INT32_MIN : index - 1;
@@ -19,7 +19,7 @@ SoundSettings ReadSoundSettings(const QString& ini_path) {
     return s;
 }
 
-QString FormatDeviceLog(const std::vector<AudioDeviceInfo>& devices, const QDateTime& now) {
+QString FormatDeviceLog(const std::vector<platform::AudioDeviceInfo>& devices, const QDateTime& now) {
     QString text = QStringLiteral("--- ZND/Bass.dll Device Enumeration Log ---\r\n");
     text += QStringLiteral("Time: ") + now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("\r\n");
     for (size_t k = 0; k < devices.size(); ++k) {
@@ -31,7 +31,7 @@ QString FormatDeviceLog(const std::vector<AudioDeviceInfo>& devices, const QDate
     return text;
 }
 
-int DefaultDeviceNumber(const std::vector<AudioDeviceInfo>& devices) {
+int DefaultDeviceNumber(const std::vector<platform::AudioDeviceInfo>& devices) {
     int number = -1;
     for (size_t k = 0; k < devices.size(); ++k) {
         if (devices[k].isDefault) number = static_cast<int>(k) + 1;
@@ -45,4 +45,4 @@ void WriteDeviceLog(const QString& path, const QString& text) {
     f.write(text.toUtf8());
 }
 
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -8,7 +8,7 @@
 #include <QString>
 #include <vector>
 
-namespace zindo {
+namespace zindo::sound {
 
 struct SoundSettings {
     int configured_device = -1;  // "SoundDeviceIndex64" - 1; negative: the system default
@@ -21,12 +21,12 @@ SoundSettings ReadSoundSettings(const QString& ini_path);
 
 // The text of "zndSoundIndex.txt" (CRLF line ends). Device k of the list (0-based) is written
 // with the setting value k + 2, the value that selects it.
-QString FormatDeviceLog(const std::vector<AudioDeviceInfo>& devices, const QDateTime& now);
+QString FormatDeviceLog(const std::vector<platform::AudioDeviceInfo>& devices, const QDateTime& now);
 
 // Index of the device flagged default (the last one wins), or -1. Device numbers count from 1.
-int DefaultDeviceNumber(const std::vector<AudioDeviceInfo>& devices);
+int DefaultDeviceNumber(const std::vector<platform::AudioDeviceInfo>& devices);
 
 // Writes the log; failure is ignored.
 void WriteDeviceLog(const QString& path, const QString& text);
 
-}  // namespace zindo
+}  // namespace zindo::sound

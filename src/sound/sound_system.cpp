@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace zindo {
+namespace zindo::sound {
 
 namespace {
 
@@ -32,7 +32,7 @@ SoundSystem::SoundSystem(SoundSystemOptions options) : options_(std::move(option
 SoundSystem::~SoundSystem() { ShutdownSound(); }
 
 QString SoundSystem::ProgramFolder() const {
-    return options_.program_folder.isEmpty() ? ExePath() : WithTrailingSlash(options_.program_folder);
+    return options_.program_folder.isEmpty() ? common::ExePath() : common::WithTrailingSlash(options_.program_folder);
 }
 
 std::shared_ptr<AudioEngine> SoundSystem::OpenEngine(int device_number) {
@@ -44,10 +44,10 @@ std::shared_ptr<AudioEngine> SoundSystem::OpenEngine(int device_number) {
 void SoundSystem::InitSoundSystem() {
     if (audio_initialised_) return;
     settings_ = ReadSoundSettings(ProgramFolder() + QStringLiteral("ZindoPlayer.ini"));
-    const std::vector<AudioDeviceInfo> devices =
-        options_.devices ? *options_.devices : (options_.offline ? std::vector<AudioDeviceInfo>{} : ListAudioOutputDevices());
+    const std::vector<platform::AudioDeviceInfo> devices =
+        options_.devices ? *options_.devices : (options_.offline ? std::vector<platform::AudioDeviceInfo>{} : platform::ListAudioOutputDevices());
     default_device_ = DefaultDeviceNumber(devices);
-    Clock& clock = options_.clock ? *options_.clock : SystemClock();
+    common::Clock& clock = options_.clock ? *options_.clock : common::SystemClock();
     WriteDeviceLog(ProgramFolder() + QStringLiteral("zndSoundIndex.txt"), FormatDeviceLog(devices, clock.localNow()));
 
     default_engine_ = OpenEngine(settings_.configured_device < 0 ? -1 : default_device_);
@@ -76,8 +76,8 @@ void SoundSystem::InitSoundMixer() {
 }
 
 void SoundSystem::LoadGameSounds(const QString& folder) {
-    if (sounds_loaded_ || !DirExistsCI(folder)) return;
-    sound_folder_ = ResolvePath(folder);
+    if (sounds_loaded_ || !common::DirExistsCI(folder)) return;
+    sound_folder_ = common::ResolvePath(folder);
     FreeGameSounds();
 
     QDir dir(sound_folder_);
@@ -154,7 +154,7 @@ void SoundSystem::PlayPositionalSound(const QString& ns, int sX, int /*sY*/, int
             std::copy(e.matrix.begin(), e.matrix.end(), u.matrix);
             u.ramp_s = kMatrixRamp_s;
             u.set_rate = true;
-            u.rate_hz = static_cast<float>(RoundHalfEven(44100.0 * (std::fabs(speed) / 100.0 * 0.75 + 0.25)));
+            u.rate_hz = static_cast<float>(common::RoundHalfEven(44100.0 * (std::fabs(speed) / 100.0 * 0.75 + 0.25)));
             u.rewind = mixer.IsPaused(e.stream);
             u.set_paused = true;
             u.paused = false;
@@ -185,7 +185,7 @@ void SoundSystem::PlayPositionalSound(const QString& ns, int sX, int /*sY*/, int
 void SoundSystem::PlaySoundTrigger(const QString& name, const QString& position, int volume) {
     const QStringList parts = position.split(u',');
     if (parts.size() < 3) return;
-    auto number = [](const QString& s) { return ParseIniInteger(s).value_or(0); };
+    auto number = [](const QString& s) { return common::ParseIniInteger(s).value_or(0); };
     PlayPositionalSound(name, number(parts[0]), number(parts[1]), number(parts[2]), volume, QString());
 }
 
@@ -208,4 +208,4 @@ std::shared_ptr<AudioEngine> DefaultAudioEngine() {
     return sound.DefaultEngine();
 }
 
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -14,9 +14,12 @@
 #include <optional>
 #include <vector>
 
-namespace zindo {
-
+namespace zindo::common {
 class Clock;
+}
+
+namespace zindo::sound {
+
 
 struct SoundEntry {
     QString name;        // lower-case file name
@@ -27,12 +30,12 @@ struct SoundEntry {
 
 struct SoundSystemOptions {
     QString program_folder;  // settings file and device log; ExePath() when empty
-    Clock* clock = nullptr;  // time of the device log; the system clock when null
+    common::Clock* clock = nullptr;  // time of the device log; the system clock when null
     // Without a device: the engine renders only through RenderOffline (tests, measurements).
     bool offline = false;
     int offline_speakers = 8;
     // Devices to log instead of asking the audio driver (tests).
-    std::optional<std::vector<AudioDeviceInfo>> devices;
+    std::optional<std::vector<platform::AudioDeviceInfo>> devices;
 };
 
 class SoundSystem {
@@ -92,4 +95,4 @@ SoundSystem& ProcessSound();
 // system first when nothing has yet (GUI thread). Null when no output could be opened.
 std::shared_ptr<AudioEngine> DefaultAudioEngine();
 
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zindo {
+namespace zindo::sound {
 
 SpeakerGains SpeakerMatrix(float x, float z, float lfe, float vol, bool front_muted) {
     constexpr float kPi = 3.14159265358979f;
@@ -40,4 +40,4 @@ SpeakerGains SpeakerMatrix(float x, float z, float lfe, float vol, bool front_mu
     return g;
 }
 
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace zindo {
+namespace zindo::sound {
 
 // Output order: front-left, front-right, centre, LFE, rear-left, rear-right, side-left,
 // side-right.
@@ -14,4 +14,4 @@ using SpeakerGains = std::array<float, 8>;
 // front-left, front-right and centre speakers. The loudest speaker plays at vol / 100.
 SpeakerGains SpeakerMatrix(float x, float z, float lfe, float vol, bool front_muted);
 
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -7,7 +7,7 @@
 #include <memory>
 #include <type_traits>
 
-namespace zindo {
+namespace zindo::sound {
 
 template <typename T>
 class SpscRing {
@@ -45,4 +45,4 @@ private:
     alignas(64) std::atomic<size_t> read_{0};
 };
 
-}  // namespace zindo
+}  // namespace zindo::sound

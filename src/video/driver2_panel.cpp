@@ -2,7 +2,7 @@
 
 #include <QOpenGLContext>
 
-namespace zindo {
+namespace zindo::video {
 
 namespace {
 
@@ -15,7 +15,7 @@ QString TrueFalse(bool value) { return value ? QStringLiteral("True") : QStringL
 
 }  // namespace
 
-TDX11VideoControl::TDX11VideoControl(QWidget* parent, Clock* clock) : TOpenGLVideoControl(parent, clock) {}
+TDX11VideoControl::TDX11VideoControl(QWidget* parent, common::Clock* clock) : TOpenGLVideoControl(parent, clock) {}
 
 void TDX11VideoControl::LogInitialised() {
     LogMessage(QStringLiteral("CreateRasterizerState OK"));
@@ -58,4 +58,4 @@ void TDX11VideoControl::DiagDump() {
     LogMessage(QStringLiteral("======================"));
 }
 
-}  // namespace zindo
+}  // namespace zindo::video

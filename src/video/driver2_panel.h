@@ -8,12 +8,12 @@
 
 #include "video/opengl_panel.h"
 
-namespace zindo {
+namespace zindo::video {
 
 class TDX11VideoControl : public TOpenGLVideoControl {
     Q_OBJECT
 public:
-    explicit TDX11VideoControl(QWidget* parent = nullptr, Clock* clock = nullptr);
+    explicit TDX11VideoControl(QWidget* parent = nullptr, common::Clock* clock = nullptr);
 
     // The "=== DX11 DIAG DUMP ===" lines, through LogMessage.
     void DiagDump();
@@ -27,4 +27,4 @@ protected:
     void LogInitialised() override;
 };
 
-}  // namespace zindo
+}  // namespace zindo::video

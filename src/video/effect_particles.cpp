@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zindo::fx {
+namespace zindo::video::fx {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::array<RetroShell, kRetroShells> RetroFireworks(float t, float I) {
     return shells;
 }
 
-}  // namespace zindo::fx
+}  // namespace zindo::video::fx

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-namespace zindo::fx {
+namespace zindo::video::fx {
 
 // The shader's hash: fract(sin(x * 12.9898 + y * 78.233) * 43758.5453).
 float Hash(float x, float y);
@@ -41,4 +41,4 @@ struct RetroShell {
 };
 std::array<RetroShell, kRetroShells> RetroFireworks(float t, float I);
 
-}  // namespace zindo::fx
+}  // namespace zindo::video::fx

@@ -2,7 +2,7 @@
 // picture to (1, 1) at the top-right; c is the pixel's scene colour.
 #include "video/effect_shader.h"
 
-namespace zindo {
+namespace zindo::video {
 
 namespace {
 
@@ -319,4 +319,4 @@ std::string EffectFragmentSource(EffectLook look, int only_effect) {
            "\n#define ZND_ONLY " + std::to_string(only_effect) + "\n" + kEffectBody;
 }
 
-}  // namespace zindo
+}  // namespace zindo::video

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace zindo {
+namespace zindo::video {
 
 enum class EffectLook {
     Driver1,  // the OpenGL panel: trails on the fireworks, offset side branches on the lightning
@@ -16,4 +16,4 @@ enum class EffectLook {
 // anything else all eleven.
 std::string EffectFragmentSource(EffectLook look, int only_effect);
 
-}  // namespace zindo
+}  // namespace zindo::video

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-namespace zindo {
+namespace zindo::video {
 
 namespace {
 
@@ -120,4 +120,4 @@ void TFastBitmap::DrawVLCFrameDC(QPaintDevice* target, const QRect& dRect, int C
     DrawCommon(canvas, dRect, ClipX, ClipY, cAlpha, Source::Vlc, FnoStretch ? WHITEONBLACK : FSMode);
 }
 
-}  // namespace zindo
+}  // namespace zindo::video

@@ -14,7 +14,7 @@ class QPainter;
 class QPaintDevice;
 class QIODevice;
 
-namespace zindo {
+namespace zindo::video {
 
 // Stretch modes a bitmap can be drawn with (the numbers the settings use).
 constexpr int BLACKONWHITE = 1;
@@ -97,4 +97,4 @@ private:
     bool FShares = false;
 };
 
-}  // namespace zindo
+}  // namespace zindo::video

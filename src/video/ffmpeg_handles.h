@@ -10,7 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace zindo {
+namespace zindo::video {
 
 struct FormatCloser {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
@@ -28,4 +28,4 @@ struct SwsFreer {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
-}  // namespace zindo
+}  // namespace zindo::video

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace zindo {
+namespace zindo::video {
 
 void TOpenGLVideoControl::RenderSceneToFBO(QSize client) {
     if (!FFBO) return;
@@ -162,4 +162,4 @@ void TOpenGLVideoControl::ResizeEffectTarget() {
     if (status != GL_FRAMEBUFFER_COMPLETE) LogMessage(QStringLiteral("FF:  FBO became incomplete after resize"));
 }
 
-}  // namespace zindo
+}  // namespace zindo::video

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace zindo {
+namespace zindo::video {
 
 namespace {
 
@@ -65,7 +65,7 @@ bool OpenGLPanelSurface::event(QEvent* event) {
 
 // ---------------------------------------------------------------------------------------------
 
-TOpenGLVideoControl::TOpenGLVideoControl(QWidget* parent, Clock* clock) : TCustomVideoPanel(parent, clock) {
+TOpenGLVideoControl::TOpenGLVideoControl(QWidget* parent, common::Clock* clock) : TCustomVideoPanel(parent, clock) {
     FEffectIntensity = 0.5f;
     FEffectTime_s = 0.0f;
     FDC = new OpenGLPanelSurface(this);
@@ -595,4 +595,4 @@ void TOpenGLVideoControl::ResetBuffers() {
     }
 }
 
-}  // namespace zindo
+}  // namespace zindo::video

@@ -19,7 +19,7 @@
 class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
 
-namespace zindo {
+namespace zindo::video {
 
 class TOpenGLVideoControl;
 
@@ -43,7 +43,7 @@ private:
 class TOpenGLVideoControl : public TCustomVideoPanel {
     Q_OBJECT
 public:
-    explicit TOpenGLVideoControl(QWidget* parent = nullptr, Clock* clock = nullptr);
+    explicit TOpenGLVideoControl(QWidget* parent = nullptr, common::Clock* clock = nullptr);
     ~TOpenGLVideoControl() override;
 
     void InitGraphics() override;
@@ -177,4 +177,4 @@ private:
     bool FInitFailed = false;  // the last automatic initialisation failed; not retried per expose
 };
 
-}  // namespace zindo
+}  // namespace zindo::video

@@ -11,7 +11,7 @@
 
 #include "video/opengl_panel.h"
 
-namespace zindo {
+namespace zindo::video {
 
 namespace {
 
@@ -234,4 +234,4 @@ void TOpenGLVideoControl::WriteVideoQuad() {
     gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-}  // namespace zindo
+}  // namespace zindo::video

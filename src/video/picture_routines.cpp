@@ -26,7 +26,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace zindo {
+namespace zindo::video {
 
 // ---------------------------------------------------------------------------------------------
 // Quarter-turn copies. The picture is walked in square tiles so that both the rows read and the
@@ -265,7 +265,7 @@ void BilinearResize(const uint8_t* src, int oldW, int oldH, size_t srcStride, ui
                 const float v = p00[ch] * (tx.w0 * ty.w0) + p10[ch] * (tx.w1 * ty.w0) + p01[ch] * (tx.w0 * ty.w1) +
                                 p11[ch] * (tx.w1 * ty.w1);
                 out[static_cast<size_t>(c) * channels + ch] =
-                    static_cast<uint8_t>(std::clamp<int64_t>(RoundHalfEven(v), 0, 255));
+                    static_cast<uint8_t>(std::clamp<int64_t>(common::RoundHalfEven(v), 0, 255));
             }
         }
     }
@@ -294,7 +294,7 @@ PngImage PngImage::CreateBlank(int colorType, int width_px, int height_px) {
 }
 
 bool PngImage::LoadFromFile(const QString& fileName, PngImage& out) {
-    QFile file(ResolvePath(fileName));
+    QFile file(common::ResolvePath(fileName));
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = file.readAll();
     int colorType = 0, bitDepth = 0;
@@ -342,8 +342,8 @@ void RotateBitmap(QImage& bitmap, double angle_deg, bool grow, uint32_t bgColor)
     const int w = bitmap.width(), h = bitmap.height();
     int newW = w, newH = h;
     if (grow) {
-        newW = static_cast<int>(RoundHalfEven(w * std::abs(c) + h * std::abs(s)));
-        newH = static_cast<int>(RoundHalfEven(w * std::abs(s) + h * std::abs(c)));
+        newW = static_cast<int>(common::RoundHalfEven(w * std::abs(c) + h * std::abs(s)));
+        newH = static_cast<int>(common::RoundHalfEven(w * std::abs(s) + h * std::abs(c)));
     }
     if (newW < 1 || newH < 1) return;
 
@@ -362,9 +362,9 @@ void RotateBitmap(QImage& bitmap, double angle_deg, bool grow, uint32_t bgColor)
 
     const double x0 = (newW - w * c + h * s) / 2.0;
     const double y0 = (newH - w * s - h * c) / 2.0;
-    const QPointF p0(RoundHalfEven(x0), RoundHalfEven(y0));
-    const QPointF p1(RoundHalfEven(x0 + w * c), RoundHalfEven(y0 + w * s));
-    const QPointF p2(RoundHalfEven(x0 - h * s), RoundHalfEven(y0 + h * c));
+    const QPointF p0(common::RoundHalfEven(x0), common::RoundHalfEven(y0));
+    const QPointF p1(common::RoundHalfEven(x0 + w * c), common::RoundHalfEven(y0 + w * s));
+    const QPointF p2(common::RoundHalfEven(x0 - h * s), common::RoundHalfEven(y0 + h * c));
     const QTransform map((p1.x() - p0.x()) / w, (p1.y() - p0.y()) / w, (p2.x() - p0.x()) / h, (p2.y() - p0.y()) / h,
                          p0.x(), p0.y());
     QPainter painter(&out);
@@ -439,7 +439,7 @@ QImage LoadWithFFmpeg(const QString& path) {
 }  // namespace
 
 bool LoadImageWIC(const QString& fileName, QImage& target) {
-    const QString path = ResolvePath(fileName);
+    const QString path = common::ResolvePath(fileName);
     if (!QFile::exists(path)) return false;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
@@ -450,4 +450,4 @@ bool LoadImageWIC(const QString& fileName, QImage& target) {
     return true;
 }
 
-}  // namespace zindo
+}  // namespace zindo::video

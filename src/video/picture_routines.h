@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-namespace zindo {
+namespace zindo::video {
 
 class EPictureError : public std::runtime_error {
 public:
@@ -74,4 +74,4 @@ void ScaleBitmapWIC(QImage& bitmap, int width_px, int height_px, int interpolati
 // target unchanged when the file cannot be read.
 bool LoadImageWIC(const QString& fileName, QImage& target);
 
-}  // namespace zindo
+}  // namespace zindo::video

@@ -5,7 +5,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace zindo {
+namespace zindo::video {
 
 PictureScaler::~PictureScaler() { sws_freeContext(sws_); }
 
@@ -33,4 +33,4 @@ bool PictureScaler::OpaqueConvertible(int format) {
     return sws_isSupportedInput(static_cast<AVPixelFormat>(format)) > 0;
 }
 
-}  // namespace zindo
+}  // namespace zindo::video

@@ -11,7 +11,7 @@ extern "C" {
 
 struct SwsContext;
 
-namespace zindo {
+namespace zindo::video {
 
 class PictureScaler {
 public:
@@ -35,4 +35,4 @@ private:
     SwsContext* sws_ = nullptr;
 };
 
-}  // namespace zindo
+}  // namespace zindo::video

@@ -9,7 +9,7 @@ extern "C" {
 
 #include <cstdint>
 
-namespace zindo {
+namespace zindo::video {
 
 // An FFmpeg frame as the panels receive it.
 using PAVFrame = const AVFrame*;
@@ -59,4 +59,4 @@ enum class TEffectType : int {
     etDMDOld = 11,
 };
 
-}  // namespace zindo
+}  // namespace zindo::video

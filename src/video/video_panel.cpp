@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <exception>
 
-namespace zindo {
+namespace zindo::video {
 
-TCustomVideoPanel::TCustomVideoPanel(QWidget* parent, Clock* clock)
-    : QWidget(parent), clock_(clock ? clock : &SystemClock()) {
+TCustomVideoPanel::TCustomVideoPanel(QWidget* parent, common::Clock* clock)
+    : QWidget(parent), clock_(clock ? clock : &common::SystemClock()) {
     // Opaque: no background erase under the GPU picture, so no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -164,4 +164,4 @@ TCustomVideoPanel::EffectUniforms TCustomVideoPanel::AdvanceEffect() {
     return u;
 }
 
-}  // namespace zindo
+}  // namespace zindo::video

@@ -13,15 +13,18 @@
 #include <cstdint>
 #include <functional>
 
-namespace zindo {
-
+namespace zindo::common {
 class Clock;
+}
+
+namespace zindo::video {
+
 
 class TCustomVideoPanel : public QWidget {
     Q_OBJECT
 public:
     // clock: source of the tick counts (nullptr: the system clock).
-    explicit TCustomVideoPanel(QWidget* parent = nullptr, Clock* clock = nullptr);
+    explicit TCustomVideoPanel(QWidget* parent = nullptr, common::Clock* clock = nullptr);
     ~TCustomVideoPanel() override;
 
     // Virtual operations, in their fixed order.
@@ -98,7 +101,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;  // draws nothing: the GPU owns the picture
-    Clock& clock() const { return *clock_; }
+    common::Clock& clock() const { return *clock_; }
     int64_t TickCountMs() const;
     // Seconds added to an untimed effect's time (the OpenGL panel starts untimed explosions and
     // fire one second in).
@@ -146,8 +149,8 @@ protected:
     bool FEffectRunning = false;
 
 private:
-    Clock* clock_;
+    common::Clock* clock_;
     std::function<void(const QString&)> log_sink_;
 };
 
-}  // namespace zindo
+}  // namespace zindo::video

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 
 using namespace zindo;
+using namespace zindo::common;
 
 TEST(ManualClock, FiresTimersInDueOrderAsTimeMoves) {
     ManualClock clock;

@@ -5,6 +5,7 @@
 #include "common/debug_trace.h"
 
 using namespace zindo;
+using namespace zindo::common;
 
 TEST(DebugTrace, FormatAndSwitch) {
     EXPECT_EQ(FormatDebugTraceLine(123456789, "ZND: 2 start"), "56789  ZND: 2 start");

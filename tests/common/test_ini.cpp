@@ -7,6 +7,7 @@
 #include "common/textfile.h"
 
 using namespace zindo;
+using namespace zindo::common;
 
 namespace {
 void writeBytes(const QString& path, const QByteArray& bytes) {

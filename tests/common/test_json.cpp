@@ -2,8 +2,8 @@
 
 #include "common/json.h"
 
-using zindo::JsonValue;
-using zindo::parseLenientJson;
+using zindo::common::JsonValue;
+using zindo::common::parseLenientJson;
 
 TEST(LenientJson, ReadsTheFormsCommandsUse) {
     struct Case {

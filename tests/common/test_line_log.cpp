@@ -8,6 +8,7 @@
 #include "common/line_log.h"
 
 using namespace zindo;
+using namespace zindo::common;
 
 namespace {
 QByteArray readAll(const QString& p) {

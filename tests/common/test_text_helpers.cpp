@@ -10,6 +10,7 @@
 #include "common/textfile.h"
 
 using namespace zindo;
+using namespace zindo::common;
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {
     const std::pair<double, int64_t> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2},

@@ -10,6 +10,7 @@
 #include "definitions/game_definitions.h"
 
 using namespace zindo;
+using namespace zindo::definitions;
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
         writeBytes(root() + "/" + name, bytes);
     }
     QTemporaryDir dir;
-    ManualClock clock;
+    common::ManualClock clock;
 };
 
 }  // namespace
@@ -308,13 +309,13 @@ TEST_F(GameFolder, ReloadReplacesTheRecords) {
 TEST_F(GameFolder, LogLinesOfCreateAndDestroy) {
     const QString log = dir.path() + "/ZINDO.LOG";
     writeBytes(log, "");
-    const LineLogSettings saved = LineLog();
-    LineLog().LogFileName = log;
-    LineLog().LogEnabled = true;
-    SetLineLogClock(&clock);
+    const common::LineLogSettings saved = common::LineLog();
+    common::LineLog().LogFileName = log;
+    common::LineLog().LogEnabled = true;
+    common::SetLineLogClock(&clock);
     { TZndInterface defs(windowsRoot(), clock); }
-    LineLog() = saved;
-    SetLineLogClock(nullptr);
+    common::LineLog() = saved;
+    common::SetLineLogClock(nullptr);
 
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -326,12 +327,12 @@ TEST_F(GameFolder, LogLinesOfCreateAndDestroy) {
 }
 
 TEST_F(GameFolder, DestroyingWithAnUnwritableLogDoesNotThrow) {
-    const LineLogSettings saved = LineLog();
+    const common::LineLogSettings saved = common::LineLog();
     auto defs = std::make_unique<TZndInterface>(windowsRoot(), clock);
-    LineLog().LogFileName = dir.path() + "/missing.log";
-    LineLog().LogEnabled = true;
+    common::LineLog().LogFileName = dir.path() + "/missing.log";
+    common::LineLog().LogEnabled = true;
     EXPECT_NO_THROW(defs.reset());
-    LineLog() = saved;
+    common::LineLog() = saved;
 }
 
 TEST(ConditionPreparation, NamesSwitchesAndValues) {
@@ -350,7 +351,7 @@ TEST(ConditionPreparation, NamesSwitchesAndValues) {
         {"\"\"", 0, "", {}},
     };
     QTemporaryDir dir;
-    ManualClock clock;
+    common::ManualClock clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trigger);
         const QString root = dir.path() + "/g";

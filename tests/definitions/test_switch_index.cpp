@@ -6,6 +6,7 @@
 #include "definitions/switch_index.h"
 
 using namespace zindo;
+using namespace zindo::definitions;
 
 namespace {
 

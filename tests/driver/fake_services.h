@@ -9,11 +9,12 @@
 #include "screens/screen_table.h"
 
 namespace zindo::testing {
+using namespace zindo::driver;
 
 class FakeServices : public DriverServices {
 public:
-    FakeServices(ScreenTable& t, QStringList* log) : table_(t), log_(log) {}
-    ScreenWindowApi* CreateScreenWindow(int n) override {
+    FakeServices(screens::ScreenTable& t, QStringList* log) : table_(t), log_(log) {}
+    screens::ScreenWindowApi* CreateScreenWindow(int n) override {
         log_->append(QString("Create %1").arg(n));
         owned_.push_back(std::make_unique<RecordingScreen>(log_));
         owned_.back()->setScreenNumber(n);
@@ -31,7 +32,7 @@ public:
     bool scriptActive = false;
 
 private:
-    ScreenTable& table_;
+    screens::ScreenTable& table_;
     QStringList* log_;
     std::vector<std::unique_ptr<RecordingScreen>> owned_;
 };

@@ -7,8 +7,9 @@
 #include "screens/screen_api.h"
 
 namespace zindo::testing {
+using namespace zindo::driver;
 
-class RecordingScreen : public ScreenWindowApi {
+class RecordingScreen : public screens::ScreenWindowApi {
 public:
     explicit RecordingScreen(QStringList* log) : log_(log) {}
     int ScreenNumber() const override { return n_; }

@@ -12,6 +12,7 @@
 #include "screens/screen_table.h"
 
 using namespace zindo;
+using namespace zindo::driver;
 using zindo::testing::FakeServices;
 using zindo::testing::RecordingScreen;
 
@@ -28,7 +29,7 @@ protected:
         d.ProcessJSONMsg(text, false);
         return log;
     }
-    ScreenTable table;
+    screens::ScreenTable table;
     QStringList log;
     FakeServices services;
     CommandDispatcher d;

@@ -16,12 +16,12 @@
 #include "driver_x11_support.h"
 #include "platform/endpoint.h"
 
-using namespace zindo::platform;
+using namespace zindo;
 using namespace zindo::testing;
 
 namespace {
 
-SendResult send(const QString& text) { return EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
+platform::SendResult send(const QString& text) { return platform::EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
 
 // A program folder of its own for one driver run; the test talks to that driver's endpoint.
 class DriverHome {
@@ -48,7 +48,7 @@ public:
         driver.setProcessChannelMode(QProcess::ForwardedChannels);
         EndWithTest(driver);
         driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
-        return driver.waitForStarted(10000) && WaitFor([] { return EndpointExists("ZindoDisplayMain"); });
+        return driver.waitForStarted(10000) && WaitFor([] { return platform::EndpointExists("ZindoDisplayMain"); });
     }
 
     // Ends the driver the way the automation server does (last connection gone).
@@ -105,8 +105,8 @@ TEST(DriverDesktops, WaylandSessionGetsX11ScreensThroughXWayland) {
                                  {{"XDG_SESSION_TYPE", "wayland"},
                                   {"WAYLAND_DISPLAY", weston.socket()},
                                   {"XDG_RUNTIME_DIR", weston.runtimeDir()}}));
-    ASSERT_EQ(send(R"({"mt":1, "SN":2, "root": "Demo"})"), SendResult::Delivered);
-    ASSERT_EQ(send(R"({"mt":23, "SN":2, "Func":"show"})"), SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":1, "SN":2, "root": "Demo"})"), platform::SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":23, "SN":2, "Func":"show"})"), platform::SendResult::Delivered);
 
     // Weston's own X11 window manager chooses where a window goes: the size is ours.
     const auto w = WaitForScreen(weston.display(), "ZNDSCREEN2", [](const QRect& r) { return r.size() == QSize(400, 300); });
@@ -159,7 +159,7 @@ TEST(DriverDesktops, UnderOpenboxScreensLandExactlyAndLeaveTheFocusAlone) {
 
     QProcess driver;
     ASSERT_TRUE(home.startDriver(driver, display));
-    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"WmGame"})"), SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"WmGame"})"), platform::SendResult::Delivered);
 
     QList<qulonglong> screenIds;
     for (const auto& [title, rect] : kThreeScreens) {

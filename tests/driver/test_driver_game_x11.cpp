@@ -11,7 +11,7 @@
 #include "overlay/text_form.h"
 #include "platform/endpoint.h"
 
-using namespace zindo::platform;
+using namespace zindo;
 using namespace zindo::testing;
 
 namespace {
@@ -35,10 +35,10 @@ void startDriver(QProcess& driver) {
     driver.setProcessChannelMode(QProcess::ForwardedChannels);
     driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
     ASSERT_TRUE(driver.waitForStarted(10000));
-    ASSERT_TRUE(WaitFor([] { return EndpointExists("ZindoDisplayMain"); }));
+    ASSERT_TRUE(WaitFor([] { return platform::EndpointExists("ZindoDisplayMain"); }));
 }
 
-SendResult send(const QString& text) { return EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
+platform::SendResult send(const QString& text) { return platform::EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
 
 // The colour in the middle of a screen window, once the lister sees it.
 std::optional<QRgb> middleOf(const char* title) {
@@ -76,7 +76,7 @@ TEST(DriverGameX11, TriggerDataFiresPlaysOnTheRightScreens) {
     startDriver(driver);
     if (::testing::Test::HasFatalFailure()) return;
 
-    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"E2EGame"})"), SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"E2EGame"})"), platform::SendResult::Delivered);
     EXPECT_TRUE(WaitFor([] { return near(middleOf("ZNDSCREEN2"), qRgb(128, 128, 128)); })) << "background on screen 2";
     EXPECT_FALSE(ListByName("ZNDSCREEN4")) << "an \"off\" screen gets no window";
 
@@ -100,11 +100,11 @@ TEST(DriverGameX11, TriggerDataFiresPlaysOnTheRightScreens) {
 // (the same model the driver runs, in this process with the same fonts).
 
 QRect scoreRect() {
-    zindo::TtextForm form(QDir::tempPath());
+    zindo::overlay::TtextForm form(QDir::tempPath());
     form.cFrameInit(640, 360, false);
     form.AddLabel("score", "DejaVu Sans", 15, 255, 0, 1, 1, 0, 0, 0, 1);
     form.SetLabel("score", "SCORE 1000", 1, QString());
-    const zindo::TFontObject* l = form.FindFontObject("score");
+    const zindo::overlay::TFontObject* l = form.FindFontObject("score");
     return QRect(l->drawX, l->DrawY, l->drawWidth, l->drawHeight);
 }
 
@@ -150,7 +150,7 @@ TEST(DriverGameX11, LabelsShowOverThePlayingVideoAndSwitchPages) {
     QProcess driver;
     startDriver(driver);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"LabelGame"})"), SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"LabelGame"})"), platform::SendResult::Delivered);
     ASSERT_TRUE(WaitFor([] { return near(middleOf("ZNDSCREEN2"), qRgb(128, 128, 128)); })) << "video on screen 2";
 
     const QRect label = scoreRect();
@@ -216,7 +216,7 @@ TEST(DriverGameX11, AnimatedLabelTravelsAcrossThePlayingVideo) {
     QProcess driver;
     startDriver(driver);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"MoveGame"})"), SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"MoveGame"})"), platform::SendResult::Delivered);
     ASSERT_TRUE(WaitFor([] { return near(middleOf("ZNDSCREEN2"), qRgb(128, 128, 128)); })) << "video on screen 2";
     const QRect label = scoreRect();
     send(R"({"mt":200, "SN":2})");

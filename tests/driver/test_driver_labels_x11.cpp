@@ -10,7 +10,7 @@
 #include "overlay/text_form.h"
 #include "platform/endpoint.h"
 
-using namespace zindo::platform;
+using namespace zindo;
 using namespace zindo::testing;
 
 namespace {
@@ -20,11 +20,11 @@ constexpr const char* kMoveSpecial = "{'mt':2,'color':16711680,'xalign':0,'yalig
 // Where the overlay lays the score label out on a 640 x 360 screen, before and after the
 // special (the same model the driver runs, in this process with the same fonts).
 QRect scoreRect(const QString& special) {
-    zindo::TtextForm form(QDir::tempPath());
+    zindo::overlay::TtextForm form(QDir::tempPath());
     form.cFrameInit(640, 360, false);
     form.AddLabel("score", "DejaVu Sans", 15, 255, 0, 1, 1, 0, 0, 0, 1);
     form.SetLabel("score", "SCORE 1000", 1, special);
-    const zindo::TFontObject* l = form.FindFontObject("score");
+    const zindo::overlay::TFontObject* l = form.FindFontObject("score");
     return QRect(l->drawX, l->DrawY, l->drawWidth, l->drawHeight);
 }
 
@@ -52,7 +52,7 @@ Counted grabScreen2(const QRect& rect) {
     return c;
 }
 
-SendResult send(const QString& text) { return EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
+platform::SendResult send(const QString& text) { return platform::EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
 
 }  // namespace
 
@@ -77,8 +77,8 @@ TEST(DriverLabelsX11, APropertyTextRecoloursAndMovesALabelOnScreen) {
     driver.setProcessChannelMode(QProcess::ForwardedChannels);
     driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
     ASSERT_TRUE(driver.waitForStarted(10000));
-    ASSERT_TRUE(WaitFor([] { return EndpointExists("ZindoDisplayMain"); }));
-    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"PropsGame"})"), SendResult::Delivered);
+    ASSERT_TRUE(WaitFor([] { return platform::EndpointExists("ZindoDisplayMain"); }));
+    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"PropsGame"})"), platform::SendResult::Delivered);
 
     const QRect before = scoreRect(QString());
     const QRect after = scoreRect(QString::fromLatin1(kMoveSpecial));
@@ -92,7 +92,7 @@ TEST(DriverLabelsX11, APropertyTextRecoloursAndMovesALabelOnScreen) {
 
     QString move = QString::fromLatin1(R"({"mt":202,"SN":2,"l":"score","c":"SCORE 1000","vis":1,"sp":"%1"})")
                        .arg(QString::fromLatin1(kMoveSpecial));
-    ASSERT_EQ(send(move), SendResult::Delivered);
+    ASSERT_EQ(send(move), platform::SendResult::Delivered);
     EXPECT_TRUE(WaitFor([&] { return (c = grabScreen2(after)).blueInside > 300 && c.redAnywhere < 5; }))
         << "blue inside: " << c.blueInside << ", red: " << c.redAnywhere;
     EXPECT_LT(c.blueOutside, 5) << "nothing blue outside the new place";

@@ -18,7 +18,7 @@
 #include "../support/wait_for.h"
 #include "platform/endpoint.h"
 
-using namespace zindo::platform;
+using namespace zindo;
 using zindo::testing::WaitFor;
 
 namespace {
@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(home_.isValid());
         qputenv("ZINDO_RUNTIME_DIR", home_.path().toLocal8Bit() + "/rt");
         qputenv("ZINDO_HOME", home_.path().toLocal8Bit());
-        server_ = std::make_unique<EndpointServer>("ZNDMainForm", [this](const ReceivedMessage& m) {
+        server_ = std::make_unique<platform::EndpointServer>("ZNDMainForm", [this](const platform::ReceivedMessage& m) {
             answers_.append(QString::fromUtf8(m.bytes));
         });
         ASSERT_TRUE(server_->listen());
@@ -51,11 +51,11 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return answers_.size() >= 1; })) << "no greeting from the driver";
     }
     // Sends from another thread while this one keeps answering as "ZNDMainForm".
-    SendResult send(const QString& text, bool legacy = false) {
-        SendResult r = SendResult::Failed;
+    platform::SendResult send(const QString& text, bool legacy = false) {
+        platform::SendResult r = platform::SendResult::Failed;
         bool done = false;
         std::thread t([&] {
-            EndpointClient c("ZindoDisplayMain");
+            platform::EndpointClient c("ZindoDisplayMain");
             r = legacy ? c.postPipeMsg(text) : c.sendCopyData(1, text.toUtf8(), 10000);
             done = true;
         });
@@ -71,7 +71,7 @@ protected:
     }
 
     QTemporaryDir home_;
-    std::unique_ptr<EndpointServer> server_;
+    std::unique_ptr<platform::EndpointServer> server_;
     QStringList answers_;
     QProcess driver_;
 };
@@ -82,14 +82,14 @@ TEST_F(DriverProcess, GreetsCountsConnectionsAndEndsAfterTheLastDisconnect) {
     marker("ZINDODebug.LOG");
     start();
     EXPECT_EQ(answers_, QStringList{"DriverStartedX"});
-    EXPECT_EQ(send("HI"), SendResult::Delivered);
-    EXPECT_EQ(send("HI", true), SendResult::Delivered);
+    EXPECT_EQ(send("HI"), platform::SendResult::Delivered);
+    EXPECT_EQ(send("HI", true), platform::SendResult::Delivered);
     ASSERT_TRUE(WaitFor([&] { return answers_.size() == 3; }));
     EXPECT_EQ(answers_, (QStringList{"DriverStartedX", "DriverStartedX", "DriverStartedX"}));
 
-    EXPECT_EQ(send("ZNDC"), SendResult::Delivered);
-    EXPECT_EQ(send("ZNDC", true), SendResult::Delivered);
-    EXPECT_EQ(send("ZNDX"), SendResult::Delivered);
+    EXPECT_EQ(send("ZNDC"), platform::SendResult::Delivered);
+    EXPECT_EQ(send("ZNDC", true), platform::SendResult::Delivered);
+    EXPECT_EQ(send("ZNDX"), platform::SendResult::Delivered);
     EXPECT_TRUE(running());
     // A second instance ends at once and leaves the first alone.
     EXPECT_EQ(QProcess::execute(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {}), 0);
@@ -99,7 +99,7 @@ TEST_F(DriverProcess, GreetsCountsConnectionsAndEndsAfterTheLastDisconnect) {
     ASSERT_TRUE(ended());
     EXPECT_EQ(driver_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(driver_.exitCode(), 0);
-    EXPECT_FALSE(EndpointExists("ZindoDisplayMain"));
+    EXPECT_FALSE(platform::EndpointExists("ZindoDisplayMain"));
 
     QFile log(home_.path() + "/ZINDODebug.LOG");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -112,27 +112,27 @@ TEST_F(DriverProcess, GreetsCountsConnectionsAndEndsAfterTheLastDisconnect) {
 TEST_F(DriverProcess, BadInputHarmsNothing) {
     start();
     // Texts that must be ignored: malformed JSON, 0, 1 and many bytes, invalid UTF-8.
-    EXPECT_EQ(send("{\"mt\":"), SendResult::Delivered);
-    EXPECT_EQ(send(""), SendResult::Delivered);
-    EXPECT_EQ(send("*"), SendResult::Delivered);
-    EXPECT_EQ(send("{"), SendResult::Delivered);
-    EXPECT_EQ(send(QString(100000, u'x'), true), SendResult::Delivered);  // cut to 255 characters
-    EXPECT_EQ(send(QString(100000, u'{')), SendResult::TooLarge);
-    EXPECT_EQ(send(QString(8000, u'[')), SendResult::Delivered);
+    EXPECT_EQ(send("{\"mt\":"), platform::SendResult::Delivered);
+    EXPECT_EQ(send(""), platform::SendResult::Delivered);
+    EXPECT_EQ(send("*"), platform::SendResult::Delivered);
+    EXPECT_EQ(send("{"), platform::SendResult::Delivered);
+    EXPECT_EQ(send(QString(100000, u'x'), true), platform::SendResult::Delivered);  // cut to 255 characters
+    EXPECT_EQ(send(QString(100000, u'{')), platform::SendResult::TooLarge);
+    EXPECT_EQ(send(QString(8000, u'[')), platform::SendResult::Delivered);
     {
         bool done = false;
-        SendResult r = SendResult::Failed;
+        platform::SendResult r = platform::SendResult::Failed;
         std::thread t([&] {
-            r = EndpointClient("ZindoDisplayMain").sendCopyData(1, QByteArray("\xFF\xFE{\"mt\":\xC3", 9), 10000);
+            r = platform::EndpointClient("ZindoDisplayMain").sendCopyData(1, QByteArray("\xFF\xFE{\"mt\":\xC3", 9), 10000);
             done = true;
         });
         WaitFor([&] { return done; });
         t.join();
-        EXPECT_EQ(r, SendResult::Delivered);
+        EXPECT_EQ(r, platform::SendResult::Delivered);
     }
     // A sender that goes away without waiting for its answer.
     {
-        const QByteArray path = EndpointPath("ZindoDisplayMain").toLocal8Bit();
+        const QByteArray path = platform::EndpointPath("ZindoDisplayMain").toLocal8Bit();
         const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
         sockaddr_un addr {};
         addr.sun_family = AF_UNIX;
@@ -147,16 +147,16 @@ TEST_F(DriverProcess, BadInputHarmsNothing) {
     bool done = false;
     int delivered = 0;
     std::thread t([&] {
-        EndpointClient c("ZindoDisplayMain");
+        platform::EndpointClient c("ZindoDisplayMain");
         for (int i = 0; i < 100000; ++i)
-            if (c.postPipeMsg(QStringLiteral("{\"mt\":99,\"SN\":0,\"i\":%1}").arg(i), 10000) == SendResult::Delivered) ++delivered;
+            if (c.postPipeMsg(QStringLiteral("{\"mt\":99,\"SN\":0,\"i\":%1}").arg(i), 10000) == platform::SendResult::Delivered) ++delivered;
         done = true;
     });
     WaitFor([&] { return done; }, 120000);
     t.join();
     EXPECT_EQ(delivered, 100000);
     answers_.clear();
-    EXPECT_EQ(send("HI"), SendResult::Delivered);
+    EXPECT_EQ(send("HI"), platform::SendResult::Delivered);
     ASSERT_TRUE(WaitFor([&] { return !answers_.isEmpty(); }));
     EXPECT_TRUE(running());
     EXPECT_FALSE(QFile::exists(home_.path() + "/ZindoDisplayError.log"));

@@ -18,12 +18,12 @@
 #include "driver_x11_support.h"
 #include "platform/endpoint.h"
 
-using namespace zindo::platform;
+using namespace zindo;
 using namespace zindo::testing;
 
 namespace {
 
-SendResult send(const QString& text) { return EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
+platform::SendResult send(const QString& text) { return platform::EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
 
 }  // namespace
 
@@ -41,11 +41,11 @@ TEST(DriverScreensX11, TypeOneOpensPlacedWindowsThatMoveAndGetHoles) {
     driver.setProcessChannelMode(QProcess::ForwardedChannels);
     driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
     ASSERT_TRUE(driver.waitForStarted(10000));
-    ASSERT_TRUE(WaitFor([] { return EndpointExists("ZindoDisplayMain"); }));
+    ASSERT_TRUE(WaitFor([] { return platform::EndpointExists("ZindoDisplayMain"); }));
 
     for (int sn : {0, 2, 5}) {
-        ASSERT_EQ(send(QStringLiteral("{\"mt\":1, \"SN\":%1, \"root\": \"Demo\"}").arg(sn)), SendResult::Delivered);
-        ASSERT_EQ(send(QStringLiteral("{\"mt\":23, \"SN\":%1, \"Func\":\"show\"}").arg(sn)), SendResult::Delivered);
+        ASSERT_EQ(send(QStringLiteral("{\"mt\":1, \"SN\":%1, \"root\": \"Demo\"}").arg(sn)), platform::SendResult::Delivered);
+        ASSERT_EQ(send(QStringLiteral("{\"mt\":23, \"SN\":%1, \"Func\":\"show\"}").arg(sn)), platform::SendResult::Delivered);
     }
     const std::pair<const char*, QRect> placed[] = {{"ZNDSCREEN0", QRect(0, 0, 320, 200)},
                                                      {"ZNDSCREEN2", QRect(400, 100, 640, 360)},
@@ -57,7 +57,7 @@ TEST(DriverScreensX11, TypeOneOpensPlacedWindowsThatMoveAndGetHoles) {
             << "x" << (l ? l->rect.height() : -1);
     }
 
-    ASSERT_EQ(send(R"({"mt":3,"SN":2,"x":700,"y":150,"width":320,"height":240,"popup":0})"), SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":3,"SN":2,"x":700,"y":150,"width":320,"height":240,"popup":0})"), platform::SendResult::Delivered);
     std::optional<Listed> moved;
     EXPECT_TRUE(WaitFor([&] { return (moved = ListByName("ZNDSCREEN2")) && moved->rect == QRect(700, 150, 320, 240); }));
 
@@ -69,8 +69,8 @@ TEST(DriverScreensX11, TypeOneOpensPlacedWindowsThatMoveAndGetHoles) {
     backdrop.setStyleSheet(QStringLiteral("background: white"));
     backdrop.setGeometry(1100, 500, 500, 300);
     backdrop.show();
-    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"HoleGame", "RN":""})"), SendResult::Delivered);
-    ASSERT_EQ(send(R"({"mt":23, "SN":5, "Func":"show"})"), SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"HoleGame", "RN":""})"), platform::SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":23, "SN":5, "Func":"show"})"), platform::SendResult::Delivered);
     auto pixel = ScreenPixel;
     EXPECT_TRUE(WaitFor([&] { return pixel(1100 + 250, 500 + 150) == qRgb(255, 255, 255) && pixel(1100 + 20, 500 + 20) == qRgb(0, 0, 0); }))
         << "inside the hole " << std::hex << pixel(1100 + 250, 500 + 150) << ", outside " << pixel(1100 + 20, 500 + 20);

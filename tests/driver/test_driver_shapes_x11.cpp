@@ -17,7 +17,7 @@
 #include "platform/compositor.h"
 #include "platform/endpoint.h"
 
-using namespace zindo::platform;
+using namespace zindo;
 using namespace zindo::testing;
 
 namespace {
@@ -38,7 +38,7 @@ void savePicture(const QImage& img, const QString& path, const char* format) {
     ASSERT_TRUE(img.save(path, format));
 }
 
-SendResult send(const QString& text) { return EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
+platform::SendResult send(const QString& text) { return platform::EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000); }
 
 bool near(QRgb c, QRgb want) {
     return std::abs(qRed(c) - qRed(want)) < 40 && std::abs(qGreen(c) - qGreen(want)) < 40 &&
@@ -90,8 +90,8 @@ protected:
         driver_.setProcessChannelMode(QProcess::ForwardedChannels);
         driver_.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
         ASSERT_TRUE(driver_.waitForStarted(10000));
-        ASSERT_TRUE(WaitFor([] { return EndpointExists("ZindoDisplayMain"); }));
-        ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"ShapeGame"})"), SendResult::Delivered);
+        ASSERT_TRUE(WaitFor([] { return platform::EndpointExists("ZindoDisplayMain"); }));
+        ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"ShapeGame"})"), platform::SendResult::Delivered);
         for (int sn : {2, 3, 5})
             ASSERT_TRUE(WaitFor([&] { return near(ScreenPixel(screenRect(sn).center().x(), screenRect(sn).center().y()), kGreenVideo); }))
                 << "video on screen " << sn;
@@ -106,11 +106,11 @@ protected:
         int greenOutside = 0;
     };
     static LabelGrab grabLabels() {
-        zindo::TtextForm form(QDir::tempPath());
+        zindo::overlay::TtextForm form(QDir::tempPath());
         form.cFrameInit(640, 360, false);
         form.AddLabel("score", "DejaVu Sans", 15, 255, 0, 1, 1, 0, 0, 0, 1);
         form.SetLabel("score", "SCORE 1000", 1, QString());
-        const zindo::TFontObject* l = form.FindFontObject("score");
+        const zindo::overlay::TFontObject* l = form.FindFontObject("score");
         const QRect label(l->drawX, l->DrawY, l->drawWidth, l->drawHeight);
         const QRect r = screenRect(2);
         const QImage img = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
@@ -150,21 +150,21 @@ TEST_F(DriverShapes, ShapeMaskCutsTheScreenAndAFrameShowsAroundTheVideo) {
     const QRect shaped = screenRect(5);
     const QPoint corner = shaped.topLeft() + QPoint(20, 20), middle = shaped.center();
     EXPECT_TRUE(near(ScreenPixel(corner.x(), corner.y()), kGreenVideo)) << "before the mask";
-    ASSERT_EQ(send(R"({"mt":22, "SN":5, "play":"ZNDSHAPES","file":"mask.bmp","Vol":100,"Force":5})"), SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":22, "SN":5, "play":"ZNDSHAPES","file":"mask.bmp","Vol":100,"Force":5})"), platform::SendResult::Delivered);
     EXPECT_TRUE(WaitFor([&] { return ScreenPixel(corner.x(), corner.y()) == kWhite; }))
         << "the backdrop through the cut corner: " << std::hex << ScreenPixel(corner.x(), corner.y());
     EXPECT_TRUE(WaitFor([&] { return near(ScreenPixel(middle.x(), middle.y()), kGreenVideo); }))
         << "the video inside the shape: " << std::hex << ScreenPixel(middle.x(), middle.y());
 
     const QRect framed = screenRect(3);
-    ASSERT_EQ(send(R"({"mt":22, "SN":3, "play":"ZNDFRAMES","file":"frame.png","Vol":100,"Force":5})"), SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":22, "SN":3, "play":"ZNDFRAMES","file":"frame.png","Vol":100,"Force":5})"), platform::SendResult::Delivered);
     EXPECT_TRUE(WaitFor([&] { return near(ScreenPixel(framed.x() + 20, framed.y() + 20), kRed); }))
         << "the frame around the video: " << std::hex << ScreenPixel(framed.x() + 20, framed.y() + 20);
     EXPECT_TRUE(near(ScreenPixel(framed.center().x(), framed.center().y()), kGreenVideo));
 }
 
 TEST_F(DriverShapes, LabelOverlayIsDrawnIntoTheVideoWithoutACompositor) {
-    ASSERT_FALSE(zindo::CompositorRunning());
+    ASSERT_FALSE(zindo::platform::CompositorRunning());
     startGame();
     if (HasFatalFailure()) return;
     putLabels();
@@ -182,7 +182,7 @@ TEST_F(DriverShapes, LabelOverlayHasItsOwnTranslucentWindowWithACompositor) {
     EndWithTest(compositor_);
     compositor_.start(QStringLiteral("xcompmgr"), {});
     ASSERT_TRUE(compositor_.waitForStarted(5000)) << "xcompmgr";
-    ASSERT_TRUE(WaitFor([] { return zindo::CompositorRunning(); }));
+    ASSERT_TRUE(WaitFor([] { return zindo::platform::CompositorRunning(); }));
     startGame();
     if (HasFatalFailure()) return;
     putLabels();
@@ -196,7 +196,7 @@ TEST_F(DriverShapes, LabelOverlayHasItsOwnTranslucentWindowWithACompositor) {
     EXPECT_GT(g.greenOutside, 640 * 360 / 2) << "the video shows through the overlay around the label";
 
     // The overlay window follows its screen.
-    ASSERT_EQ(send(R"({"mt":3,"SN":2,"x":360,"y":60,"width":640,"height":360,"popup":0})"), SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":3,"SN":2,"x":360,"y":60,"width":640,"height":360,"popup":0})"), platform::SendResult::Delivered);
     EXPECT_TRUE(WaitFor([&] { return (overlay = ListByName("ZNDOVERLAY2")) && overlay->rect == QRect(360, 60, 640, 360); }));
 }
 

@@ -15,7 +15,7 @@
 
 #include "platform/endpoint.h"
 
-using namespace zindo::platform;
+using namespace zindo;
 
 TEST(DriverSound, PositionalEffectReachesTheRearLeftOutputOnly) {
     QTemporaryDir home;
@@ -40,14 +40,14 @@ TEST(DriverSound, PositionalEffectReachesTheRearLeftOutputOnly) {
     ASSERT_TRUE(driver.waitForStarted(10000));
     QElapsedTimer t;
     t.start();
-    while (!EndpointExists("ZindoDisplayMain") && t.elapsed() < 20000) QThread::msleep(20);
-    EndpointClient c("ZindoDisplayMain");
+    while (!platform::EndpointExists("ZindoDisplayMain") && t.elapsed() < 20000) QThread::msleep(20);
+    platform::EndpointClient c("ZindoDisplayMain");
     // The game's first screen opens the sound device, and loads the game's effects once its
     // first-run timer (one second) has fired.
-    ASSERT_EQ(c.sendCopyData(1, R"({"mt":1, "SN":0, "root": "SoundGame"})", 10000), SendResult::Delivered);
+    ASSERT_EQ(c.sendCopyData(1, R"({"mt":1, "SN":0, "root": "SoundGame"})", 10000), platform::SendResult::Delivered);
     QThread::msleep(1500);
     ASSERT_EQ(c.sendCopyData(1, R"({"mt":402,"SN":0,"ns":BOOM.wav,"sX":-10,"sY":0,"sZ":-5,"vol":100,"sp":""})", 10000),
-              SendResult::Delivered);
+              platform::SendResult::Delivered);
     QThread::msleep(1200);  // the effect plays in real time on the device
     c.sendCopyData(1, "ZNDX", 10000);
     ASSERT_TRUE(driver.waitForFinished(20000));

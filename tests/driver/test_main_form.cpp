@@ -17,6 +17,7 @@
 #include "screens/screen_table.h"
 
 using namespace zindo;
+using namespace zindo::driver;
 using zindo::testing::RecordingScreen;
 
 namespace {
@@ -41,18 +42,18 @@ protected:
     void SetUp() override {
         QDir(g_home).removeRecursively();
         QDir().mkpath(g_home);
-        LineLog() = LineLogSettings();
-        SetLineLogClock(&clock);
-        hooks.newScreen = [this](int, ScreenHost&) {
+        common::LineLog() = common::LineLogSettings();
+        common::SetLineLogClock(&clock);
+        hooks.newScreen = [this](int, screens::ScreenHost&) {
             screens.push_back(std::make_unique<RecordingScreen>(&calls));
             return screens.back().get();
         };
-        hooks.freeScreen = [](ScreenWindowApi*) {};
+        hooks.freeScreen = [](screens::ScreenWindowApi*) {};
     }
     void TearDown() override {
-        SetLineLogClock(nullptr);
-        LineLog() = LineLogSettings();
-        SetDebugTraceEnabled(false);
+        common::SetLineLogClock(nullptr);
+        common::LineLog() = common::LineLogSettings();
+        common::SetDebugTraceEnabled(false);
     }
     std::unique_ptr<TMainDisplayForm> make(QStringList args = {}) {
         auto f = std::make_unique<TMainDisplayForm>(args, hooks, clock);
@@ -60,7 +61,7 @@ protected:
         EXPECT_TRUE(f->FormCreate(&error)) << error.toStdString();
         return f;
     }
-    ManualClock clock;
+    common::ManualClock clock;
     DriverHooks hooks;
     QStringList calls;
     std::vector<std::unique_ptr<RecordingScreen>> screens;
@@ -138,11 +139,11 @@ TEST_F(MainForm, HoldRunsOnTheTimerAndClosingAsksEveryScreenToClose) {
 
 TEST_F(MainForm, MarkerFilesSwitchOnTheTraceAndTheDebugViewShownFromTheTray) {
     make();
-    EXPECT_FALSE(DebugTraceEnabled());
+    EXPECT_FALSE(common::DebugTraceEnabled());
     touch("SendDebugMsgs.txt");
     touch("ZNDDEBUG.TXT");
     auto f = make({"/zndplayer"});
-    EXPECT_TRUE(DebugTraceEnabled());
+    EXPECT_TRUE(common::DebugTraceEnabled());
     auto* view = f->findChild<QPlainTextEdit*>();
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->isVisibleTo(f.get()));

@@ -14,6 +14,7 @@
 #include "../driver/fake_services.h"
 
 using namespace zindo;
+using namespace zindo::game;
 using zindo::testing::FakeServices;
 
 namespace {
@@ -29,7 +30,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 class Host : public B2SHost {
 public:
-    Host(CommandDispatcher& d, QStringList* log) : d_(d), log_(log) {}
+    Host(driver::CommandDispatcher& d, QStringList* log) : d_(d), log_(log) {}
     void ProcessJSONMsg(const QString& text, bool force) override { d_.ProcessJSONMsg(text, force); }
     void CloseAllDisplays() override { log_->append("CloseAllDisplays"); }
     void SendSelfZnDMSG(const QString& text) override { log_->append("self " + text); }
@@ -40,16 +41,16 @@ public:
     void PlaySoundTrigger(const QString& n, const QString& p, int v) override { log_->append(QString("ssf %1 %2 %3").arg(n, p).arg(v)); }
 
 private:
-    CommandDispatcher& d_;
+    driver::CommandDispatcher& d_;
     QStringList* log_;
 };
 
 class GameStart : public ::testing::Test {
 protected:
     GameStart() : services(table, &log), dispatcher(table, services), host(dispatcher, &log), b2s(host, clock, table, switches) {
-        game = ExePath() + "ZNDVideos/RomName";
+        game = common::ExePath() + "ZNDVideos/RomName";
         QDir(game).removeRecursively();
-        QDir(ExePath() + "ZNDVideos/Other").removeRecursively();
+        QDir(common::ExePath() + "ZNDVideos/Other").removeRecursively();
         writeFile(game + "/screens.znd",
                   "Number,Des,playlist,playfile,isTrans,active,VolumeMax,custom\r\n"
                   "0,\"Topper\",Loop,,0,ForceOn,80,\r\n"
@@ -64,11 +65,11 @@ protected:
         f();
         return log;
     }
-    ManualClock clock;
-    ScreenTable table;
+    common::ManualClock clock;
+    screens::ScreenTable table;
     QStringList log;
     FakeServices services;
-    CommandDispatcher dispatcher;
+    driver::CommandDispatcher dispatcher;
     Host host;
     SwitchTables switches;
     GameInit b2s;

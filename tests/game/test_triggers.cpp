@@ -12,6 +12,7 @@
 #include "game/delayed_fire.h"
 
 using namespace zindo;
+using namespace zindo::game;
 
 namespace {
 
@@ -25,7 +26,7 @@ struct Play {
 // A screen window that records the plays it is asked for.
 class RecordingScreen : public zindo::testing::NullScreen {
 public:
-    explicit RecordingScreen(const Clock& clock) : clock_(clock) {}
+    explicit RecordingScreen(const common::Clock& clock) : clock_(clock) {}
     std::vector<Play> plays;
     bool playStarts = true;
 
@@ -39,7 +40,7 @@ public:
     }
 
 private:
-    const Clock& clock_;
+    const common::Clock& clock_;
 };
 
 struct Sound {
@@ -50,7 +51,7 @@ struct Sound {
 // The driver core as firing sees it: a delayed list ticked by a 100 ms timer, a memo view.
 class RecordingHost : public TriggerFiringHost {
 public:
-    explicit RecordingHost(Clock& clock) : timer_(clock.createTimer([this] { tick(); })) {}
+    explicit RecordingHost(common::Clock& clock) : timer_(clock.createTimer([this] { tick(); })) {}
     TriggerEngine* engine = nullptr;
     DelayedFires delayed;
     std::vector<Sound> sounds;
@@ -60,7 +61,7 @@ public:
     void PlaySoundTrigger(const QString& name, const QString& position, int volume) override {
         sounds.push_back({name, position, volume});
     }
-    void AddDelayedFire(TZndEvent* record) override {
+    void AddDelayedFire(definitions::TZndEvent* record) override {
         delayed.Add(record);
         if (!timer_->isActive()) timer_->start(100);
     }
@@ -68,8 +69,8 @@ public:
     bool DebugMemo() const override { return debugMemo; }
 
 private:
-    void tick() { delayed.Tick(100, [this](TZndEvent& r) { engine->FireEvent(r, true); }); }
-    std::unique_ptr<Timer> timer_;
+    void tick() { delayed.Tick(100, [this](definitions::TZndEvent& r) { engine->FireEvent(r, true); }); }
+    std::unique_ptr<common::Timer> timer_;
 };
 
 class Triggers : public ::testing::Test {
@@ -87,7 +88,7 @@ protected:
         QByteArray text = "h\r\n";
         for (const char* r : records) text += QByteArray(r) + "\r\n";
         write(root + "/triggers.znd", text);
-        defs = std::make_unique<TZndInterface>(root, clock);
+        defs = std::make_unique<definitions::TZndInterface>(root, clock);
     }
     static void write(const QString& path, const QByteArray& bytes) {
         QFile f(path);
@@ -106,13 +107,13 @@ protected:
     }
 
     QTemporaryDir dir;
-    ManualClock clock;
+    common::ManualClock clock;
     SwitchTables tables;
-    ScreenTable screens;
+    screens::ScreenTable screens;
     RecordingScreen screen;
     RecordingHost host;
     TriggerEngine engine;
-    std::unique_ptr<TZndInterface> defs;
+    std::unique_ptr<definitions::TZndInterface> defs;
 };
 
 }  // namespace
@@ -129,7 +130,7 @@ TEST_F(Triggers, TwoConditionRecordFiresFromEitherOfItsSwitchesOnly) {
     EXPECT_EQ(p.file, "r.mp4");
     EXPECT_EQ(p.volume, 90);
     EXPECT_EQ(p.priority, 3);
-    EXPECT_EQ(p.type, paSplashReset);
+    EXPECT_EQ(p.type, definitions::paSplashReset);
     EXPECT_EQ(p.seconds, 4);
     EXPECT_FALSE(p.defaults);
     report('W', 5, 1);  // reported again, unchanged: matching runs on every report
@@ -279,16 +280,16 @@ TEST_F(Triggers, LogAndMemoLinesOfAPlay) {
     load({"1,1,\"Ramp Shot\",W5,2,A,,100,0,0,0,0,normal"});
     const QString log = dir.path() + "/ZINDO.LOG";
     write(log, "");
-    const LineLogSettings saved = LineLog();
-    LineLog().LogFileName = log;
-    LineLog().LogEnabled = true;
-    SetLineLogClock(&clock);
+    const common::LineLogSettings saved = common::LineLog();
+    common::LineLog().LogFileName = log;
+    common::LineLog().LogEnabled = true;
+    common::SetLineLogClock(&clock);
     host.debugMemo = true;
     report('W', 5, 1);
     screen.playStarts = false;
     report('W', 5, 1);
-    LineLog() = saved;
-    SetLineLogClock(nullptr);
+    common::LineLog() = saved;
+    common::SetLineLogClock(nullptr);
 
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -23,6 +23,7 @@
 #include "../support/run_ffmpeg.h"
 
 namespace zindo::test {
+using namespace zindo::media;
 
 // Runs ffmpeg with the given arguments (after the common ones); true when it succeeded.
 inline bool Ffmpeg(const QStringList& args) { return zindo::testing::RunFfmpeg(args); }
@@ -81,10 +82,10 @@ public:
         if (e->type() == static_cast<QEvent::Type>(WM_VIDEO_FRAME)) {
             ++frame_messages;
             if (!player || player->IsStopping() || !take_frames) return true;
-            PVideoFrame f = player->VideoQueue().Peek();
+            video::PVideoFrame f = player->VideoQueue().Peek();
             if (!f) return true;
             SeenFrame s{f->FrameCounter, f->PTS, f->Format, f->Width, f->Height, false, 0};
-            if (f->Format == kPixelFormatBgra && f->Data) {
+            if (f->Format == video::kPixelFormatBgra && f->Data) {
                 s.rows_contiguous = f->Frame->linesize[0] == f->Width * 4;
                 std::memcpy(&s.first_pixel, f->Data, 4);
             }
@@ -105,14 +106,14 @@ public:
 // A player on a manual clock and an offline audio engine, with its owner window.
 struct PlayerRig {
     ManualMediaTime time;
-    std::shared_ptr<AudioEngine> engine;
+    std::shared_ptr<sound::AudioEngine> engine;
     RecordingScreen screen;
     std::vector<QString> traces;
     std::mutex trace_mu;
     std::unique_ptr<TFFmpegVideoPlayer> player;
 
     explicit PlayerRig(int speakers = 8, const QString& settings_folder = QString(), double open_deadline_s = 10.0) {
-        engine = std::shared_ptr<AudioEngine>(AudioEngine::Offline(speakers));
+        engine = std::shared_ptr<sound::AudioEngine>(sound::AudioEngine::Offline(speakers));
         PlayerEnvironment env;
         env.audio_engine = [this] { return engine; };
         env.time = &time;

@@ -15,6 +15,7 @@ extern "C" {
 }
 
 namespace zindo::test {
+using namespace zindo::media;
 
 using S = TVideoState;
 constexpr int kOpening = 1, kPlaying = 2, kPaused = 3, kStopped = 4, kEnded = 5;
@@ -128,7 +129,7 @@ TEST(FrameTiming, HeadFrameDecisions) {
 
 TEST(FrameQueue, PopsOnlyTheFrameItWasAskedFor) {
     TVideoFrameQueue q;
-    for (int i = 0; i < 3; ++i) q.Push(new TVideoFrame{.PTS = i * 0.1, .FrameCounter = i});
+    for (int i = 0; i < 3; ++i) q.Push(new video::TVideoFrame{.PTS = i * 0.1, .FrameCounter = i});
     TVideoFrameQueue::HeadInfo head;
     ASSERT_TRUE(q.PeekInfo(head));
     EXPECT_EQ(head.FrameCounter, 0);
@@ -162,7 +163,7 @@ TEST(Player, VideoPlaysEveryFrameInOrderAndEnds) {
     EXPECT_EQ(rig.screen.frames[0].pts, 0.0);
     for (size_t i = 0; i < rig.screen.frames.size(); ++i) {
         EXPECT_EQ(rig.screen.frames[i].counter, static_cast<int>(i));
-        EXPECT_EQ(rig.screen.frames[i].format, kPixelFormatYuv420p);  // GPU form, no conversion
+        EXPECT_EQ(rig.screen.frames[i].format, video::kPixelFormatYuv420p);  // GPU form, no conversion
         EXPECT_NEAR(rig.screen.frames[i].pts, i / 30.0, 1e-6);
     }
     EXPECT_EQ(rig.player->DroppedFrames(), 0);
@@ -360,13 +361,13 @@ TEST(Player, PicturesEndOnceTheLastFrameWasTaken) {
 TEST(Player, SoftwareModeGivesContiguousBgraPictures) {
     PlayerRig rig;
     rig.player->setTransparent(true);
-    rig.player->SetZnDDriver(TZnDDriver::pdOpenGL);  // a transparent screen stays in software
-    EXPECT_EQ(rig.player->ZnDDriver(), TZnDDriver::pdSoftware);
+    rig.player->SetZnDDriver(video::TZnDDriver::pdOpenGL);  // a transparent screen stays in software
+    EXPECT_EQ(rig.player->ZnDDriver(), video::TZnDDriver::pdSoftware);
     rig.player->PlayFile(RedVideo());
     ASSERT_TRUE(rig.RunToState(S::vsEnded));
     ASSERT_EQ(rig.screen.frames.size(), 10u);
     for (const SeenFrame& f : rig.screen.frames) {
-        EXPECT_EQ(f.format, kPixelFormatBgra);
+        EXPECT_EQ(f.format, video::kPixelFormatBgra);
         EXPECT_TRUE(f.rows_contiguous);
         EXPECT_EQ(f.width, 64);
         const int r = (f.first_pixel >> 16) & 0xFF, g = (f.first_pixel >> 8) & 0xFF, b = f.first_pixel & 0xFF;
@@ -587,7 +588,7 @@ TEST(Player, AReplayOvertakenByAnotherFilePlaysTheOtherFile) {
 // Software pictures come at the size asked for, and a new size takes effect while playing.
 TEST(Player, SoftwarePicturesComeAtTheSizeTheyArePaintedAt) {
     PlayerRig rig;
-    rig.player->SetZnDDriver(TZnDDriver::pdSoftware);
+    rig.player->SetZnDDriver(video::TZnDDriver::pdSoftware);
     rig.player->SetSoftwareFrameSize(40, 30);
     rig.player->PlayFile(LongVideo());
     ASSERT_TRUE(rig.RunUntil([&] { return rig.screen.frames.size() >= 3; }));
@@ -626,11 +627,11 @@ TEST(Player, PaintConversionHandsOverDecoderPicturesWithoutAlpha) {
         bool converts;
         int format, width;
     };
-    for (const Case& c : {Case{RedVideo(), true, kPixelFormatYuv420p, 64}, Case{RedVideo(), false, kPixelFormatBgra, 40},
-                          Case{alpha, true, kPixelFormatBgra, 40}}) {
+    for (const Case& c : {Case{RedVideo(), true, video::kPixelFormatYuv420p, 64}, Case{RedVideo(), false, video::kPixelFormatBgra, 40},
+                          Case{alpha, true, video::kPixelFormatBgra, 40}}) {
         SCOPED_TRACE(c.file.toStdString() + (c.converts ? " converting" : ""));
         PlayerRig rig;
-        rig.player->SetZnDDriver(TZnDDriver::pdSoftware);
+        rig.player->SetZnDDriver(video::TZnDDriver::pdSoftware);
         rig.player->SetSoftwareFrameSize(40, 30);
         rig.player->SetSoftwarePaintConversion(c.converts);
         rig.player->PlayFile(c.file);

@@ -15,6 +15,7 @@
 #include "../support/run_ffmpeg.h"
 
 namespace zindo::overlaytest {
+using namespace zindo::overlay;
 
 inline QGuiApplication& App() {
     static int argc = 1;

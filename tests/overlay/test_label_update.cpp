@@ -11,6 +11,7 @@
 #include "overlay_test_support.h"
 
 using namespace zindo;
+using namespace zindo::overlay;
 using namespace zindo::overlaytest;
 
 namespace {
@@ -45,7 +46,7 @@ protected:
         return MakeFixture("big200.png", {"-f", "lavfi", "-i", "color=c=0x00FF00:s=200x100", "-frames:v", "1"});
     }
     QTemporaryDir folder;
-    ManualClock clock;
+    common::ManualClock clock;
     std::unique_ptr<TtextForm> form;
 };
 

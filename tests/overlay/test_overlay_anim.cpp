@@ -17,6 +17,7 @@
 #include "overlay_test_support.h"
 
 using namespace zindo;
+using namespace zindo::overlay;
 using namespace zindo::overlaytest;
 
 namespace {
@@ -77,7 +78,7 @@ protected:
         return n;
     }
     QTemporaryDir folder;
-    ManualClock clock;
+    common::ManualClock clock;
     std::unique_ptr<TtextForm> form;
     int composed = 0;
 };
@@ -361,7 +362,7 @@ TEST(PreciseTimerTest, TicksRunOnTheCreatingThread) {
     App();
     int ticks = 0;
     bool onThread = true;
-    PreciseTimer timer([&] {
+    common::PreciseTimer timer([&] {
         ++ticks;
         onThread = onThread && QThread::currentThread() == QCoreApplication::instance()->thread();
     });

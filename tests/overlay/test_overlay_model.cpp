@@ -10,6 +10,7 @@
 #include "overlay_test_support.h"
 
 using namespace zindo;
+using namespace zindo::overlay;
 using namespace zindo::overlaytest;
 
 namespace {
@@ -32,7 +33,7 @@ protected:
         ASSERT_TRUE(QFile::copy(from, folder.path() + "/" + name));
     }
     QTemporaryDir folder;
-    ManualClock clock;
+    common::ManualClock clock;
     std::unique_ptr<TtextForm> form;
 };
 
@@ -379,7 +380,7 @@ TEST_F(OverlayModelTest, AnimationEndHidesOrDisposesThePicture) {
 
 }  // namespace
 
-namespace zindo {
+namespace zindo::overlay {
 namespace {
 
 TEST_F(OverlayModelTest, PictureAnimationStartsAndStopsFromThePropertyText) {
@@ -405,4 +406,4 @@ TEST_F(OverlayModelTest, PictureAnimationStartsAndStopsFromThePropertyText) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::overlay

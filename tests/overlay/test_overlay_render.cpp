@@ -15,6 +15,7 @@
 #include "overlay_test_support.h"
 
 using namespace zindo;
+using namespace zindo::overlay;
 using namespace zindo::overlaytest;
 
 namespace {
@@ -40,7 +41,7 @@ protected:
         return form->cFrame;
     }
     QTemporaryDir folder;
-    ManualClock clock;
+    common::ManualClock clock;
     std::unique_ptr<TtextForm> form;
 };
 

@@ -9,6 +9,7 @@
 #include "overlay_test_support.h"
 
 using namespace zindo;
+using namespace zindo::overlay;
 using namespace zindo::overlaytest;
 
 namespace {
@@ -18,7 +19,7 @@ protected:
     void SetUp() override { App(); }
     // The frame index the picture shows (by its colour).
     static int Shown(TVampImage& img) { return FrameIndexOf(img.GetBitMap().pixel(8, 8)); }
-    ManualClock clock;
+    common::ManualClock clock;
 };
 
 // A PNG whose header says 16000 x 16000 pixels (the data after it is missing).

@@ -22,6 +22,7 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace zindo::testing {
+using namespace zindo::player;
 
 // Call first in main(): outside its own bus, the binary sets up the folders, registers the
 // server and runs itself again under dbus-run-session; returns that run's exit code. Inside,

@@ -11,6 +11,7 @@
 #include "player/driver_sender.h"
 
 using namespace zindo;
+using namespace zindo::player;
 using namespace zindo::platform;
 using zindo::testing::WaitFor;
 
@@ -23,15 +24,15 @@ protected:
         qputenv("ZINDO_RUNTIME_DIR", dir_.path().toLocal8Bit() + "/rt");
     }
     // A receiver on the test thread: it answers only while the test runs the event loop.
-    std::unique_ptr<EndpointServer> receiver(const QString& caption, std::vector<ReceivedMessage>* got) {
-        auto s = std::make_unique<EndpointServer>(caption, [got](const ReceivedMessage& m) { got->push_back(m); });
+    std::unique_ptr<platform::EndpointServer> receiver(const QString& caption, std::vector<platform::ReceivedMessage>* got) {
+        auto s = std::make_unique<platform::EndpointServer>(caption, [got](const platform::ReceivedMessage& m) { got->push_back(m); });
         EXPECT_TRUE(s->listen());
         return s;
     }
     QTemporaryDir dir_;
 };
 
-QStringList Texts(const std::vector<ReceivedMessage>& got) {
+QStringList Texts(const std::vector<platform::ReceivedMessage>& got) {
     QStringList out;
     for (const auto& m : got) out << QString::fromUtf8(m.bytes);
     return out;
@@ -40,7 +41,7 @@ QStringList Texts(const std::vector<ReceivedMessage>& got) {
 }  // namespace
 
 TEST_F(JsonSender, DeliversInOrderOnItsChannelWithTextsIntact) {
-    std::vector<ReceivedMessage> got;
+    std::vector<platform::ReceivedMessage> got;
     auto server = receiver("ZindoDisplayMain", &got);
     TJsonCopyDataSender sender;
     sender.SetChannelNum(2);
@@ -54,7 +55,7 @@ TEST_F(JsonSender, DeliversInOrderOnItsChannelWithTextsIntact) {
     EXPECT_EQ(Texts(got), QStringList({"{\"mt\":99, \"SN\":0}", nonAscii, "*W25=1"}));
     EXPECT_TRUE(sender.Flush(5000));  // every text delivered: nothing left to wait for
     for (const auto& m : got) {
-        EXPECT_EQ(m.kind, MessageKind::CopyData);
+        EXPECT_EQ(m.kind, platform::MessageKind::CopyData);
         EXPECT_EQ(m.channel, 2u);
     }
 }
@@ -80,7 +81,7 @@ TEST_F(JsonSender, LongTextsAreCutToTheLimitAtAWholeCharacter) {
         EXPECT_EQ(QString::fromUtf8(cut), c.expected);
     }
 
-    std::vector<ReceivedMessage> got;
+    std::vector<platform::ReceivedMessage> got;
     auto server = receiver("ZindoDisplayMain", &got);
     TJsonCopyDataSender sender;
     sender.SetTargetWindow("ZindoDisplayMain");
@@ -98,7 +99,7 @@ TEST_F(JsonSender, FullQueueDropsAtOnceAndAHungReceiverOnlyCostsItsTimeout) {
     EXPECT_EQ(sender.QueuedCount(), 10000u);  // the 10001st was dropped
 
     // A receiver that never answers (this thread does not run its event loop meanwhile).
-    std::vector<ReceivedMessage> hungGot;
+    std::vector<platform::ReceivedMessage> hungGot;
     auto hung = receiver("Hung", &hungGot);
     sender.SetTargetWindow("Hung");
     EXPECT_TRUE(sender.HasWorker());
@@ -106,7 +107,7 @@ TEST_F(JsonSender, FullQueueDropsAtOnceAndAHungReceiverOnlyCostsItsTimeout) {
 
     // Change of target: the rest goes to the new receiver, in order, none lost but those
     // that timed out at the hung one.
-    std::vector<ReceivedMessage> got;
+    std::vector<platform::ReceivedMessage> got;
     auto live = receiver("Live", &got);
     sender.SetTargetWindow("Live");
     ASSERT_TRUE(WaitFor([&] { return sender.QueuedCount() == 0 && !got.empty() && Texts(got).back() == "t10000"; }, 60000));
@@ -124,7 +125,7 @@ TEST_F(JsonSender, FullQueueDropsAtOnceAndAHungReceiverOnlyCostsItsTimeout) {
 }
 
 TEST_F(JsonSender, StopReturnsWhileTheReceiverHangs) {
-    std::vector<ReceivedMessage> got;
+    std::vector<platform::ReceivedMessage> got;
     auto hung = receiver("Hung", &got);
     TJsonCopyDataSender sender;
     sender.SetTimeoutMs(200);

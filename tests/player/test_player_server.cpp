@@ -17,6 +17,7 @@
 #include "player_test_support.h"
 
 using namespace zindo;
+using namespace zindo::player;
 using namespace zindo::testing;
 
 namespace {

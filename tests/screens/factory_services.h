@@ -12,17 +12,18 @@
 #include "screens/screen_table.h"
 
 namespace zindo::testing {
+using namespace zindo::screens;
 
-class FactoryServices : public DriverServices {
+class FactoryServices : public driver::DriverServices {
 public:
-    FactoryServices(ScreenHost& host, Clock& clock) : host_(host), clock_(clock) {}
+    FactoryServices(ScreenHost& host, common::Clock& clock) : host_(host), clock_(clock) {}
     ScreenWindowApi* CreateScreenWindow(int n) override {
         if (!ScreenTable::valid(n)) return nullptr;
         if (ScreenWindowApi* old = host_.Screens().at(n)) {
             host_.Screens().set(n, nullptr);
             FreeScreenWindow(old);
         }
-        ScreenWindowApi* w = zindo::CreateScreenWindow(n, host_, clock_);
+        ScreenWindowApi* w = zindo::screens::CreateScreenWindow(n, host_, clock_);
         host_.Screens().set(n, w);
         return w;
     }
@@ -37,7 +38,7 @@ public:
 
 private:
     ScreenHost& host_;
-    Clock& clock_;
+    common::Clock& clock_;
 };
 
 // Frees every screen window of the host's table.

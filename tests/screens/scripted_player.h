@@ -13,6 +13,7 @@
 #include "screens/screen_player.h"
 
 namespace zindo::testing {
+using namespace zindo::screens;
 
 class ScriptedPlayer : public ScreenPlayer {
 public:
@@ -24,24 +25,24 @@ public:
     }
 
     void PlayFile(const QString& path) override {
-        if (state == TVideoState::vsPlaying && path.compare(file, Qt::CaseInsensitive) == 0) return;
+        if (state == media::TVideoState::vsPlaying && path.compare(file, Qt::CaseInsensitive) == 0) return;
         plays << QFileInfo(path).fileName();
         file = path;
         position_ms = 0;
-        state = TVideoState::vsOpening;  // the old file stops silently; the open reports playing
-        setState(TVideoState::vsPlaying);
+        state = media::TVideoState::vsOpening;  // the old file stops silently; the open reports playing
+        setState(media::TVideoState::vsPlaying);
     }
     void Stop(bool fireevent) override {
-        if (state == TVideoState::vsReady || state == TVideoState::vsStopped) return;
+        if (state == media::TVideoState::vsReady || state == media::TVideoState::vsStopped) return;
         ++stops;
-        state = TVideoState::vsStopped;
+        state = media::TVideoState::vsStopped;
         if (fireevent) post(static_cast<int>(state));
     }
     void Pause() override {
-        if (state == TVideoState::vsPlaying) setState(TVideoState::vsPaused);
+        if (state == media::TVideoState::vsPlaying) setState(media::TVideoState::vsPaused);
     }
     void Resume() override {
-        if (state == TVideoState::vsPaused) setState(TVideoState::vsPlaying);
+        if (state == media::TVideoState::vsPaused) setState(media::TVideoState::vsPlaying);
     }
     void SeekPositionMS(int64_t ms) override {
         seeks.push_back(ms);
@@ -54,37 +55,37 @@ public:
         volumes.push_back(v);
     }
     float Volume() const override { return volume; }
-    TVideoState GetState() const override { return state; }
-    TZnDDriver ZnDDriver() const override { return transparent ? TZnDDriver::pdSoftware : driver; }
-    void SetZnDDriver(TZnDDriver d) override { driver = d; }
+    media::TVideoState GetState() const override { return state; }
+    video::TZnDDriver ZnDDriver() const override { return transparent ? video::TZnDDriver::pdSoftware : driver; }
+    void SetZnDDriver(video::TZnDDriver d) override { driver = d; }
     void setTransparent(bool on) override { transparent = on; }
     QString BufferedPlayFile() const override { return buffered; }
     void setBufferedPlayFile(const QString& f) override { buffered = f; }
     bool IsStopping() const override { return false; }
-    TVideoFrameQueue* VideoQueue() override { return &queue; }
+    media::TVideoFrameQueue* VideoQueue() override { return &queue; }
     void SetReplayExpected(bool expected) override { replay_expected = expected; }
 
     // The file reached its end.
-    void finish() { setState(TVideoState::vsEnded); }
+    void finish() { setState(media::TVideoState::vsEnded); }
     // Queues a BGRA frame of w x h filled with argb and announces it like the render thread.
     void deliverFrame(int w, int h, uint32_t argb) {
         deliverPixels(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb));
     }
     // Queues a BGRA frame of w x h with these pixels (rows top to bottom).
     void deliverPixels(int w, int h, std::vector<uint32_t> argb) {
-        auto* f = new TVideoFrame;
+        auto* f = new video::TVideoFrame;
         pixels_.push_back(std::move(argb));
         f->Width = w;
         f->Height = h;
-        f->Format = kPixelFormatBgra;
+        f->Format = video::kPixelFormatBgra;
         f->Data = reinterpret_cast<uint8_t*>(pixels_.back().data());
         f->FrameCounter = counter_++;
         queue.Push(f);
-        PostPlayerMessage(owner_, WM_VIDEO_FRAME, reinterpret_cast<uintptr_t>(f), 0);
+        media::PostPlayerMessage(owner_, media::WM_VIDEO_FRAME, reinterpret_cast<uintptr_t>(f), 0);
     }
     QString fileName() const { return QFileInfo(file).fileName(); }
 
-    TVideoState state = TVideoState::vsReady;
+    media::TVideoState state = media::TVideoState::vsReady;
     QString file;
     QStringList plays;
     int stops = 0;
@@ -93,19 +94,19 @@ public:
     int64_t position_ms = 0;
     int64_t duration_ms = 60000;
     float volume = 1.0f;
-    TZnDDriver driver = TZnDDriver::pdOpenGL;
+    video::TZnDDriver driver = video::TZnDDriver::pdOpenGL;
     bool transparent = false;
     bool replay_expected = false;
     QString buffered;
-    TVideoFrameQueue queue;
+    media::TVideoFrameQueue queue;
 
 private:
-    void setState(TVideoState s) {
+    void setState(media::TVideoState s) {
         if (s == state) return;
         state = s;
         post(static_cast<int>(s));
     }
-    void post(int lparam) { PostPlayerMessage(owner_, WM_PLAYER_STATE, 0, lparam); }
+    void post(int lparam) { media::PostPlayerMessage(owner_, media::WM_PLAYER_STATE, 0, lparam); }
 
     QObject* owner_;
     std::vector<ScriptedPlayer*>* registry_;

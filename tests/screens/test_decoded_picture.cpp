@@ -15,7 +15,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 constexpr QRgb kUntouched = 0xFFFF00FFu;
@@ -47,7 +47,7 @@ TEST(DecodedPicture, PaintsIntoTheImageWhatTheFrameBitmapWouldShow) {
     Picture yuv(AV_PIX_FMT_YUV420P, 64, 48);
     DecodedPicture picture;
     ASSERT_TRUE(picture.Take(*yuv.frame));
-    std::unique_ptr<TFastBitmap> reference;
+    std::unique_ptr<video::TFastBitmap> reference;
     ASSERT_TRUE(picture.ConvertInto(QSize(40, 30), reference));
     ASSERT_TRUE(reference);
     for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
@@ -116,7 +116,7 @@ TEST(DecodedPicture, PicturesWithAlphaAreNotTaken) {
 // turn makes it the frame bitmap, turned like a BGRA frame would be.
 TEST(DecodedPicture, FramePathHandsOverBetweenDecoderPicturesAndBitmaps) {
     Picture yuv(AV_PIX_FMT_YUV420P, 64, 48);
-    TVideoFrame decoded;
+    video::TVideoFrame decoded;
     decoded.Frame = yuv.frame;
     decoded.Format = AV_PIX_FMT_YUV420P;
     decoded.Width = 64;
@@ -134,8 +134,8 @@ TEST(DecodedPicture, FramePathHandsOverBetweenDecoderPicturesAndBitmaps) {
 
     ASSERT_TRUE(frames.CopyFrame(decoded, 0));
     std::vector<uint32_t> pixels(30 * 40, 0xFF0000FFu);
-    TVideoFrame bgra;
-    bgra.Format = kPixelFormatBgra;
+    video::TVideoFrame bgra;
+    bgra.Format = video::kPixelFormatBgra;
     bgra.Width = 30;
     bgra.Height = 40;
     bgra.Data = reinterpret_cast<uint8_t*>(pixels.data());
@@ -144,9 +144,9 @@ TEST(DecodedPicture, FramePathHandsOverBetweenDecoderPicturesAndBitmaps) {
     EXPECT_EQ(frames.curFrame->Image().pixel(0, 0), 0xFF0000FFu);
 
     // Unturned, a picture settles into the bitmap of its size that it replaces.
-    const TFastBitmap* before = frames.curFrame.get();
+    const video::TFastBitmap* before = frames.curFrame.get();
     ASSERT_TRUE(frames.CopyFrame(decoded, 0));
-    std::unique_ptr<TFastBitmap> reference;
+    std::unique_ptr<video::TFastBitmap> reference;
     ASSERT_TRUE(frames.decoded.ConvertInto(QSize(30, 40), reference));
     ASSERT_TRUE(reference);
     ASSERT_TRUE(frames.SettleDecoded(QSize(30, 40), 0));
@@ -155,4 +155,4 @@ TEST(DecodedPicture, FramePathHandsOverBetweenDecoderPicturesAndBitmaps) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -12,7 +12,7 @@
 #include "platform/desktop_platform.h"
 #include "screens/screen_window.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 TEST(ScreenPixels, RectanglesAreDevicePixelsOnAHighDpiScreen) {
@@ -28,7 +28,7 @@ TEST(ScreenPixels, RectanglesAreDevicePixelsOnAHighDpiScreen) {
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
 
-    ManualClock clock;
+    common::ManualClock clock;
     ScreenHost host;
     TVLCForm form(host, clock);
     form.setWindowRectPx(QRect(1001, 501, 641, 361));
@@ -40,4 +40,4 @@ TEST(ScreenPixels, RectanglesAreDevicePixelsOnAHighDpiScreen) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -26,7 +26,7 @@
 #include "video/driver2_panel.h"
 #include "video/opengl_panel.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 using testing::EnsureApp;
@@ -108,7 +108,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TVLCForm& screen(int n, QRect where) {
-        forms_.push_back(std::make_unique<TVLCForm>(host_, SystemClock()));
+        forms_.push_back(std::make_unique<TVLCForm>(host_, common::SystemClock()));
         TVLCForm& f = *forms_.back();
         f.setScreenNumber(n);
         f.InitRoot("Game");
@@ -120,7 +120,7 @@ protected:
     }
     // The panel's centre shows the colour, steadily.
     static bool Shows(const TVLCForm& f, QColor want, int tol) {
-        const TCustomVideoPanel* panel = f.OpenGLPanel();
+        const video::TCustomVideoPanel* panel = f.OpenGLPanel();
         if (!panel || !panel->isVisible()) return false;
         const QImage img = GrabPanel(*panel);
         return !img.isNull() && MaxChannelDiff(img.pixelColor(img.width() / 2, img.height() / 2), want) <= tol;
@@ -133,9 +133,9 @@ protected:
 
 TEST_F(EffectsX11, ExplosionStartedThroughTheScreenWindowShowsAsTheReferencePredicts) {
     TVLCForm& f = screen(3, QRect(100, 100, 320, 180));
-    ASSERT_TRUE(f.PlayListEx("clips", "slate.mp4", 100, 1, paNormal, 0, QString()));
+    ASSERT_TRUE(f.PlayListEx("clips", "slate.mp4", 100, 1, definitions::paNormal, 0, QString()));
     ASSERT_TRUE(WaitUntil([&] { return Shows(f, QColor(0x40, 0x60, 0x80), 6); }));
-    auto* panel = dynamic_cast<TOpenGLVideoControl*>(f.OpenGLPanel());
+    auto* panel = dynamic_cast<video::TOpenGLVideoControl*>(f.OpenGLPanel());
     ASSERT_NE(panel, nullptr);
     const QImage plain = GrabPanel(*panel);
     const QColor flat = plain.pixelColor(plain.width() / 2, plain.height() / 2);
@@ -145,7 +145,7 @@ TEST_F(EffectsX11, ExplosionStartedThroughTheScreenWindowShowsAsTheReferencePred
     // A timed explosion over ten seconds: the shader sees the progress, its shock ring crosses
     // the picture during the first second.
     f.StartPanelEffect(2, 1.0, 10.0);
-    EXPECT_EQ(panel->EffectType(), TEffectType::etExplosion);
+    EXPECT_EQ(panel->EffectType(), video::TEffectType::etExplosion);
     ASSERT_TRUE(WaitUntil([&] { return panel->EffectProgress() >= 0.02f; }));
     // Each video frame renders the effect anew: the grab taken right after the events are
     // handled shows the last render, whose progress the panel still holds.
@@ -166,18 +166,18 @@ TEST_F(EffectsX11, ExplosionStartedThroughTheScreenWindowShowsAsTheReferencePred
     EXPECT_GT(diffFromPlain, 0.05 * plain.width() * plain.height()) << "the explosion must show";
 
     f.StopPanelEffects(0);
-    EXPECT_EQ(panel->EffectType(), TEffectType::etNone);
+    EXPECT_EQ(panel->EffectType(), video::TEffectType::etNone);
     EXPECT_TRUE(WaitUntil([&] { return PixelsOff(GrabPanel(*panel), [&](fxref::V2) { return sceneColour; }, 6) == 0; }));
 }
 
 TEST_F(EffectsX11, ScreenOnVideoDriver2ShowsItsVideoThroughTheDriver2PanelInLimitedRangeBt601) {
     StderrCapture log;
     TVLCForm& f = screen(4, QRect(500, 100, 320, 180));
-    ASSERT_TRUE(f.PlayListEx("clips", "brick.mp4", 100, 1, paNormal, 0, QString()));
+    ASSERT_TRUE(f.PlayListEx("clips", "brick.mp4", 100, 1, definitions::paNormal, 0, QString()));
     // (200, 60, 40) comes back within a few levels; full range or BT.709 would miss it by 9 to 12.
     EXPECT_TRUE(WaitUntil([&] { return Shows(f, QColor(200, 60, 40), 5); }));
     ASSERT_NE(f.OpenGLPanel(), nullptr);
-    EXPECT_NE(dynamic_cast<TDX11VideoControl*>(f.OpenGLPanel()), nullptr);
+    EXPECT_NE(dynamic_cast<video::TDX11VideoControl*>(f.OpenGLPanel()), nullptr);
     const QString lines = log.Stop();
     EXPECT_TRUE(lines.contains("ZND4 DX11: Device initialized OK")) << lines.toStdString();
     const QImage img = GrabPanel(*f.OpenGLPanel());
@@ -186,4 +186,4 @@ TEST_F(EffectsX11, ScreenOnVideoDriver2ShowsItsVideoThroughTheDriver2PanelInLimi
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -6,7 +6,7 @@
 #include "screen_test_support.h"
 #include "screens/custom_geometry.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 ScreenRect Stored(int n) { return n == 2 ? ScreenRect::FromXYWH(100, 200, 800, 600) : ScreenRect{-99, 0, 0, 0}; }
@@ -77,4 +77,4 @@ TEST(CustomGeometryPlan, GarbageNeverLeavesTheCoordinateRange) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -17,7 +17,7 @@
 #include "screen_test_support.h"
 #include "screens/screen_window.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 using namespace testing;
@@ -52,19 +52,19 @@ protected:
     void TearDown() override {
         testing::FreeAllScreens(host);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UnregisterGameFonts();
+        overlay::UnregisterGameFonts();
     }
     void send(const char* text) { dispatcher.ProcessJSONMsg(QString::fromUtf8(text), false); }
     QImage grab() const { return screen->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     QRect labelRect(const char* name) const {
-        const TFontObject* l = screen->curTextForm()->FindFontObject(QString::fromLatin1(name));
+        const overlay::TFontObject* l = screen->curTextForm()->FindFontObject(QString::fromLatin1(name));
         return l ? QRect(l->drawX, l->DrawY, l->drawWidth, l->drawHeight) : QRect();
     }
 
-    ManualClock clock;
+    common::ManualClock clock;
     ScreenHost host;
     FactoryServices services{host, clock};
-    CommandDispatcher dispatcher{host.Screens(), services};
+    driver::CommandDispatcher dispatcher{host.Screens(), services};
     TVLCForm* screen = nullptr;
 };
 
@@ -78,7 +78,7 @@ TEST_F(OverlayOnScreen, LabelCommandsPutRedTextInsideTheLabelRectangle) {
 
     send(R"({"mt":200, "SN":2})");
     ASSERT_TRUE(screen->HasTextOverlay());
-    TtextForm* form = screen->curTextForm();
+    overlay::TtextForm* form = screen->curTextForm();
     EXPECT_TRUE(form->hooking);  // no compositing manager on the offscreen platform
     EXPECT_EQ(screen->Overlay().window(), nullptr) << "hooking: no overlay window, the screen draws the frame";
     EXPECT_EQ(form->formwidth, 640);
@@ -159,11 +159,11 @@ TEST_F(OverlayOnScreen, GameFontsComeFromTheFontsFolderAndGoWithTheGame) {
     QDir().mkpath(fonts);
     QFile::copy(dejavu, fonts + "GameFont.ttf");
     send(R"({"mt":200, "SN":2})");
-    EXPECT_TRUE(GameFontFamilies().contains("DejaVu Sans"));
-    UnregisterGameFonts();
-    EXPECT_TRUE(GameFontFamilies().isEmpty());
+    EXPECT_TRUE(overlay::GameFontFamilies().contains("DejaVu Sans"));
+    overlay::UnregisterGameFonts();
+    EXPECT_TRUE(overlay::GameFontFamilies().isEmpty());
     testing::RemovePath(fonts);
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -7,7 +7,7 @@
 
 #include "screens/play_queue.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 const QDateTime kStart(QDate(2026, 1, 2), QTime(3, 4, 5));
@@ -22,13 +22,13 @@ protected:
         other_.DefVolume = 70;
     }
     // A request as the window makes it; true when it was queued and started at once.
-    PlayDecision decide(TPlayList& list, const QString& file, int prio, int action = paNormal, int secs = 0,
+    PlayDecision decide(TPlayList& list, const QString& file, int prio, int action = definitions::paNormal, int secs = 0,
                         int volume = -1) {
         return q_.Decide({&list == &clips_ ? "clips" : "other", "/m/" + file, volume, prio, action, secs}, list, now_,
                          100);
     }
     // Decides and queues; the started item becomes current. Returns the verdict.
-    PlayVerdict play(TPlayList& list, const QString& file, int prio, int action = paNormal, int secs = 0) {
+    PlayVerdict play(TPlayList& list, const QString& file, int prio, int action = definitions::paNormal, int secs = 0) {
         PlayDecision d = decide(list, file, prio, action, secs);
         if (d.verdict == PlayVerdict::Queue && q_.Add(std::move(d.item), state_) == QueueOutcome::StartHead)
             started();
@@ -58,30 +58,30 @@ TEST_F(Queue, PriorityRulesAgainstTheItemPlaying) {
         int playing, priority, action;
         PlayVerdict verdict;
     } cases[] = {
-        {3, 5, paNormal, PlayVerdict::Queue},        {3, 2, paNormal, PlayVerdict::Refused},
-        {3, 3, paSkipSamePrty, PlayVerdict::Refused}, {3, 3, paLoop, PlayVerdict::Queue},
-        {3, 1, paQueueAlways, PlayVerdict::Queue},   {3, 0, paStopPlayer, PlayVerdict::StopAll},
-        {3, 3, paStopPlayer, PlayVerdict::Queue},    {2, 3, paStopPlayer, PlayVerdict::StopAll},
-        {3, 999, paNormal, PlayVerdict::StopAll},    {3, 1, paStopFile, PlayVerdict::StopFile},
+        {3, 5, definitions::paNormal, PlayVerdict::Queue},        {3, 2, definitions::paNormal, PlayVerdict::Refused},
+        {3, 3, definitions::paSkipSamePrty, PlayVerdict::Refused}, {3, 3, definitions::paLoop, PlayVerdict::Queue},
+        {3, 1, definitions::paQueueAlways, PlayVerdict::Queue},   {3, 0, definitions::paStopPlayer, PlayVerdict::StopAll},
+        {3, 3, definitions::paStopPlayer, PlayVerdict::Queue},    {2, 3, definitions::paStopPlayer, PlayVerdict::StopAll},
+        {3, 999, definitions::paNormal, PlayVerdict::StopAll},    {3, 1, definitions::paStopFile, PlayVerdict::StopFile},
     };
     // A stop request that does not win is an ordinary request of its priority.
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.playing << " vs " << c.priority << " action " << c.action);
         q_ = PlayQueue{};
-        ASSERT_EQ(play(clips_, "a.mp4", c.playing, paLoop), PlayVerdict::Queue);
+        ASSERT_EQ(play(clips_, "a.mp4", c.playing, definitions::paLoop), PlayVerdict::Queue);
         EXPECT_EQ(decide(other_, "x.mp4", c.priority, c.action).verdict, c.verdict);
     }
 }
 
 TEST_F(Queue, QueueAlwaysTakesThePlayingPriority) {
     play(clips_, "a.mp4", 4);
-    PlayDecision d = decide(other_, "x.mp4", 1, paQueueAlways);
+    PlayDecision d = decide(other_, "x.mp4", 1, definitions::paQueueAlways);
     ASSERT_TRUE(d.item);
     EXPECT_EQ(d.item->Priority, 4);
 }
 
 TEST_F(Queue, OnlyTheBackgroundPlayingAcceptsAnyPriority) {
-    play(clips_, "bg.mp4", 0, paSetBG);
+    play(clips_, "bg.mp4", 0, definitions::paSetBG);
     q_.curPriority = 7;  // left over from an item before: reset when only the background plays
     EXPECT_EQ(play(other_, "x.mp4", 1), PlayVerdict::Queue);
     EXPECT_EQ(current(), "x.mp4");
@@ -91,7 +91,7 @@ TEST_F(Queue, RestIntervalRefusesOnlyPlainRequestsOfTheSamePriority) {
     ASSERT_EQ(play(clips_, "a.mp4", 0), PlayVerdict::Queue);
     EXPECT_EQ(clips_.LastPlayedTime, now_);
     EXPECT_EQ(decide(clips_, "b.mp4", 0).verdict, PlayVerdict::Refused);
-    EXPECT_EQ(decide(clips_, "b.mp4", 0, paLoop).verdict, PlayVerdict::Queue);
+    EXPECT_EQ(decide(clips_, "b.mp4", 0, definitions::paLoop).verdict, PlayVerdict::Queue);
     EXPECT_EQ(decide(clips_, "b.mp4", 2).verdict, PlayVerdict::Queue);
     now_ = now_.addSecs(2);
     EXPECT_EQ(decide(clips_, "b.mp4", 0).verdict, PlayVerdict::Queue);
@@ -106,7 +106,7 @@ TEST_F(Queue, SpecialFoldersAreNotQueued) {
                  {"ZNDOVERLAYS", PlayVerdict::OverlayPicture},
                  {"zndShapes", PlayVerdict::ShapeMask}};
     for (const Case& c : cases) {
-        EXPECT_EQ(q_.Decide({c.folder, "/m/f.png", -1, 1, paNormal, 0}, other_, now_, 100).verdict, c.verdict)
+        EXPECT_EQ(q_.Decide({c.folder, "/m/f.png", -1, 1, definitions::paNormal, 0}, other_, now_, 100).verdict, c.verdict)
             << c.folder;
     }
     EXPECT_EQ(q_.size(), 0);
@@ -117,7 +117,7 @@ TEST_F(Queue, VolumeDefaultsToThePlaylistsAndIsClamped) {
         int asked, got;
     } cases[] = {{-1, 70}, {0, 1}, {-5, 1}, {250, 200}, {80, 80}};
     for (const Case& c : cases) {
-        PlayDecision d = decide(other_, "x.mp4", 1, paLoop, 0, c.asked);
+        PlayDecision d = decide(other_, "x.mp4", 1, definitions::paLoop, 0, c.asked);
         ASSERT_TRUE(d.item);
         EXPECT_EQ(d.item->Volume, c.got) << c.asked;
     }
@@ -125,7 +125,7 @@ TEST_F(Queue, VolumeDefaultsToThePlaylistsAndIsClamped) {
 
 TEST_F(Queue, TheFilePlayingIsNotRestartedAndStateThreeQueuesNothing) {
     play(clips_, "a.mp4", 3);
-    PlayDecision same = decide(clips_, "A.MP4", 6, paLoop);
+    PlayDecision same = decide(clips_, "A.MP4", 6, definitions::paLoop);
     EXPECT_EQ(q_.Add(std::move(same.item), 0), QueueOutcome::Discarded);
     EXPECT_EQ(q_.Add(std::make_unique<TCurMedia>(100), 0), QueueOutcome::Discarded);  // no file
     PlayDecision other = decide(other_, "x.mp4", 6);
@@ -135,7 +135,7 @@ TEST_F(Queue, TheFilePlayingIsNotRestartedAndStateThreeQueuesNothing) {
 }
 
 TEST_F(Queue, SplashesKeepTheInterruptedItemBehindThem) {
-    for (int action : {paSplashResume, paSplashReset}) {
+    for (int action : {definitions::paSplashResume, definitions::paSplashReset}) {
         SCOPED_TRACE(action);
         q_ = PlayQueue{};
         play(clips_, "a.mp4", 1);
@@ -143,7 +143,7 @@ TEST_F(Queue, SplashesKeepTheInterruptedItemBehindThem) {
         play(other_, "x.mp4", 2, action);
         ASSERT_EQ(q_.size(), 2);
         EXPECT_EQ(current(), "x.mp4");
-        EXPECT_EQ(q_.at(1)->resume, action == paSplashResume);
+        EXPECT_EQ(q_.at(1)->resume, action == definitions::paSplashResume);
         EXPECT_EQ(end(), NextStep::StartHead);
         EXPECT_EQ(current(), "a.mp4");
     }
@@ -151,7 +151,7 @@ TEST_F(Queue, SplashesKeepTheInterruptedItemBehindThem) {
 
 TEST_F(Queue, QueuedItemsWaitAndExpireByTheirRequestTime) {
     play(clips_, "a.mp4", 3);
-    PlayDecision d = decide(other_, "x.mp4", 3, paQueueSameP, 5);
+    PlayDecision d = decide(other_, "x.mp4", 3, definitions::paQueueSameP, 5);
     EXPECT_EQ(q_.Add(std::move(d.item), 0), QueueOutcome::Waiting);
     EXPECT_EQ(current(), "a.mp4");
     now_ = now_.addSecs(3);
@@ -159,8 +159,8 @@ TEST_F(Queue, QueuedItemsWaitAndExpireByTheirRequestTime) {
     EXPECT_EQ(current(), "x.mp4");
 
     q_ = PlayQueue{};
-    play(clips_, "b.mp4", 3, paLoop);
-    d = decide(other_, "x.mp4", 3, paQueueSameP, 5);
+    play(clips_, "b.mp4", 3, definitions::paLoop);
+    d = decide(other_, "x.mp4", 3, definitions::paQueueSameP, 5);
     q_.Add(std::move(d.item), 0);
     now_ = now_.addSecs(6);
     q_.SetLoop(false);
@@ -170,9 +170,9 @@ TEST_F(Queue, QueuedItemsWaitAndExpireByTheirRequestTime) {
 }
 
 TEST_F(Queue, EndOfAnItemLoopsReturnsToTheBackgroundOrGoesIdle) {
-    play(clips_, "bg.mp4", 0, paSetBG);
+    play(clips_, "bg.mp4", 0, definitions::paSetBG);
     EXPECT_EQ(q_.background().playfile, "/m/bg.mp4");
-    play(other_, "x.mp4", 2, paLoop);
+    play(other_, "x.mp4", 2, definitions::paLoop);
     EXPECT_EQ(end(), NextStep::StartHead);  // a loop starts again
     EXPECT_EQ(current(), "x.mp4");
     q_.SetLoop(false);
@@ -189,14 +189,14 @@ TEST_F(Queue, EndOfAnItemLoopsReturnsToTheBackgroundOrGoesIdle) {
 
 TEST_F(Queue, StoppedFilesAndForcedStops) {
     play(clips_, "a.mp4", 3);
-    PlayDecision d = decide(other_, "x.mp4", 3, paQueueSameP);
+    PlayDecision d = decide(other_, "x.mp4", 3, definitions::paQueueSameP);
     q_.Add(std::move(d.item), 0);
     q_.StopFile("/M/X.MP4");
     EXPECT_TRUE(q_.at(1)->Disabled);
     EXPECT_EQ(end(), NextStep::Idle);  // the stopped waiting item is dropped
 
-    play(clips_, "b.mp4", 3, paLoop);
-    d = decide(other_, "x.mp4", 3, paQueueSameP);
+    play(clips_, "b.mp4", 3, definitions::paLoop);
+    d = decide(other_, "x.mp4", 3, definitions::paQueueSameP);
     q_.Add(std::move(d.item), 0);
     q_.ClearForStop();
     EXPECT_EQ(q_.curPriority, 0);
@@ -205,7 +205,7 @@ TEST_F(Queue, StoppedFilesAndForcedStops) {
 }
 
 TEST_F(Queue, StillImageLeavesTheQueueButStaysCurrent) {
-    play(clips_, "still.png", 1, paLoop);
+    play(clips_, "still.png", 1, definitions::paLoop);
     q_.HoldHeadAsImage();
     EXPECT_EQ(q_.size(), 0);
     EXPECT_TRUE(q_.CurrentIsImage());
@@ -224,4 +224,4 @@ TEST_F(Queue, BackgroundIsNotKeptByPopUpScreens) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

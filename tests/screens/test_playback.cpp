@@ -23,7 +23,7 @@
 #include "screens/screen_window.h"
 #include "scripted_player.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 using testing::EnsureApp;
@@ -77,7 +77,7 @@ protected:
         return *forms_.back();
     }
     static ScriptedPlayer& player(TVLCForm& f) { return *static_cast<ScriptedPlayer*>(f.Player()); }
-    bool play(TVLCForm& f, const QString& list, const QString& file, int prio, int action = paNormal, int secs = 0) {
+    bool play(TVLCForm& f, const QString& list, const QString& file, int prio, int action = definitions::paNormal, int secs = 0) {
         const bool r = f.PlayListEx(list, file, -1, prio, action, secs, QString());
         settle(f);
         return r;
@@ -102,7 +102,7 @@ protected:
     }
 
     QString home_;
-    ManualClock clock_;
+    common::ManualClock clock_;
     ScreenHost host_;  // declared before the windows, which use it
     std::vector<ScriptedPlayer*> players_;
     std::vector<std::unique_ptr<TVLCForm>> forms_;
@@ -111,7 +111,7 @@ protected:
 
 TEST_F(Playback, PrioritiesDecideWhoPlays) {
     TVLCForm& f = screen(2);
-    ASSERT_TRUE(play(f, "bg", "loop.mp4", 0, paSetBG));
+    ASSERT_TRUE(play(f, "bg", "loop.mp4", 0, definitions::paSetBG));
     EXPECT_TRUE(play(f, "clips", "a.mp4", 3));
     EXPECT_EQ(player(f).fileName(), "a.mp4");
     EXPECT_FALSE(play(f, "other", "x.mp4", 2));  // lower than the playing 3
@@ -132,7 +132,7 @@ TEST_F(Playback, RestIntervalRefusesOnlyPlainRequests) {
         int action, priority, wait_ms;
         bool accepted;
     } cases[] = {
-        {paNormal, 0, 0, false}, {paLoop, 0, 0, true}, {paNormal, 2, 0, true}, {paNormal, 0, 2000, true},
+        {definitions::paNormal, 0, 0, false}, {definitions::paLoop, 0, 0, true}, {definitions::paNormal, 2, 0, true}, {definitions::paNormal, 0, 2000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "action " << c.action << " priority " << c.priority);
@@ -155,7 +155,7 @@ TEST_F(Playback, PlayingFileIsNotRestartedEvenWithHigherPriority) {
 }
 
 TEST_F(Playback, SplashResumeContinuesWhereTheVideoWasAndSplashResetStartsOver) {
-    for (int action : {paSplashResume, paSplashReset}) {
+    for (int action : {definitions::paSplashResume, definitions::paSplashReset}) {
         SCOPED_TRACE(action);
         TVLCForm& f = screen(0);
         play(f, "clips", "a.mp4", 1);
@@ -166,7 +166,7 @@ TEST_F(Playback, SplashResumeContinuesWhereTheVideoWasAndSplashResetStartsOver) 
         EXPECT_EQ(f.queueSize(), 2);
         finish(f);
         EXPECT_EQ(player(f).fileName(), "a.mp4");
-        EXPECT_EQ(player(f).seeks, action == paSplashResume ? std::vector<int64_t>({12300}) : std::vector<int64_t>());
+        EXPECT_EQ(player(f).seeks, action == definitions::paSplashResume ? std::vector<int64_t>({12300}) : std::vector<int64_t>());
         forms_.clear();
     }
 }
@@ -174,7 +174,7 @@ TEST_F(Playback, SplashResumeContinuesWhereTheVideoWasAndSplashResetStartsOver) 
 TEST_F(Playback, QueuedItemWaitsAndExpiresWithItsLengthCountedFromTheRequest) {
     TVLCForm& f = screen(0);
     play(f, "clips", "a.mp4", 3);
-    EXPECT_TRUE(play(f, "other", "x.mp4", 3, paQueueSameP, 5));
+    EXPECT_TRUE(play(f, "other", "x.mp4", 3, definitions::paQueueSameP, 5));
     EXPECT_EQ(player(f).fileName(), "a.mp4");  // nothing changes now
     EXPECT_EQ(f.queueSize(), 2);
     advance(3000);
@@ -186,7 +186,7 @@ TEST_F(Playback, QueuedItemWaitsAndExpiresWithItsLengthCountedFromTheRequest) {
     EXPECT_EQ(f.curMedia(), nullptr);
 
     play(f, "clips", "b.mp4", 3);
-    play(f, "other", "x.mp4", 3, paQueueSameP, 5);
+    play(f, "other", "x.mp4", 3, definitions::paQueueSameP, 5);
     advance(6000);
     finish(f);  // the queued item ran out while waiting: dropped without playing
     EXPECT_EQ(player(f).plays.count("x.mp4"), 1);
@@ -201,9 +201,9 @@ TEST_F(Playback, StopPlayerRequestsByPriority) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.playing << " stop " << c.stopPriority);
         TVLCForm& f = screen(0);
-        play(f, "bg", "loop.mp4", 0, paSetBG);
+        play(f, "bg", "loop.mp4", 0, definitions::paSetBG);
         play(f, "clips", "a.mp4", c.playing);
-        EXPECT_TRUE(play(f, "clips", "b.mp4", c.stopPriority, paStopPlayer));
+        EXPECT_TRUE(play(f, "clips", "b.mp4", c.stopPriority, definitions::paStopPlayer));
         EXPECT_EQ(f.VideoPlaying(), !c.stops);
         if (c.stops) {
             EXPECT_EQ(player(f).fileName(), "loop.mp4");
@@ -231,15 +231,15 @@ TEST_F(Playback, EndWithoutBackgroundHidesByScreenState) {
 
 TEST_F(Playback, SetBgReturnsAfterAnyItemAndAStopFileEndsAtTheNextTick) {
     TVLCForm& f = screen(0);
-    play(f, "bg", "loop.mp4", 0, paSetBG);
+    play(f, "bg", "loop.mp4", 0, definitions::paSetBG);
     EXPECT_TRUE(player(f).replay_expected);  // the player may read the next pass ahead
     finish(f);  // the background loops by starting again
     EXPECT_EQ(player(f).plays, QStringList({"loop.mp4", "loop.mp4"}));
-    play(f, "clips", "a.mp4", 2, paLoop);
+    play(f, "clips", "a.mp4", 2, definitions::paLoop);
     EXPECT_TRUE(player(f).replay_expected);
     finish(f);
     EXPECT_EQ(player(f).fileName(), "a.mp4");  // a looping item starts again
-    play(f, "clips", "a.mp4", 2, paStopFile);
+    play(f, "clips", "a.mp4", 2, definitions::paStopFile);
     advance(50);
     EXPECT_EQ(player(f).fileName(), "loop.mp4");
     EXPECT_TRUE(f.curMedia()->isBackground);
@@ -282,7 +282,7 @@ TEST_F(Playback, StillImageInterruptingAVideo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "state " << c.state << " bg " << c.background);
         TVLCForm& f = screen(4, c.state);
-        if (c.background) play(f, "bg", "loop.mp4", 0, paSetBG);
+        if (c.background) play(f, "bg", "loop.mp4", 0, definitions::paSetBG);
         play(f, "clips", "a.mp4", 1);
         play(f, "pics", "still.png", 2);  // the player's stop report ends the image at once
         EXPECT_EQ(player(f).stops, 1);
@@ -306,9 +306,9 @@ TEST_F(Playback, StillImageInterruptingAVideo) {
 
 TEST_F(Playback, EndReportOfTheFileBeforeDoesNotEndTheNewItem) {
     TVLCForm& f = screen(0);
-    play(f, "bg", "loop.mp4", 0, paSetBG);
-    PostPlayerMessage(&f, WM_PLAYER_STATE, 0, static_cast<intptr_t>(TVideoState::vsEnded));  // posted as it ended ...
-    f.PlayListEx("clips", "a.mp4", -1, 5, paNormal, 0, QString());                           // ... then a clip started
+    play(f, "bg", "loop.mp4", 0, definitions::paSetBG);
+    media::PostPlayerMessage(&f, media::WM_PLAYER_STATE, 0, static_cast<intptr_t>(media::TVideoState::vsEnded));  // posted as it ended ...
+    f.PlayListEx("clips", "a.mp4", -1, 5, definitions::paNormal, 0, QString());                           // ... then a clip started
     Pump();
     EXPECT_EQ(player(f).fileName(), "a.mp4");
     EXPECT_EQ(f.curPriority(), 5);
@@ -385,16 +385,16 @@ TEST_F(Playback, LogLinesOfStartsImagesAndSkips) {
     TVLCForm& f = screen(7);
     const QString logPath = home_ + "ZNDVideos/play.log";
     WriteFile(logPath, "");
-    LineLog().LogFileName = logPath;
-    LineLog().LogEnabled = true;
-    SetLineLogClock(&clock_);
+    common::LineLog().LogFileName = logPath;
+    common::LineLog().LogEnabled = true;
+    common::SetLineLogClock(&clock_);
     const QString dir = (home_ + "ZNDVideos/Game/").toLower();
     play(f, "clips", "a.mp4", 1);
     play(f, "pics", "still.png", 1);
     play(f, "clips", "b.mp4", 1);
     f.PlayListModeSkip(2);
-    LineLog().LogEnabled = false;
-    SetLineLogClock(nullptr);
+    common::LineLog().LogEnabled = false;
+    common::SetLineLogClock(nullptr);
     QFile log(logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString stamp = "20260102 03:04:05 ";
@@ -416,10 +416,10 @@ TEST_F(Playback, GeometryExtrasSixAndSevenSwitchThePlayerToSoftwareAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.geometry);
         TVLCForm& f = screen(1);
-        player(f).driver = TZnDDriver::pdOpenGL;  // as a GPU screen's player would be
+        player(f).driver = video::TZnDDriver::pdOpenGL;  // as a GPU screen's player would be
         play(f, "clips", "a.mp4", 1);
         f.CustomScreenSize(c.geometry);
-        EXPECT_EQ(player(f).driver, TZnDDriver::pdSoftware);
+        EXPECT_EQ(player(f).driver, video::TZnDDriver::pdSoftware);
         EXPECT_EQ(f.ParentZnD, c.parent);
         forms_.clear();
     }
@@ -434,13 +434,13 @@ TEST_F(Playback, WorkspaceRefitStopsThePlayerAndRestartsTheHeadAfter100ms) {
     Pump();
     EXPECT_EQ(f.windowRectPx(), QRect(0, 0, 1000, 562));
     EXPECT_EQ(player(f).stops, 1);
-    EXPECT_EQ(player(f).state, TVideoState::vsStopped);
+    EXPECT_EQ(player(f).state, media::TVideoState::vsStopped);
     advance(99);
     EXPECT_EQ(player(f).plays, QStringList({"a.mp4"}));
     advance(1);
     EXPECT_EQ(player(f).plays, QStringList({"a.mp4", "a.mp4"}));  // from its start
     EXPECT_EQ(player(f).position_ms, 0);
-    EXPECT_EQ(player(f).state, TVideoState::vsPlaying);
+    EXPECT_EQ(player(f).state, media::TVideoState::vsPlaying);
     EXPECT_EQ(f.curPriority(), 1);
 
     f.SetWorkspace(1000, 562);  // the ratio matches now: nothing happens
@@ -471,11 +471,11 @@ TEST_F(Playback, APictureAboveTheLimitIsRefusedUndecodedAndLogged) {
     }
     const QString logPath = home_ + "ZNDVideos/big.log";
     WriteFile(logPath, "");
-    LineLog().LogFileName = logPath;
-    LineLog().LogEnabled = true;
+    common::LineLog().LogFileName = logPath;
+    common::LineLog().LogEnabled = true;
     TVLCForm& f = screen(4);
     play(f, "pics", "big.png", 2);
-    LineLog().LogEnabled = false;
+    common::LineLog().LogEnabled = false;
     EXPECT_FALSE(f.Picture().DrawCustomImg);
     EXPECT_TRUE(f.Picture().CustomImg.isNull());
     QFile log(logPath);
@@ -487,7 +487,7 @@ TEST_F(Playback, APictureAboveTheLimitIsRefusedUndecodedAndLogged) {
 
 TEST_F(Playback, PicturesDecodeOffTheCommandPathAndStaleOnesAreDropped) {
     TVLCForm& f = screen(5);
-    EXPECT_TRUE(f.PlayListEx("pics", "still.png", -1, 2, paNormal, 0, QString()));
+    EXPECT_TRUE(f.PlayListEx("pics", "still.png", -1, 2, definitions::paNormal, 0, QString()));
     EXPECT_TRUE(f.pictureLoading());  // the command returned before the picture was decoded
     EXPECT_FALSE(f.Picture().DrawCustomImg);
     settle(f);
@@ -499,8 +499,8 @@ TEST_F(Playback, PicturesDecodeOffTheCommandPathAndStaleOnesAreDropped) {
     QImage other(8, 8, QImage::Format_RGB32);
     other.fill(Qt::red);
     other.save(home_ + "ZNDVideos/Game/pics/other.png");
-    f.PlayListEx("pics", "other.png", -1, 3, paNormal, 0, QString());
-    f.PlayListEx("clips", "a.mp4", -1, 4, paNormal, 0, QString());
+    f.PlayListEx("pics", "other.png", -1, 3, definitions::paNormal, 0, QString());
+    f.PlayListEx("clips", "a.mp4", -1, 4, definitions::paNormal, 0, QString());
     settle(f);
     for (int i = 0; i < 50; ++i) {  // the stale decode finishes on its own time: let it arrive
         QThread::msleep(2);
@@ -533,7 +533,7 @@ TEST_F(Playback, DuckStepsDownAndBack) {
     play(a, "clips", "a.mp4", 1);
     a.SetCurrentVolume(80);
     player(a).volumes.clear();
-    EXPECT_TRUE(b.PlayListEx("clips", "-30duck.mp4", -1, 1, paNormal, 0, QString()));
+    EXPECT_TRUE(b.PlayListEx("clips", "-30duck.mp4", -1, 1, definitions::paNormal, 0, QString()));
     Pump();
     EXPECT_TRUE(b.Fader().IsDuckMaster);
     for (int i = 0; i < 12; ++i) advance(100);
@@ -592,7 +592,7 @@ TEST(FramePath, UnturnedPlayerPicturesAreSharedTurnedOnesCopied) {
     ASSERT_EQ(av->linesize[0], 16);
     auto* px = reinterpret_cast<uint32_t*>(av->data[0]);
     for (int i = 0; i < 8; ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i);
-    const TVideoFrame frame{4, 2, kPixelFormatBgra, av->data[0], 0.0, av, 0, 0};
+    const video::TVideoFrame frame{4, 2, video::kPixelFormatBgra, av->data[0], 0.0, av, 0, 0};
     {
         SoftwareFrames frames;
         ASSERT_TRUE(frames.CopyFrame(frame, 0));
@@ -609,14 +609,14 @@ TEST(FramePath, UnturnedPlayerPicturesAreSharedTurnedOnesCopied) {
         EXPECT_TRUE(frames.curFrame->Shares());
     }
     EXPECT_TRUE(av_frame_is_writable(av));  // let go with the bitmap
-    const TVideoFrame unshared{4, 2, kPixelFormatBgra, av->data[0], 0.0, nullptr, 0, 0};
+    const video::TVideoFrame unshared{4, 2, video::kPixelFormatBgra, av->data[0], 0.0, nullptr, 0, 0};
     EXPECT_EQ(SharePicture(unshared), nullptr);
     av_frame_free(&av);
 }
 
 TEST_F(Playback, SoftwareFramesTakeANewSizeAtTheNextPaintAndRotate) {
     TVLCForm& f = screen(0);
-    ASSERT_EQ(player(f).ZnDDriver(), TZnDDriver::pdSoftware);  // no OpenGL on this platform
+    ASSERT_EQ(player(f).ZnDDriver(), video::TZnDDriver::pdSoftware);  // no OpenGL on this platform
     play(f, "clips", "a.mp4", 1);
     player(f).deliverFrame(1280, 720, 0xFFFF0000);
     player(f).deliverFrame(1280, 720, 0xFF00FF00);  // the first of the new size still waits: dropped
@@ -718,11 +718,11 @@ TEST_F(Playback, CloseRequestAndBufferedFile) {
     TVLCForm& f = screen(0);
     play(f, "clips", "a.mp4", 1);
     player(f).buffered = home_ + "ZNDVideos/Game/clips/b.mp4";
-    PostPlayerMessage(&f, WM_PLAYER_STATE, 0, kPlayerPlayBuffered);
+    media::PostPlayerMessage(&f, media::WM_PLAYER_STATE, 0, media::kPlayerPlayBuffered);
     Pump();
     EXPECT_EQ(player(f).fileName(), "b.mp4");
     EXPECT_TRUE(player(f).buffered.isEmpty());
-    PostPlayerMessage(&f, WM_PLAYER_STATE, 0, kScreenCloseRequest);
+    media::PostPlayerMessage(&f, media::WM_PLAYER_STATE, 0, media::kScreenCloseRequest);
     QPointer<TVLCForm> alive(&f);
     forms_.back().release();  // the window closes and frees itself
     Pump();
@@ -733,4 +733,4 @@ TEST_F(Playback, CloseRequestAndBufferedFile) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

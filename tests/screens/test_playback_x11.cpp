@@ -23,7 +23,7 @@
 #include "screens/screen_window.h"
 #include "video/opengl_panel.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 using testing::EnsureApp;
@@ -81,7 +81,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TVLCForm& screen(int n, QRect where) {
-        forms_.push_back(std::make_unique<TVLCForm>(host_, SystemClock()));
+        forms_.push_back(std::make_unique<TVLCForm>(host_, common::SystemClock()));
         TVLCForm& f = *forms_.back();
         f.setScreenNumber(n);
         f.InitRoot("Game");
@@ -101,12 +101,12 @@ protected:
 TEST_F(PlaybackX11, EachScreenShowsItsOwnVideoThroughTheOpenGLPanel) {
     TVLCForm& a = screen(0, QRect(10, 10, 320, 180));
     TVLCForm& b = screen(1, QRect(400, 10, 320, 180));
-    ASSERT_TRUE(a.PlayListEx("clips", "red.mp4", 100, 1, paNormal, 0, QString()));
-    ASSERT_TRUE(b.PlayListEx("bg", "blue.mp4", 100, 1, paLoop, 0, QString()));
+    ASSERT_TRUE(a.PlayListEx("clips", "red.mp4", 100, 1, definitions::paNormal, 0, QString()));
+    ASSERT_TRUE(b.PlayListEx("bg", "blue.mp4", 100, 1, definitions::paLoop, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(a)), Qt::red); })) << ScreenPixel(centre(a)).name().toStdString();
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(b)), Qt::blue); })) << ScreenPixel(centre(b)).name().toStdString();
     ASSERT_NE(a.OpenGLPanel(), nullptr);
-    EXPECT_NE(dynamic_cast<TOpenGLVideoControl*>(a.OpenGLPanel()), nullptr);
+    EXPECT_NE(dynamic_cast<video::TOpenGLVideoControl*>(a.OpenGLPanel()), nullptr);
     EXPECT_EQ(a.OpenGLPanel()->ZnDName(), "ZND0");
 }
 
@@ -114,9 +114,9 @@ TEST_F(PlaybackX11, ChildScreenDrawsOverItsParentsPanelUntilItEnds) {
     TVLCForm& parent = screen(3, QRect(400, 250, 320, 180));  // OpenGL panel (settings file)
     TVLCForm& child = screen(6, QRect(800, 250, 160, 90));
     child.ParentZnD = 3;
-    ASSERT_TRUE(parent.PlayListEx("clips", "red.mp4", 100, 1, paNormal, 0, QString()));
+    ASSERT_TRUE(parent.PlayListEx("clips", "red.mp4", 100, 1, definitions::paNormal, 0, QString()));
     ASSERT_TRUE(WaitUntil([&] { return parent.OpenGLPanel() && Near(ScreenPixel(centre(parent)), Qt::red); }));
-    ASSERT_TRUE(child.PlayListEx("clips", "green.mp4", 100, 1, paNormal, 0, QString()));
+    ASSERT_TRUE(child.PlayListEx("clips", "green.mp4", 100, 1, definitions::paNormal, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(parent)), Qt::green); }))
         << ScreenPixel(centre(parent)).name().toStdString();
     EXPECT_FALSE(child.isVisible());
@@ -128,14 +128,14 @@ TEST_F(PlaybackX11, ChildScreenDrawsOverItsParentsPanelUntilItEnds) {
 
 TEST_F(PlaybackX11, BackgroundInterruptedByAHigherPriorityClipComesBackInSoftware) {
     TVLCForm& f = screen(2, QRect(10, 250, 320, 180));
-    ASSERT_TRUE(f.PlayListEx("bg", "blue.mp4", 100, 0, paSetBG, 0, QString()));
+    ASSERT_TRUE(f.PlayListEx("bg", "blue.mp4", 100, 0, definitions::paSetBG, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
     EXPECT_EQ(f.OpenGLPanel(), nullptr);  // driver 0 draws in software
     EXPECT_EQ(f.settledPictures(), 0);     // converted straight into the window
-    ASSERT_TRUE(f.PlayListEx("clips", "green.mp4", 100, 5, paNormal, 0, QString()));
+    ASSERT_TRUE(f.PlayListEx("clips", "green.mp4", 100, 5, definitions::paNormal, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::green); }));
     EXPECT_EQ(f.curPriority(), 5);
-    EXPECT_FALSE(f.PlayListEx("clips", "red.mp4", 100, 3, paNormal, 0, QString()));  // lower: refused
+    EXPECT_FALSE(f.PlayListEx("clips", "red.mp4", 100, 3, definitions::paNormal, 0, QString()));  // lower: refused
     // The clip ends by itself and the background loops again.
     EXPECT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->isBackground; }));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
@@ -146,17 +146,17 @@ TEST_F(PlaybackX11, BackgroundInterruptedByAHigherPriorityClipComesBackInSoftwar
 }
 
 TEST_F(PlaybackX11, SplashResumeSeeksTheRealPlayerBackAndSplashResetStartsOver) {
-    for (int action : {paSplashResume, paSplashReset}) {
+    for (int action : {definitions::paSplashResume, definitions::paSplashReset}) {
         SCOPED_TRACE(action);
         TVLCForm& f = screen(2, QRect(10, 250, 320, 180));
-        ASSERT_TRUE(f.PlayListEx("clips", "red.mp4", 100, 1, paNormal, 0, QString()));
+        ASSERT_TRUE(f.PlayListEx("clips", "red.mp4", 100, 1, definitions::paNormal, 0, QString()));
         ASSERT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->curPosition >= 1200; }));
         ASSERT_TRUE(f.PlayListEx("clips", "green.mp4", 100, 2, action, 0, QString()));
         const int64_t left_ms = f.Queue().at(f.Queue().size() - 1)->curPosition;
         EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::green); }));
         ASSERT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->playfile.endsWith("red.mp4"); }));
         const int64_t at_ms = f.Player()->PositionMS();
-        if (action == paSplashResume) {
+        if (action == definitions::paSplashResume) {
             EXPECT_GE(at_ms, left_ms - 100);
         } else {
             EXPECT_LT(at_ms, 1000);
@@ -170,21 +170,21 @@ TEST_F(PlaybackX11, FileThatCannotBeOpenedEndsAtOnceAndLeavesTheScreenUsable) {
     WriteFile(TestHome() + "ZNDVideos/Game/clips/broken.mp4", QByteArray(4096, 'x'));
     WriteFile(TestHome() + "ZNDVideos/Game/bg/broken.mp4", QByteArray(4096, 'y'));
     TVLCForm& f = screen(2, QRect(10, 250, 320, 180));
-    ASSERT_TRUE(f.PlayListEx("bg", "blue.mp4", 100, 0, paSetBG, 0, QString()));
+    ASSERT_TRUE(f.PlayListEx("bg", "blue.mp4", 100, 0, definitions::paSetBG, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
-    ASSERT_TRUE(f.PlayListEx("clips", "broken.mp4", 100, 5, paNormal, 0, QString()));
+    ASSERT_TRUE(f.PlayListEx("clips", "broken.mp4", 100, 5, definitions::paNormal, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->isBackground; }));  // the background is back
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::blue); }));
     // A pipe named like a clip does not hold the window: it ends like a broken file.
     const QString fifo = TestHome() + "ZNDVideos/Game/clips/x.mp4";
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    ASSERT_TRUE(f.PlayListEx("clips", "x.mp4", 100, 5, paNormal, 0, QString()));
+    ASSERT_TRUE(f.PlayListEx("clips", "x.mp4", 100, 5, definitions::paNormal, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return f.curMedia() && f.curMedia()->isBackground; }));
     RemovePath(fifo);
     // A broken background does not spin: the screen stays open for the next request.
-    ASSERT_TRUE(f.PlayListEx("bg", "broken.mp4", 100, 0, paSetBG, 0, QString()));
+    ASSERT_TRUE(f.PlayListEx("bg", "broken.mp4", 100, 0, definitions::paSetBG, 0, QString()));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(f.PlayListEx("clips", "red.mp4", 100, 1, paNormal, 0, QString()));
+    ASSERT_TRUE(f.PlayListEx("clips", "red.mp4", 100, 1, definitions::paNormal, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(centre(f)), Qt::red); }));
     RemovePath(TestHome() + "ZNDVideos/Game/clips/broken.mp4");
     RemovePath(TestHome() + "ZNDVideos/Game/bg/broken.mp4");
@@ -207,10 +207,10 @@ TEST_F(PlaybackX11, TransparentWindowNeverMakesAPanelAndShowsThroughItsKeyColour
                         dir + "halves.mp4"}));
     TVLCForm& f = screen(3, QRect(400, 250, 320, 180));
     f.setTransparent(true);
-    ASSERT_TRUE(f.PlayListEx("clips", "halves.mp4", 100, 1, paNormal, 0, QString()));
+    ASSERT_TRUE(f.PlayListEx("clips", "halves.mp4", 100, 1, definitions::paNormal, 0, QString()));
     EXPECT_TRUE(WaitUntil([&] { return f.hasFrame && f.currentFrame()->Width() == 320; }));
     EXPECT_EQ(f.OpenGLPanel(), nullptr);
-    EXPECT_EQ(f.Player()->ZnDDriver(), TZnDDriver::pdSoftware);
+    EXPECT_EQ(f.Player()->ZnDDriver(), video::TZnDDriver::pdSoftware);
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(QPoint(640, 340)), Qt::red); }));
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(QPoint(480, 340)), Qt::white); }))
         << ScreenPixel(QPoint(480, 340)).name().toStdString();
@@ -221,4 +221,4 @@ TEST_F(PlaybackX11, TransparentWindowNeverMakesAPanelAndShowsThroughItsKeyColour
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -11,7 +11,7 @@
 #include "screen_test_support.h"
 #include "screens/playlist.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 using testing::RemovePath;
@@ -213,4 +213,4 @@ TEST_F(PlaylistScan, RequestsFindFilesIgnoringCaseAndBackslashes) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

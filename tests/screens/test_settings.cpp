@@ -7,7 +7,7 @@
 #include "screen_test_support.h"
 #include "screens/screen_settings.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 using testing::RemovePath;
@@ -30,7 +30,7 @@ protected:
         WriteFile(home_ + "ZindoPlayer.ini", ini);
         ScreenSettings s;
         SettingsProcessKeys k;
-        ReadScreenSettings(IniFile(ChooseSettingsPath(home_, game_)), screen, s, k);
+        ReadScreenSettings(common::IniFile(ChooseSettingsPath(home_, game_)), screen, s, k);
         if (keys) *keys = k;
         return s;
     }
@@ -134,18 +134,18 @@ TEST_F(SettingsFiles, GameCopyIsUsedForReadingAndWriting) {
     EXPECT_EQ(ChooseSettingsPath(home_, QString()), MainSettingsPath(home_));
     EXPECT_EQ(GetScreenPositions(home_, game_, 2).Left, 2);
 
-    IniFile gameIni(ChooseSettingsPath(home_, game_));
+    common::IniFile gameIni(ChooseSettingsPath(home_, game_));
     ScreenSettings s;
     s.ScreenState = 2;
     ASSERT_TRUE(WriteScreenSettings(gameIni, 2, QRect(11, 22, 333, 444), 100, s));
-    const IniFile check(game_ + "zindoplayer.INI");
+    const common::IniFile check(game_ + "zindoplayer.INI");
     EXPECT_EQ(check.ReadInteger("INFO2", "ScreenXPos", 0), 11);
-    EXPECT_EQ(IniFile(MainSettingsPath(home_)).ReadInteger("INFO2", "ScreenXPos", 0), 1);  // untouched
+    EXPECT_EQ(common::IniFile(MainSettingsPath(home_)).ReadInteger("INFO2", "ScreenXPos", 0), 1);  // untouched
 }
 
 TEST_F(SettingsFiles, WritingStoresTheWindowRectAndTheDefaultVolume) {
     WriteFile(home_ + "ZindoPlayer.ini", "; kept\n[INFO4]\nvolume=40\nCustom=keep\n[SYSTEM]\nChromePort=81\n");
-    IniFile ini(MainSettingsPath(home_));
+    common::IniFile ini(MainSettingsPath(home_));
     ScreenSettings s;
     s.SetupPosition = ScreenRect::FromXYWH(1, 2, 3, 4);  // not what is written
     s.ScreenState = 1;
@@ -157,7 +157,7 @@ TEST_F(SettingsFiles, WritingStoresTheWindowRectAndTheDefaultVolume) {
     s.volumeMax = 40;
     ASSERT_TRUE(WriteScreenSettings(ini, 4, QRect(100, 200, 640, 480), 100, s));
 
-    const IniFile r(MainSettingsPath(home_));
+    const common::IniFile r(MainSettingsPath(home_));
     const std::vector<std::pair<const char*, int>> expected = {
         {"ScreenXPos", 100}, {"ScreenYPos", 200}, {"ScreenWidth", 640}, {"ScreenHeight", 480},
         {"volume", 100},     {"hidestopped", 1},  {"AspectWide", 4},    {"AspectHigh", 3},
@@ -169,9 +169,9 @@ TEST_F(SettingsFiles, WritingStoresTheWindowRectAndTheDefaultVolume) {
 }
 
 TEST_F(SettingsFiles, WritingCreatesAMissingMainCopy) {
-    IniFile ini(ChooseSettingsPath(home_, game_));
+    common::IniFile ini(ChooseSettingsPath(home_, game_));
     ASSERT_TRUE(WriteScreenSettings(ini, 0, QRect(5, 6, 7, 8), 100, ScreenSettings{}));
-    EXPECT_EQ(IniFile(MainSettingsPath(home_)).ReadInteger("INFO", "ScreenWidth", 0), 7);
+    EXPECT_EQ(common::IniFile(MainSettingsPath(home_)).ReadInteger("INFO", "ScreenWidth", 0), 7);
 }
 
 TEST_F(SettingsFiles, StoredPositionsOfOtherScreens) {
@@ -200,4 +200,4 @@ TEST_F(SettingsFiles, BinaryAndHugeFilesReadAsDefaults) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -20,7 +20,7 @@
 #include "scripted_player.h"
 #include "x11_support.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 using testing::EnsureApp;
@@ -105,7 +105,7 @@ protected:
         f->setScreenNumber(n);
         f->InitRoot("Game");
         f->loadINISettings();
-        static_cast<ScriptedPlayer*>(f->Player())->driver = TZnDDriver::pdSoftware;  // no GPU panel here
+        static_cast<ScriptedPlayer*>(f->Player())->driver = video::TZnDDriver::pdSoftware;  // no GPU panel here
         for (const char* l : {"clips", "pics", "ZNDFRAMES", "ZNDSHAPES", "ZNDOVERLAYS", "ZNDALPHAS"})
             f->addPlayList(l, 0, 0, 100);
         f->setWindowRectPx(rect);
@@ -124,13 +124,13 @@ protected:
     static ScriptedPlayer& player(TVLCForm& f) { return *static_cast<ScriptedPlayer*>(f.Player()); }
     // Plays a clip and shows one frame of colour argb.
     static void playVideo(TVLCForm& f, const char* file, uint32_t argb) {
-        f.PlayListEx("clips", file, -1, 1, paNormal, 0, QString());
+        f.PlayListEx("clips", file, -1, 1, definitions::paNormal, 0, QString());
         Pump();
         player(f).deliverFrame(64, 36, argb);
         Pump();
     }
     bool play(TVLCForm& f, const QString& list, const QString& file) {
-        const bool r = f.PlayListEx(list, file, -1, 1, paNormal, 0, QString());
+        const bool r = f.PlayListEx(list, file, -1, 1, definitions::paNormal, 0, QString());
         Pump();
         return r;
     }
@@ -145,7 +145,7 @@ protected:
 
     QString home_;
     QString game_;
-    ManualClock clock_;
+    common::ManualClock clock_;
     ScreenHost host_;
     std::vector<ScriptedPlayer*> players_;
     std::unique_ptr<QWidget> backdrop_;
@@ -339,8 +339,8 @@ TEST_F(Shapes, OverlayFramePicturesAndHidingForAnItem) {
         SCOPED_TRACE(list);
         EXPECT_FALSE(play(f, list, "band.png"));
         ASSERT_TRUE(f.HasTextOverlay());  // made by the request
-        TtextForm* overlay = f.curTextForm();
-        const TFontObject* background = overlay->FindFontObject("pBackground");
+        overlay::TtextForm* overlay = f.curTextForm();
+        const overlay::TFontObject* background = overlay->FindFontObject("pBackground");
         ASSERT_NE(background, nullptr);
         EXPECT_TRUE(background->isImage);
         EXPECT_EQ(background->drawWidth, 320);
@@ -353,7 +353,7 @@ TEST_F(Shapes, OverlayFramePicturesAndHidingForAnItem) {
 
     // "@" in a file's path hides the overlay for that item.
     WriteFile(game_ + "clips/@quiet.mp4", "x");
-    f.PlayListEx("clips", "@quiet.mp4", -1, 2, paNormal, 0, QString());
+    f.PlayListEx("clips", "@quiet.mp4", -1, 2, definitions::paNormal, 0, QString());
     Pump();
     player(f).deliverFrame(64, 36, 0xFF0000FF);
     Pump();
@@ -371,7 +371,7 @@ TEST_F(Shapes, ChildScreensAtFileHidesTheParentsOverlayUntilTheChildStops) {
     parent.initTextoverlay();
     WriteFile(game_ + "clips/@child.mp4", "x");
     playVideo(parent, "a.mp4", 0xFF0000FF);
-    child.PlayListEx("clips", "@child.mp4", -1, 1, paNormal, 0, QString());
+    child.PlayListEx("clips", "@child.mp4", -1, 1, definitions::paNormal, 0, QString());
     Pump();
     EXPECT_TRUE(parent.curTextForm()->isPlayHide);
     EXPECT_FALSE(child.HasTextOverlay());
@@ -381,4 +381,4 @@ TEST_F(Shapes, ChildScreensAtFileHidesTheParentsOverlayUntilTheChildStops) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -18,7 +18,7 @@
 #include "screens/screen_table.h"
 #include "screens/screen_window.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 using testing::EnsureApp;
@@ -50,7 +50,7 @@ protected:
     void ini(const QByteArray& text) { WriteFile(home_ + "ZindoPlayer.ini", text); }
 
     QString home_;
-    ManualClock clock_;
+    common::ManualClock clock_;
     ScreenHost host_;  // declared before the windows, which use it
     std::vector<std::unique_ptr<TVLCForm>> forms_;
 };
@@ -125,11 +125,11 @@ TEST_F(ScreenWindow, SettingsPlaceTheWindowFromTheGameCopy) {
     // Saving writes the window's current rectangle and the default volume to the game copy.
     f.SetScreenEx(300, 0, 0, 0, 1);
     ASSERT_TRUE(f.saveINISettings());
-    const IniFile game(home_ + "ZNDVideos/Game/ZindoPlayer.ini");
+    const common::IniFile game(home_ + "ZNDVideos/Game/ZindoPlayer.ini");
     EXPECT_EQ(game.ReadInteger("INFO2", "ScreenXPos", 0), 300);
     EXPECT_EQ(game.ReadInteger("INFO2", "ScreenYPos", 0), 200);
     EXPECT_EQ(game.ReadInteger("INFO2", "volume", 0), 100);
-    EXPECT_EQ(IniFile(home_ + "ZindoPlayer.ini").ReadInteger("INFO2", "ScreenXPos", 0), 1);
+    EXPECT_EQ(common::IniFile(home_ + "ZindoPlayer.ini").ReadInteger("INFO2", "ScreenXPos", 0), 1);
 }
 
 TEST_F(ScreenWindow, ConfigurationModeSkipsVolumeAndTimer) {
@@ -374,15 +374,15 @@ TEST_F(ScreenWindow, DraggingFollowsTheMouseSwitch) {
 TEST_F(ScreenWindow, LogLinesOfSettingsAndReset) {
     const QString logPath = home_ + "screens.log";
     testing::WriteFile(logPath, "");
-    LineLog().LogFileName = logPath;
-    LineLog().LogEnabled = true;
-    SetLineLogClock(&clock_);
+    common::LineLog().LogFileName = logPath;
+    common::LineLog().LogEnabled = true;
+    common::SetLineLogClock(&clock_);
     ini("[INFO3]\n");
     TVLCForm& f = form(3, "Rom1");
     f.loadINISettings();
     f.PositionReset();
-    LineLog().LogEnabled = false;
-    SetLineLogClock(nullptr);
+    common::LineLog().LogEnabled = false;
+    common::SetLineLogClock(nullptr);
     QFile log(logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
@@ -416,4 +416,4 @@ TEST_F(ScreenWindow, FactoryWindowsInTheScreenTable) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

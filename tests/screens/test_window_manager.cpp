@@ -15,7 +15,7 @@
 #include "screens/screen_table.h"
 #include "screens/screen_window.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 using testing::EnsureApp;
@@ -67,7 +67,7 @@ TEST(ScreensUnderAWindowManager, FrontBackAndAboveWithoutTakingTheFocus) {
                WaitFor([&] { return FocusedWindow(g_display) == tableId; });
     };
 
-    ManualClock clock;
+    common::ManualClock clock;
     ScreenHost host;  // before the windows, which use it
     std::vector<ScriptedPlayer*> players;
     std::vector<std::unique_ptr<TVLCForm>> forms;
@@ -123,4 +123,4 @@ TEST(ScreensUnderAWindowManager, FrontBackAndAboveWithoutTakingTheFocus) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

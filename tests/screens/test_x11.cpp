@@ -21,7 +21,7 @@
 #include "screens/screen_table.h"
 #include "screens/screen_window.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 using testing::EnsureApp;
@@ -50,7 +50,7 @@ TEST(ScreenWindowsOnX11, PlacedListedMovedAndCut) {
     backdrop.show();
     ASSERT_TRUE(WaitFor([&] { return ListWindow(backdrop.winId()).has_value(); }));
 
-    ManualClock clock;
+    common::ManualClock clock;
     ScreenHost host;
     for (int n : {0, 2, 5}) {
         ScreenWindowApi* w = CreateScreenWindow(n, host, clock);
@@ -117,4 +117,4 @@ TEST(ScreenWindowsOnX11, PlacedListedMovedAndCut) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -14,7 +14,7 @@
 #include "screens/screen_window.h"
 #include "x11_support.h"
 
-namespace zindo {
+namespace zindo::screens {
 namespace {
 
 using testing::FactoryServices;
@@ -41,10 +41,10 @@ TEST(ScreenCommandsOnX11, TypeOneCreatesAndOtherTypesAct) {
                        "[INFO]\nScreenXPos=10\nScreenYPos=20\nScreenWidth=320\nScreenHeight=200\n"
                        "[INFO2]\nScreenXPos=400\nScreenYPos=100\nScreenWidth=640\nScreenHeight=360\n"
                        "[INFO5]\nScreenXPos=1100\nScreenYPos=500\nScreenWidth=500\nScreenHeight=300\nhidestopped=1\n");
-    ManualClock clock;
+    common::ManualClock clock;
     ScreenHost host;
     FactoryServices services(host, clock);
-    CommandDispatcher dispatcher(host.Screens(), services);
+    driver::CommandDispatcher dispatcher(host.Screens(), services);
     auto send = [&](const char* text) { dispatcher.ProcessJSONMsg(QString::fromUtf8(text), false); };
 
     send(R"({"mt":1, "SN":0, "root": "Game"})");
@@ -92,4 +92,4 @@ TEST(ScreenCommandsOnX11, TypeOneCreatesAndOtherTypesAct) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::screens

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace zindo {
+namespace zindo::sound {
 namespace {
 
 enum { FL, FR, C, LFE, RL, RR, SL, SR };
@@ -191,4 +191,4 @@ TEST_F(DiskDeviceTest, RenderTapIsLeftBeforeItsRemovalReturns) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::sound

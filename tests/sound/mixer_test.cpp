@@ -11,7 +11,7 @@
 #include <limits>
 #include <thread>
 
-namespace zindo {
+namespace zindo::sound {
 namespace {
 
 using test::MaxStep;
@@ -428,4 +428,4 @@ TEST(Downmix, SpeakersFoldOntoSmallerDevices) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::sound

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <random>
 
-namespace zindo {
+namespace zindo::sound {
 namespace {
 
 using test::MakeSound;
@@ -42,7 +42,7 @@ protected:
         o.program_folder = home_.path();
         o.offline = true;
         o.offline_speakers = speakers;
-        o.devices = std::vector<AudioDeviceInfo>{};
+        o.devices = std::vector<platform::AudioDeviceInfo>{};
         return std::make_unique<SoundSystem>(o);
     }
 
@@ -160,8 +160,8 @@ TEST_F(SoundSystemTest, SettingsAndDeviceLog) {
     SoundSystemOptions o;
     o.program_folder = home_.path();
     o.offline = true;
-    o.devices = std::vector<AudioDeviceInfo>{{"Speakers A", true, false}, {"HDMI 7.1", true, true}};
-    ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    o.devices = std::vector<platform::AudioDeviceInfo>{{"Speakers A", true, false}, {"HDMI 7.1", true, true}};
+    common::ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
     o.clock = &clock;
     SoundSystem s(o);
     s.InitSoundSystem();
@@ -262,4 +262,4 @@ TEST_F(SoundSystemTest, BadFilesNamesPositionsAndTriggerStormsHarmNothing) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::sound

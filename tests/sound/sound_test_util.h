@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace zindo::test {
+using namespace zindo::sound;
 
 // Runs ffmpeg with a lavfi audio source expression into `path` (WAV unless the name says
 // otherwise). Example: MakeSound(p, "aevalsrc=0.5:s=48000:d=0.2").

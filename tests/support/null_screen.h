@@ -6,7 +6,7 @@
 
 namespace zindo::testing {
 
-class NullScreen : public ScreenWindowApi {
+class NullScreen : public screens::ScreenWindowApi {
 public:
     int ScreenNumber() const override { return number_; }
     void setScreenNumber(int n) override { number_ = n; }

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace zindo {
+namespace zindo::video {
 namespace {
 
 using fxref::V2;
@@ -112,4 +112,4 @@ TEST(EffectParticles, BadTimesAndIntensitiesGiveNothingOrBoundedLists) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::video

@@ -291,4 +291,4 @@ inline V3 EffectPixel(const Scene& scene, int type, V2 e, float t, float I, bool
     }
 }
 
-}  // namespace zindo::fxref
+}  // namespace zindo::video::fxref

@@ -25,7 +25,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-namespace zindo {
+namespace zindo::video {
 namespace {
 
 using fxref::V2;
@@ -166,7 +166,7 @@ protected:
         return !log_.filter("GL Error").isEmpty() || !log_.filter("FBO Incomplete").isEmpty();
     }
 
-    ManualClock clock_;
+    common::ManualClock clock_;
     QStringList log_;
 };
 
@@ -526,4 +526,4 @@ TEST_F(EffectsTest, ResetBuffersEndsTheEffect) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::video

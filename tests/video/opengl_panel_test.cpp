@@ -22,7 +22,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-namespace zindo {
+namespace zindo::video {
 namespace {
 
 struct FrameFree {
@@ -549,4 +549,4 @@ TEST_F(OpenGLPanelTest, ScreenshotsOfARotatedTestPattern) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::video

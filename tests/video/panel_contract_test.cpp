@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-namespace zindo {
+namespace zindo::video {
 namespace {
 
 class FakePanel : public TCustomVideoPanel {
@@ -85,7 +85,7 @@ TEST(VideoPanelBase, OverlaySwitchesAndFadeBookkeeping) {
 
 TEST(VideoPanelBase, RenderGuardsAndReportsErrors) {
     test::App();
-    ManualClock clock;
+    common::ManualClock clock;
     FakePanel panel(nullptr, &clock);
     panel.SetZnDName("ZND3");
     QStringList lines;
@@ -115,4 +115,4 @@ TEST(VideoPanelBase, LogLineFormat) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::video

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace zindo {
+namespace zindo::video {
 namespace {
 
 uint32_t Px(const QImage& img, int x, int y) { return img.pixel(x, y); }
@@ -373,4 +373,4 @@ TEST(TFastBitmap, ClipAndStretchFamily) {
 }
 
 }  // namespace
-}  // namespace zindo
+}  // namespace zindo::video

@@ -14,6 +14,7 @@
 #include "game/trigger_engine.h"
 
 using namespace zindo;
+using namespace zindo::game;
 
 namespace {
 
@@ -22,10 +23,10 @@ const char kLetters[] = {'D', 'E', 'G', 'L', 'M', 'S', 'W'};
 // A screen that refuses every play quickly, so the figure is matching, not media.
 using RefusingScreen = zindo::testing::NullScreen;
 
-class QuietHost : public TriggerFiringHost {
+class QuietHost : public game::TriggerFiringHost {
 public:
     void PlaySoundTrigger(const QString&, const QString&, int) override { ++sounds; }
-    void AddDelayedFire(TZndEvent*) override {}
+    void AddDelayedFire(definitions::TZndEvent*) override {}
     void AppendMemo(const QString&) override { ++memoLines; }
     bool DebugMemo() const override { return false; }
     long sounds = 0, memoLines = 0;
@@ -83,14 +84,14 @@ bool measure(int records, int switches, int calls, GameFigures& out) {
         if (!t.open(QIODevice::WriteOnly)) return false;
         t.write(triggersFile(records, switches));
     }
-    Clock& clock = SystemClock();
-    TZndInterface defs(root, clock);
-    SwitchTables tables;
-    ScreenTable screens;
+    common::Clock& clock = common::SystemClock();
+    definitions::TZndInterface defs(root, clock);
+    game::SwitchTables tables;
+    screens::ScreenTable screens;
     RefusingScreen screen;
     screens.set(2, &screen);
     QuietHost host;
-    TriggerEngine engine(host, clock, tables, screens);
+    game::TriggerEngine engine(host, clock, tables, screens);
 
     // The sequence of reports: switches the game names, values flipping between 0 and 1.
     std::mt19937 rng(11);
@@ -106,9 +107,9 @@ bool measure(int records, int switches, int calls, GameFigures& out) {
     const size_t checked = 1024;
     for (size_t r = 0; r < checked; ++r) {
         const SwitchRef& s = reports[r];
-        const std::vector<TZndEvent*> viaIndex = defs.RecordsNaming(QChar(s.letter), s.number);
-        std::vector<TZndEvent*> viaScan;
-        const QString key = SwitchIndex::Key(QChar(s.letter), s.number);
+        const std::vector<definitions::TZndEvent*> viaIndex = defs.RecordsNaming(QChar(s.letter), s.number);
+        std::vector<definitions::TZndEvent*> viaScan;
+        const QString key = definitions::SwitchIndex::Key(QChar(s.letter), s.number);
         for (const auto& e : defs.tEvents)
             if (e->eSwitchALL.contains(key)) viaScan.push_back(e.get());
         if (viaIndex != viaScan) {
@@ -127,7 +128,7 @@ bool measure(int records, int switches, int calls, GameFigures& out) {
     auto scanned = [&](int i) {
         const SwitchRef& s = reports[size_t(i) & 4095];
         tables.Store(QChar(s.letter), s.number, values[size_t(i) & 4095]);
-        const QString key = SwitchIndex::Key(QChar(s.letter), s.number);
+        const QString key = definitions::SwitchIndex::Key(QChar(s.letter), s.number);
         for (const auto& e : defs.tEvents) {
             if (!e->eSwitchALL.contains(key) || !engine.ConditionsHold(*e)) continue;
             engine.FireEvent(*e, false);
