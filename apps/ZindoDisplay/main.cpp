@@ -9,10 +9,10 @@
 #include "common/line_log.h"
 #include "driver/driver_window.h"
 #include "driver_application.h"
-#include "driver_wiring.h"
 #include "platform/desktop_platform.h"
 #include "platform/process.h"
-#include "screens/screen_table.h"
+#include "context/driver_context.h"
+#include "screens/screen_factory.h"
 
 using namespace zindo;
 
@@ -48,9 +48,12 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
 
     return DriverApplication::Guarded([&] {
-        DriverWiring wiring;
-        driver::TMainDisplayForm form(args, wiring.hooks(), common::SystemClock());
-        wiring.attach(form);
+        // Everything the driver's parts share; it outlives the main window and frees the
+        // screen windows still open, the game and the sound when it goes.
+        context::DriverContext ctx(common::SystemClock());
+        ctx.screens.create = [&ctx](int n) { return screens::CreateScreenWindow(n, ctx); };
+        ctx.screens.free = screens::FreeScreenWindow;
+        driver::TMainDisplayForm form(args, ctx);
         QObject::connect(&form, &driver::TMainDisplayForm::terminateRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
         platform::SessionEndSignals sessionEnd;
@@ -68,7 +71,6 @@ int main(int argc, char** argv) {
             form.FormShow();
         }
         app.exec();
-        wiring.shutdown();
         return 0;
     });
 }

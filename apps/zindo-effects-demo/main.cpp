@@ -16,7 +16,7 @@
 #include <cstdlib>
 
 #include "common/clock.h"
-#include "screens/screen_host.h"
+#include "context/driver_context.h"
 #include "screens/screen_window.h"
 #include "video/video_panel.h"
 

@@ -86,8 +86,8 @@ bool measure(int records, int switches, int calls, GameFigures& out) {
     }
     common::Clock& clock = common::SystemClock();
     definitions::TZndInterface defs(root, clock);
-    game::SwitchTables tables;
-    screens::ScreenTable screens;
+    definitions::SwitchTables tables;
+    context::ScreenTable screens;
     RefusingScreen screen;
     screens.set(2, &screen);
     QuietHost host;

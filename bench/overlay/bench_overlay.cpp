@@ -36,7 +36,7 @@
 #include "overlay/game_fonts.h"
 #include "overlay/label_render.h"
 #include "overlay/text_form.h"
-#include "screens/screen_host.h"
+#include "context/driver_context.h"
 #include "screens/screen_window.h"
 
 namespace {

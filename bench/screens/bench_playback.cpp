@@ -26,9 +26,9 @@
 
 #include "../../tests/support/run_ffmpeg.h"
 #include "common/clock.h"
-#include "driver/driver_services.h"
+#include "context/driver_services.h"
 #include "driver/dispatcher.h"
-#include "screens/screen_table.h"
+#include "context/screen_table.h"
 #include "screens/screen_window.h"
 
 namespace {
@@ -76,7 +76,7 @@ void Print(const QByteArray& name, double value, const char* unit) {
 // The driver side of the measured screens.
 ScreenHost g_screenHost;
 
-class NoServices : public driver::DriverServices {
+class NoServices : public context::DriverServices {
 public:
     ScreenWindowApi* CreateScreenWindow(int) override { return nullptr; }
     void RunInitBatch(const QString&) override {}

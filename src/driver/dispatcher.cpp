@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "common/json.h"
-#include "driver/driver_services.h"
+#include "context/driver_services.h"
 #include "driver/message_types.h"
-#include "screens/screen_table.h"
+#include "context/screen_table.h"
 
 namespace zindo::driver {
 
@@ -19,7 +19,7 @@ int32_t saturatingAdd(int32_t a, int64_t b) {
 }
 }  // namespace
 
-CommandDispatcher::CommandDispatcher(screens::ScreenTable& screens, DriverServices& services)
+CommandDispatcher::CommandDispatcher(context::ScreenTable& screens, context::DriverServices& services)
     : screens_(screens), services_(services) {}
 
 void CommandDispatcher::ProcessJSONMsg(const QString& text, bool force) {
@@ -41,7 +41,7 @@ void CommandDispatcher::ProcessJSONMsg(const QString& text, bool force) {
         const auto sn = msg.getInt(QStringLiteral("SN"));
         if (!sn || !type) return;
         const bool allScreens = type->scope == MsgScope::AnyScreen && *sn == 99;
-        if (!allScreens && !screens::ScreenTable::valid(*sn)) return;
+        if (!allScreens && !context::ScreenTable::valid(*sn)) return;
         run(*type, msg, *sn, text);
     } catch (...) {
         // A failing command has no further effect; the next message is handled normally.
@@ -103,7 +103,7 @@ bool readKeys(const common::JsonValue& msg, const MessageType& type, MsgCall& ca
 }  // namespace
 
 void CommandDispatcher::run(const MessageType& type, const common::JsonValue& msg, int sn, const QString& text) {
-    screens::ScreenWindowApi* window = nullptr;
+    context::ScreenWindowApi* window = nullptr;
     if (type.scope == MsgScope::Screen) {
         window = screens_.at(sn);
         if (!window) return;

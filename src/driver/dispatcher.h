@@ -12,13 +12,13 @@
 namespace zindo::common {
 class JsonValue;
 }
-namespace zindo::screens {
+namespace zindo::context {
+class DriverServices;
 class ScreenTable;
 }
 
 namespace zindo::driver {
 
-class DriverServices;
 struct MessageType;
 
 struct DelayedMsg {
@@ -28,7 +28,7 @@ struct DelayedMsg {
 
 class CommandDispatcher {
 public:
-    CommandDispatcher(screens::ScreenTable& screens, DriverServices& services);
+    CommandDispatcher(context::ScreenTable& screens, context::DriverServices& services);
 
     // Handles one command text; never raises.
     void ProcessJSONMsg(const QString& text, bool force);
@@ -47,8 +47,8 @@ private:
     // Checks the type's screen, reads its keys and makes its call.
     void run(const MessageType& type, const common::JsonValue& msg, int sn, const QString& text);
 
-    screens::ScreenTable& screens_;
-    DriverServices& services_;
+    context::ScreenTable& screens_;
+    context::DriverServices& services_;
     int32_t msgHoldMS_ = -1;
     std::vector<DelayedMsg> delayedMsgQueue_;
 };

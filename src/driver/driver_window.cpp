@@ -16,11 +16,8 @@
 #include "common/debug_trace.h"
 #include "common/paths.h"
 #include "common/line_log.h"
-#include "overlay/game_fonts.h"
 #include "platform/endpoint.h"
 #include "platform/process.h"
-#include "screens/screen_process.h"
-#include "screens/screen_table.h"
 
 #ifndef ZINDO_VERSION_TEXT
 #define ZINDO_VERSION_TEXT "0.0.0"
@@ -33,15 +30,14 @@ using platform::EndpointServer;
 using platform::MessageKind;
 using platform::ReceivedMessage;
 
-TMainDisplayForm::TMainDisplayForm(QStringList args, DriverHooks hooks, common::Clock& clock, QWidget* parent)
+TMainDisplayForm::TMainDisplayForm(QStringList args, context::DriverContext& ctx, QWidget* parent)
     : QWidget(parent),
       args_(std::move(args)),
-      hooks_(std::move(hooks)),
-      clock_(clock),
-      dispatcher_(host_.Screens(), *this),
-      b2s_(*this, clock, host_.Screens()),
-      msgQTimer_(clock.createTimer([this] { msgQTimerTimer(); })),
-      statsTimer_(clock.createTimer([this] { StatsTimerTimer(); })),
+      ctx_(ctx),
+      dispatcher_(ctx.screens, *this),
+      b2s_(ctx, *this),
+      msgQTimer_(ctx.clock.createTimer([this] { msgQTimerTimer(); })),
+      statsTimer_(ctx.clock.createTimer([this] { StatsTimerTimer(); })),
       srvClient_(std::make_unique<platform::EndpointClient>(srv_title)),
       webClient_(std::make_unique<platform::EndpointClient>(web_title)) {
     setWindowTitle(caption_);
@@ -68,9 +64,17 @@ TMainDisplayForm::TMainDisplayForm(QStringList args, DriverHooks hooks, common::
     layout->addWidget(ConfigBut, 0, Qt::AlignRight);
     layout->addWidget(Label1);
     resize(640, 400);
+
+    // A screen's "CustomFunc" play and game start-up hand texts to the intake like received
+    // ones; the debug view shows what the parts report.
+    ctx_.posting.toDriver = [this](const QString& text) { SendSelfZnDMSG(text); };
+    ctx_.log.toMemo = [this](const QString& line) { Memo1->appendPlainText(line); };
 }
 
-TMainDisplayForm::~TMainDisplayForm() = default;
+TMainDisplayForm::~TMainDisplayForm() {
+    ctx_.posting.toDriver = nullptr;
+    ctx_.log.toMemo = nullptr;
+}
 
 QString TMainDisplayForm::GetVersionText() {
     const QStringList parts = QString::fromLatin1(ZINDO_VERSION_TEXT).split(u'.');
@@ -114,11 +118,11 @@ bool TMainDisplayForm::FormCreate(QString* error) {
     SendPipeMSG(vantorMode_ ? QStringLiteral("DriverStartedXVantor") : QStringLiteral("DriverStartedX"));
     playerCount_ = 0;
     if (arg1.toLower() == u"/config") configMode_ = true;
-    if (QFileInfo::exists(QStringLiteral("ZNDDEBUG.TXT")) || common::FileExistsCI(exe + QStringLiteral("ZNDDEBUG.TXT"))) debugMemo_ = true;
+    if (QFileInfo::exists(QStringLiteral("ZNDDEBUG.TXT")) || common::FileExistsCI(exe + QStringLiteral("ZNDDEBUG.TXT"))) ctx_.log.DebugMemo = true;
     if (common::FileExistsCI(exe + QStringLiteral("SendDebugMsgs.txt"))) common::SetDebugTraceEnabled(true);
     Label1->setText(QStringLiteral("Zindo Display Driver ") + GetVersionText());
-    host_.State().VantorMode = vantorMode_;
-    host_.State().ConfigMode = configMode_;
+    ctx_.modes.VantorMode = vantorMode_;
+    ctx_.modes.ConfigMode = configMode_;
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         PopupMenu1 = new QMenu(this);
@@ -137,7 +141,7 @@ bool TMainDisplayForm::FormCreate(QString* error) {
 }
 
 void TMainDisplayForm::FormShow() {
-    if (debugMemo_) {
+    if (ctx_.log.DebugMemo) {
         Memo1->show();
         NumMsgLabel->show();
         return;
@@ -147,14 +151,9 @@ void TMainDisplayForm::FormShow() {
 }
 
 void TMainDisplayForm::ConfigButClick() {
-    if (!hooks_.openSetupDialog) {
-        // Without a setup dialog there is nothing to wait for: the driver keeps running.
-        common::LogLine(QStringLiteral("Screen setup is not available"));
-        AppendMemo(QStringLiteral("Screen setup is not available"));
-        return;
-    }
-    hooks_.openSetupDialog();
-    Terminate();
+    // Without a setup dialog there is nothing to wait for: the driver keeps running.
+    common::LogLine(QStringLiteral("Screen setup is not available"));
+    AppendMemo(QStringLiteral("Screen setup is not available"));
 }
 
 void TMainDisplayForm::ConfigureScreens1Click() {
@@ -177,11 +176,6 @@ void TMainDisplayForm::TrayIcon1DblClick() {
 void TMainDisplayForm::Terminate() {
     terminating_ = true;
     emit terminateRequested();
-}
-
-void TMainDisplayForm::AppendMemo(const QString& line) {
-    // The debug view exists to be read: without it, lines would only pile up and cost time.
-    if (debugMemo_) Memo1->appendPlainText(line);
 }
 
 void TMainDisplayForm::onEndpointMessage(const platform::ReceivedMessage& m) {
@@ -217,7 +211,7 @@ void TMainDisplayForm::ProcessPipeMSG(const QString& text) {
         AppendMemo(QStringLiteral("ZND Disonnect!"));
         if (playerCount_ <= 0) {
             common::LogLine(QStringLiteral("No Connections... closing Display"));
-            host_.State().ShuttingDown = true;  // the driver ends: nothing may start playing
+            ctx_.modes.ShuttingDown = true;  // the driver ends: nothing may start playing
             CloseAllDisplays();
             Terminate();
             playerCount_ = 0;
@@ -243,18 +237,14 @@ void TMainDisplayForm::SendSelfZnDMSG(const QString& text) {
 
 void TMainDisplayForm::CloseAllDisplays() {
     common::LogLine(QStringLiteral("Close All Display Handler"));
-    for (int i = 0; i < screens::kScreenSlots; ++i) {
-        screens::ScreenWindowApi* w = host_.Screens().at(i);
-        if (!w) continue;
-        w->hideWindow();
-        w->destroyPlayer();
-        w->requestClose();
-    }
-    overlay::UnregisterGameFonts();  // the game's label fonts go with its screens
-    if (hooks_.closeGame) hooks_.closeGame();
-    b2s_.CloseGame();
+    ctx_.screens.forEach([](int, context::ScreenWindowApi& w) {
+        w.hideWindow();
+        w.destroyPlayer();
+        w.requestClose();
+    });
+    b2s_.CloseGame();  // the game's definitions, fonts, sounds and script go with its screens
     initBatchRan_ = false;
-    host_.State().CurrentGameName.clear();
+    ctx_.modes.CurrentGameName.clear();
 }
 
 void TMainDisplayForm::msgQTimerTimer() {
@@ -295,16 +285,17 @@ void TMainDisplayForm::EndSession(bool ending) {
     Terminate();
 }
 
-screens::ScreenWindowApi* TMainDisplayForm::CreateScreenWindow(int n) {
-    if (!screens::ScreenTable::valid(n) || !hooks_.newScreen) return nullptr;
-    if (screens::ScreenWindowApi* old = host_.Screens().at(n)) {
-        host_.Screens().set(n, nullptr);
-        if (hooks_.freeScreen) hooks_.freeScreen(old);
+context::ScreenWindowApi* TMainDisplayForm::CreateScreenWindow(int n) {
+    context::ScreenTable& screens = ctx_.screens;
+    if (!context::ScreenTable::valid(n) || !screens.create) return nullptr;
+    if (context::ScreenWindowApi* old = screens.at(n)) {
+        screens.set(n, nullptr);
+        if (screens.free) screens.free(old);
     }
-    screens::ScreenWindowApi* w = hooks_.newScreen(n, host_);
+    context::ScreenWindowApi* w = screens.create(n);
     if (!w) return nullptr;
     w->setScreenNumber(n);
-    host_.Screens().set(n, w);
+    screens.set(n, w);
     return w;
 }
 
@@ -328,20 +319,19 @@ void TMainDisplayForm::RunInitBatch(const QString& mediaFolder) {
 }
 
 void TMainDisplayForm::PlayPositionalSound(const QString& ns, int sX, int sY, int sZ, int vol, const QString& sp) {
-    if (hooks_.playPositionalSound) hooks_.playPositionalSound(ns, sX, sY, sZ, vol, sp);
+    ctx_.sound.PlayPositionalSound(ns, sX, sY, sZ, vol, sp);
 }
 
 void TMainDisplayForm::B2SInitMsg(const QString& TN, const QString& RN) { b2s_.B2SInitMsg(TN, RN); }
 
-bool TMainDisplayForm::GameScriptActive() const { return b2s_.GameScriptActive(); }
+bool TMainDisplayForm::GameScriptActive() const { return ctx_.game.ScriptActive(); }
 
 void TMainDisplayForm::PlaySoundTrigger(const QString& name, const QString& position, int volume) {
-    if (hooks_.playSoundTrigger) hooks_.playSoundTrigger(name, position, volume);
+    ctx_.sound.PlaySoundTrigger(name, position, volume);
 }
 
-void TMainDisplayForm::ScriptSendMsg(const QString& msg) {
-    if (hooks_.scriptSendMsg) hooks_.scriptSendMsg(msg);
-}
+// The game script hears type-300 texts once the script host runs the game's script.
+void TMainDisplayForm::ScriptSendMsg(const QString&) {}
 
 void TMainDisplayForm::EnableMsgQTimer() {
     if (!msgQTimer_->isActive()) msgQTimer_->start(kMsgQInterval_ms);

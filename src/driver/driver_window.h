@@ -1,22 +1,21 @@
 // The driver's hidden main window: command intake over the named endpoint (copy-data and
 // posted texts, the close request), greeting and connection counting, routing to trigger
 // intake or the dispatcher, the delay-queue and statistics timers, the debug view, the tray
-// icon and the orderly end. Owns the dispatcher, the endpoint and the ScreenHost the screen
-// windows share (their table, modes and hooks); the windows are created through hooks.
-// Window (GUI) thread only.
+// icon and the orderly end. Owns the dispatcher, game start-up and the endpoint; works in the
+// driver context it is given (screen table, modes, posting, log, sound, game), whose screen
+// table makes the windows. Window (GUI) thread only.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <vector>
 
-#include "driver/driver_services.h"
+#include "context/driver_services.h"
 #include "game/game_init.h"
 #include "driver/dispatcher.h"
-#include "screens/screen_host.h"
+#include "context/driver_context.h"
 
 class QLabel;
 class QMenu;
@@ -31,39 +30,22 @@ struct ReceivedMessage;
 }
 
 namespace zindo::common {
-class Clock;
 class Timer;
-}
-namespace zindo::platform {
-}
-namespace zindo::screens {
-class ScreenWindowApi;
 }
 
 namespace zindo::driver {
 
 
-// Connections from the driver core to subsystems built elsewhere. Unset hooks do nothing.
-struct DriverHooks {
-    std::function<screens::ScreenWindowApi*(int, screens::ScreenHost&)> newScreen;  // a new screen window numbered n
-    std::function<void(screens::ScreenWindowApi*)> freeScreen;            // frees a replaced window
-    std::function<void(const QString&, int, int, int, int, const QString&)> playPositionalSound;
-    std::function<void(const QString&, const QString&, int)> playSoundTrigger;
-    std::function<void(const QString&)> scriptSendMsg;
-    std::function<void()> closeGame;  // game fonts and sounds, the game name of the screens
-    std::function<void()> openSetupDialog;  // modal; the driver ends when it returns
-};
-
-class TMainDisplayForm : public QWidget, public DriverServices, public game::B2SHost {
+class TMainDisplayForm : public QWidget, public context::DriverServices {
     Q_OBJECT
 public:
     static constexpr int kMsgQInterval_ms = 100;
     static inline const QString srv_title = QStringLiteral("ZNDMainForm");
     static inline const QString web_title = QStringLiteral("ZnDServerMain");
 
-    // args: the program arguments after the executable's path.
-    TMainDisplayForm(QStringList args, DriverHooks hooks, common::Clock& clock, QWidget* parent = nullptr);
-    ~TMainDisplayForm() override;
+    // args: the program arguments after the executable's path; ctx must outlive the window.
+    TMainDisplayForm(QStringList args, context::DriverContext& ctx, QWidget* parent = nullptr);
+    ~TMainDisplayForm() override;  // detaches its intake and view from the context
 
     // Start-up in order: log switches, greeting, endpoint. Returns false when the endpoint
     // cannot be owned (another driver runs under this caption).
@@ -84,12 +66,12 @@ public:
     void WMPipeMSG(const QString& text);
     void ProcessPipeMSG(const QString& text);
     void SendPipeMSG(const QString& text);
-    void SendSelfZnDMSG(const QString& text) override;
+    void SendSelfZnDMSG(const QString& text);
 
     void CloseAllDisplays() override;
     void msgQTimerTimer();
     void StatsTimerTimer();
-    void AppendMemo(const QString& line) override;
+    void AppendMemo(const QString& line) { ctx_.log.Memo(line); }
 
     // The close request of the window; refused unless the session is ending.
     bool FormCloseQuery();
@@ -97,11 +79,11 @@ public:
     void EndSession(bool ending);
 
     CommandDispatcher& Dispatcher() { return dispatcher_; }
-    screens::ScreenHost& Host() { return host_; }
+    context::DriverContext& Context() { return ctx_; }
     game::GameInit& B2S() { return b2s_; }
     int PlayerCount() const { return playerCount_; }
-    bool VantorMode() const override { return vantorMode_; }
-    bool DebugMemo() const override { return debugMemo_; }
+    bool VantorMode() const { return vantorMode_; }
+    bool DebugMemo() const { return ctx_.log.DebugMemo; }
     bool ConfigMode() const { return configMode_; }
     bool WebForward() const { return webForward_; }
     void setWebForward(bool on) { webForward_ = on; }
@@ -111,7 +93,7 @@ public:
     static QString GetVersionText();
 
     // DriverServices
-    screens::ScreenWindowApi* CreateScreenWindow(int n) override;
+    context::ScreenWindowApi* CreateScreenWindow(int n) override;
     void RunInitBatch(const QString& mediaFolder) override;
     void PlayPositionalSound(const QString& ns, int sX, int sY, int sZ, int vol, const QString& sp) override;
     void B2SInitMsg(const QString& TN, const QString& RN) override;
@@ -119,7 +101,6 @@ public:
     void ScriptSendMsg(const QString& msg) override;
     void EnableMsgQTimer() override;
 
-    // B2SHost
     void ProcessJSONMsg(const QString& text, bool force) override { dispatcher_.ProcessJSONMsg(text, force); }
     void PlaySoundTrigger(const QString& name, const QString& position, int volume) override;
 
@@ -134,9 +115,7 @@ private:
     void Terminate();
 
     QStringList args_;
-    DriverHooks hooks_;
-    common::Clock& clock_;
-    screens::ScreenHost host_;
+    context::DriverContext& ctx_;
     CommandDispatcher dispatcher_;
     game::GameInit b2s_;
     std::unique_ptr<common::Timer> msgQTimer_;
@@ -156,7 +135,6 @@ private:
     int32_t playerCount_ = 0;
     int32_t statsMsgCount_ = 0;
     bool vantorMode_ = false;
-    bool debugMemo_ = false;
     bool webForward_ = false;
     bool sessionEnding_ = false;
     bool configMode_ = false;

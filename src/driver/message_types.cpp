@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "driver/driver_services.h"
+#include "context/driver_services.h"
 #include "driver/dispatcher.h"
-#include "screens/screen_table.h"
+#include "context/screen_table.h"
 
 namespace zindo::driver {
 
@@ -17,7 +17,7 @@ using S = MsgScope;
 using M = MsgType;
 
 void createScreen(const MsgCall& c) {
-    screens::ScreenWindowApi* w = c.services.CreateScreenWindow(c.sn);
+    context::ScreenWindowApi* w = c.services.CreateScreenWindow(c.sn);
     if (!w) return;
     w->InitRoot(c.t(0));
     w->loadINISettings();
@@ -26,7 +26,7 @@ void createScreen(const MsgCall& c) {
 
 void playFunc(const MsgCall& c) {
     const QString& func = c.t(0);
-    screens::ScreenWindowApi* w = c.window;
+    context::ScreenWindowApi* w = c.window;
     if (func == u"pause") w->pause();
     else if (func == u"resume") w->resume();
     else if (func == u"stop") w->stop();
@@ -36,9 +36,9 @@ void playFunc(const MsgCall& c) {
 
 void customMsg(const MsgCall& c) {
     if (c.sn == 99) {
-        for (int i = 0; i < screens::kScreenSlots; ++i)
-            if (screens::ScreenWindowApi* w = c.screens.at(i)) w->CustomJSONMsg(c.text);
-    } else if (screens::ScreenWindowApi* w = c.screens.at(c.sn)) {
+        for (int i = 0; i < context::kScreenSlots; ++i)
+            if (context::ScreenWindowApi* w = c.screens.at(i)) w->CustomJSONMsg(c.text);
+    } else if (context::ScreenWindowApi* w = c.screens.at(c.sn)) {
         w->CustomJSONMsg(c.text);
     }
 }

@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <span>
 
-namespace zindo::screens {
+namespace zindo::context {
+class DriverServices;
 class ScreenTable;
 class ScreenWindowApi;
 }
 
 namespace zindo::driver {
 
-class DriverServices;
 class CommandDispatcher;
 
 // Message types, named after the automation method that writes each one (those without a
@@ -71,9 +71,9 @@ constexpr int kMaxMsgKeys = 11;  // type 201 reads the most
 // One message being carried out: where it goes and the values of its keys by position.
 struct MsgCall {
     CommandDispatcher& dispatcher;
-    DriverServices& services;
-    screens::ScreenTable& screens;
-    screens::ScreenWindowApi* window;  // Screen scope: the window of slot sn; otherwise nullptr
+    context::DriverServices& services;
+    context::ScreenTable& screens;
+    context::ScreenWindowApi* window;  // Screen scope: the window of slot sn; otherwise nullptr
     int sn;
     const QString& text;  // the whole message text
     std::array<QString, kMaxMsgKeys> texts{};

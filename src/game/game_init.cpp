@@ -5,24 +5,16 @@
 #include "common/clock.h"
 #include "common/paths.h"
 #include "common/line_log.h"
+#include "context/driver_context.h"
+#include "context/driver_services.h"
 
 namespace zindo::game {
 
-GameInit::GameInit(B2SHost& host, const common::Clock& clock, screens::ScreenTable& screens, SwitchTables& tables)
-    : host_(host), clock_(clock), screens_(screens), tables_(tables), engine_(*this, clock, tables, screens) {}
-
-GameInit::~GameInit() { delayed_.Clear(); }
-
-void GameInit::freeDefinitions() {
-    // Pending firings point into the records: forget them first.
-    delayed_.Clear();
-    defs_.reset();
-}
+GameInit::GameInit(context::DriverContext& ctx, context::DriverServices& services)
+    : ctx_(ctx), services_(services), engine_(ctx, services) {}
 
 void GameInit::CloseGame() {
-    freeDefinitions();
-    gameScriptActive_ = false;
-    scriptPath_.clear();
+    ctx_.game.Close();
     hideForce_ = false;
 }
 
@@ -31,16 +23,17 @@ void GameInit::B2SInitMsg(const QString& TN, const QString& RN) {
     const QString G = common::ExePath() + QStringLiteral("ZNDVideos\\") + game;
     common::LogLine(QStringLiteral("B2S IniTMsg ") + game);
 
-    if (defs_) {
-        if (common::NormalizeSeparators(G).compare(common::NormalizeSeparators(defs_->TableRootDir), Qt::CaseInsensitive) == 0) {
+    context::GameSession& session = ctx_.game;
+    if (const definitions::TZndInterface* running = session.Definitions()) {
+        if (common::NormalizeSeparators(G).compare(common::NormalizeSeparators(running->TableRootDir), Qt::CaseInsensitive) == 0) {
             common::LogLine(QStringLiteral("Same B2S... skipping b2s init"));
             return;
         }
         common::LogLine(QStringLiteral("New B2S... recreating"));
-        freeDefinitions();
-        host_.CloseAllDisplays();
+        session.Close();
+        services_.CloseAllDisplays();
     }
-    gameScriptActive_ = false;
+    session.setScriptActive(false);
     if (hideForce_) {
         common::LogLine(QStringLiteral("ZnDHideFOrce Mode exiting...."));
         return;
@@ -52,40 +45,42 @@ void GameInit::B2SInitMsg(const QString& TN, const QString& RN) {
         hideForce_ = true;
         return;
     }
-    defs_ = std::make_unique<definitions::TZndInterface>(G, clock_);
-    if (!defs_->active) {
-        defs_.reset();
+    auto defs = std::make_unique<definitions::TZndInterface>(G, ctx_.clock);
+    if (!defs->active) {
         b2sReady_ = false;
         common::LogLine(QStringLiteral("B2s Error create... leaving"));
         return;
     }
+    session.Open(std::move(defs));
     setUpScreens(game);
     b2sReady_ = true;
-    findGameScript(defs_ ? defs_->EXEPath + QStringLiteral("ZNDVideos\\") + game : G);
+    const definitions::TZndInterface* opened = session.Definitions();
+    findGameScript(opened ? opened->EXEPath + QStringLiteral("ZNDVideos\\") + game : G);
     common::LogLine(QStringLiteral("Sending B2S D0 Event"));
-    host_.SendSelfZnDMSG(QStringLiteral("*D0=1"));
+    ctx_.posting.PostToDriver(QStringLiteral("*D0=1"));
 }
 
 void GameInit::setUpScreens(const QString& game) {
     // The definitions may be replaced while screens are created (a nested initialisation):
     // work on a copy of the records.
+    const definitions::TZndInterface& defs = *ctx_.game.Definitions();
     std::vector<definitions::TZndScreen> screensOn;
-    for (const definitions::TZndScreen& s : defs_->tScreens)
+    for (const definitions::TZndScreen& s : defs.tScreens)
         if (s.active != u"off") screensOn.push_back(s);
-    const std::vector<definitions::TZndPlayList> playlists = defs_->PlayLists;
+    const std::vector<definitions::TZndPlayList> playlists = defs.PlayLists;
 
     QString quotedGame = game;
     quotedGame.replace(u'"', QStringLiteral("\"\""));
     for (const definitions::TZndScreen& s : screensOn) {
         const QString text = QStringLiteral("{\"mt\":%1, \"SN\":%2, \"root\": \"%3\"}").arg(1).arg(s.Number).arg(quotedGame);
         common::LogLine(QStringLiteral("ZND Create Display") + text);
-        host_.ProcessJSONMsg(text, false);
+        services_.ProcessJSONMsg(text, false);
     }
     for (const definitions::TZndPlayList& p : playlists)
         for (const definitions::TZndScreen& s : screensOn)
-            if (screens::ScreenWindowApi* w = screens_.at(s.Number)) w->addPlayList(p.pFolder, p.Sort, p.Rest, p.Volume);
+            if (context::ScreenWindowApi* w = ctx_.screens.at(s.Number)) w->addPlayList(p.pFolder, p.Sort, p.Rest, p.Volume);
     for (const definitions::TZndScreen& s : screensOn)
-        if (screens::ScreenWindowApi* w = screens_.at(s.Number)) applyScreenMode(s, *w);
+        if (context::ScreenWindowApi* w = ctx_.screens.at(s.Number)) applyScreenMode(s, *w);
 }
 
 void GameInit::findGameScript(const QString& folder) {
@@ -93,14 +88,14 @@ void GameInit::findGameScript(const QString& folder) {
     const QString vbs = common::ResolvePath(folder + QStringLiteral("\\zndscript_vbs.znd"));
     if (QFile::exists(js)) {
         common::LogLine(QStringLiteral("Java Script found... running "));
-        scriptPath_ = js;
+        ctx_.game.setScriptPath(js);
     } else if (QFile::exists(vbs)) {
         common::LogLine(QStringLiteral("VBS Script found... running "));
-        scriptPath_ = vbs;
+        ctx_.game.setScriptPath(vbs);
     }
 }
 
-void GameInit::applyScreenMode(const definitions::TZndScreen& s, screens::ScreenWindowApi& w) {
+void GameInit::applyScreenMode(const definitions::TZndScreen& s, context::ScreenWindowApi& w) {
     const QString& mode = s.active;
     if (mode == u"ForceOn") w.setScreenState(0);
     else if (mode == u"ForcePop" || mode == u"ForcePopBack") w.setScreenState(1);
@@ -125,7 +120,7 @@ void GameInit::applyScreenMode(const definitions::TZndScreen& s, screens::Screen
         w.PlayListEx(s.playlist, s.playfile, 0, 0, definitions::paNormal, 0, QString());
         w.SetBackgroundFile(false);
     }
-    w.setCaption((host_.VantorMode() ? QStringLiteral("VNTSCREEN") : QStringLiteral("ZNDSCREEN")) + QString::number(s.Number));
+    w.setCaption((ctx_.modes.VantorMode ? QStringLiteral("VNTSCREEN") : QStringLiteral("ZNDSCREEN")) + QString::number(s.Number));
 }
 
 void GameInit::HandleTriggerData(const QString& text) {
@@ -147,26 +142,13 @@ void GameInit::HandleTriggerData(const QString& text) {
     if (!ok) value = -1;
     if (number < 0 || number > 2024) return;
     if (value < 0 || value > 255) value = 0;
-    tables_.Store(letter, number, static_cast<uint8_t>(value));
+    ctx_.switches.Store(letter, number, static_cast<uint8_t>(value));
     // The game script hears of every report once the script host exists.
-    engine_.MatchTriggers(defs_.get(), letter, number);
+    engine_.MatchTriggers(ctx_.game.Definitions(), letter, number);
 }
 
 void GameInit::TickDelayedFires(int interval_ms) {
-    delayed_.Tick(interval_ms, [this](definitions::TZndEvent& r) { engine_.FireEvent(r, true); });
+    ctx_.game.DelayedFires().Tick(interval_ms, [this](definitions::TZndEvent& r) { engine_.FireEvent(r, true); });
 }
-
-void GameInit::PlaySoundTrigger(const QString& name, const QString& position, int volume) {
-    host_.PlaySoundTrigger(name, position, volume);
-}
-
-void GameInit::AddDelayedFire(definitions::TZndEvent* record) {
-    delayed_.Add(record);
-    host_.EnableMsgQTimer();
-}
-
-void GameInit::AppendMemo(const QString& line) { host_.AppendMemo(line); }
-
-bool GameInit::DebugMemo() const { return host_.DebugMemo(); }
 
 }  // namespace zindo::game

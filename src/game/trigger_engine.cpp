@@ -4,19 +4,20 @@
 
 #include "common/clock.h"
 #include "common/line_log.h"
+#include "context/driver_context.h"
+#include "context/driver_services.h"
 
 namespace zindo::game {
 
-TriggerEngine::TriggerEngine(TriggerFiringHost& host, const common::Clock& clock, SwitchTables& tables,
-                               screens::ScreenTable& screens)
-    : host_(host), clock_(clock), tables_(tables), screens_(screens) {}
+TriggerEngine::TriggerEngine(context::DriverContext& ctx, context::DriverServices& services)
+    : ctx_(ctx), services_(services) {}
 
 bool TriggerEngine::ConditionsHold(const definitions::TZndEvent& record) const {
     int count = 0;
     for (int i = 0; i < definitions::TZndEvent::kMaxChecks; ++i) {
         const QChar letter = record.eType[static_cast<size_t>(i)];
-        if (SwitchTables::LetterIndex(letter) < 0) continue;
-        const std::optional<uint8_t> value = tables_.Value(letter, record.eSwitch[static_cast<size_t>(i)]);
+        if (definitions::SwitchTables::LetterIndex(letter) < 0) continue;
+        const std::optional<uint8_t> value = ctx_.switches.Value(letter, record.eSwitch[static_cast<size_t>(i)]);
         if (!value || *value != record.eValue[static_cast<size_t>(i)]) break;
         ++count;
     }
@@ -26,7 +27,7 @@ bool TriggerEngine::ConditionsHold(const definitions::TZndEvent& record) const {
 void TriggerEngine::matchOne(definitions::TZndEvent& record) {
     if (!ConditionsHold(record)) return;
     FireEvent(record, false);
-    host_.AppendMemo(QStringLiteral("****Fired:   ") + record.Des);
+    ctx_.log.Memo(QStringLiteral("****Fired:   ") + record.Des);
 }
 
 void TriggerEngine::MatchTriggers(definitions::TZndInterface* defs, QChar letter, int number) {
@@ -48,13 +49,14 @@ int TriggerEngine::DelayMsForRest(int rest) {
 }
 
 void TriggerEngine::FireEvent(definitions::TZndEvent& record, bool immediate) {
-    screens::ScreenWindowApi* screen = screens_.at(record.ScreenN);
+    context::ScreenWindowApi* screen = ctx_.screens.at(record.ScreenN);
     if (!screen || record.playlist.isEmpty()) return;
 
     if (!immediate && record.Rest < 0) {
         if (record.FireDelayMS > 0) return;  // a firing of this record is already pending
         record.FireDelayMS = DelayMsForRest(record.Rest);
-        host_.AddDelayedFire(&record);
+        ctx_.game.DelayedFires().Add(&record);
+        services_.EnableMsgQTimer();
         return;
     }
 
@@ -69,11 +71,11 @@ void TriggerEngine::FireEvent(definitions::TZndEvent& record, bool immediate) {
         if (record.ResetCounter > 1) return;
     }
 
-    const int64_t now_ms = clock_.monotonicMs();
+    const int64_t now_ms = ctx_.clock.monotonicMs();
     if (coolDown_s > 0 && (now_ms - record.LastPlayed_ms) / 1000 < coolDown_s) return;
 
     if (record.PlayType == definitions::paPlaySSF) {
-        host_.PlaySoundTrigger(record.playfile, record.Des, record.Volume);
+        services_.PlaySoundTrigger(record.playfile, record.Des, record.Volume);
         return;
     }
     if (record.useDefs == 1) {
@@ -85,7 +87,7 @@ void TriggerEngine::FireEvent(definitions::TZndEvent& record, bool immediate) {
                                             record.PlayType, record.Length, QString());
     if (started) {
         common::LogLine(QStringLiteral("B2S Event Fired ** ") + record.Des);
-        if (host_.DebugMemo()) host_.AppendMemo(QStringLiteral("PlayFile: ") + record.Des);
+        ctx_.log.Memo(QStringLiteral("PlayFile: ") + record.Des);
     }
     record.LastPlayed_ms = now_ms;
 }

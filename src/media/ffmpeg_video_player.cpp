@@ -405,7 +405,7 @@ void TFFmpegVideoPlayer::ApplyRequestsMadeWhileOpening() {
 // ---------------------------------------------------------------- Play
 
 bool TFFmpegVideoPlayer::PrepareAudio() {
-    std::shared_ptr<sound::AudioEngine> engine = FEnv.audio_engine ? FEnv.audio_engine() : sound::DefaultAudioEngine();
+    std::shared_ptr<sound::AudioEngine> engine = FEnv.audio_engine ? FEnv.audio_engine() : nullptr;
     std::function<void()> onEnd;
     if (!FInput->video) onEnd = [this] { AudioEndSync(); };
     switch (FShared.audio.Prepare(FInput->audio, FInput->audio_stream->time_base, std::move(engine), std::move(onEnd))) {

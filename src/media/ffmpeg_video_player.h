@@ -32,7 +32,8 @@ class WorkerThread;
 
 // What a player needs from its surroundings; the defaults are the process's own.
 struct PlayerEnvironment {
-    // The audio engine push streams are made on; DefaultAudioEngine() when empty.
+    // The audio engine push streams are made on (the driver's default device); without one,
+    // or when it returns null, files play without sound.
     std::function<std::shared_ptr<sound::AudioEngine>()> audio_engine;
     MediaTime* time = nullptr;      // SystemMediaTime() when null
     QString settings_folder;        // folder of "ZindoPlayer.ini"; ExePath() when empty

@@ -4,13 +4,8 @@
 
 namespace zindo::overlay {
 
-LabelDefaults& ProcessLabelDefaults() {
-    static LabelDefaults defaults;
-    return defaults;
-}
-
 TFontObject::TFontObject(TtextForm* parent) : cParent(parent) {
-    const LabelDefaults& d = ProcessLabelDefaults();
+    const LabelDefaults& d = parent ? parent->labelDefaults() : kBuiltInLabelDefaults;
     ShadowType = d.shadowOn ? 1 : 0;
     shadowcolor = d.shadowColor;
     curAA = d.quality;

@@ -15,13 +15,14 @@ namespace zindo::overlay {
 
 class TtextForm;
 
-// Process-wide label defaults, changed by the screens' custom commands.
+// Defaults of new labels, changed by the screens' custom commands; the driver context holds the
+// one set every overlay reads.
 struct LabelDefaults {
     bool shadowOn = false;            // new labels get shadow type 1
     uint32_t shadowColor = 0x808080;  // COLORREF
     int quality = 1;                  // smoothing level of new labels
 };
-LabelDefaults& ProcessLabelDefaults();
+inline constexpr LabelDefaults kBuiltInLabelDefaults{};
 
 // A label's font. Colours are COLORREF values 0x00BBGGRR.
 struct LabelFont {

@@ -15,16 +15,8 @@ namespace zindo::overlay {
 
 namespace {
 
-struct GameFontState {
-    bool registered = false;
-    std::vector<int> ids;
-    QStringList families;
-};
-
-GameFontState& State() {
-    static GameFontState state;
-    return state;
-}
+// Lookups in the application's font database, which is process-wide: they are forgotten
+// whenever game fonts come or go.
 
 // Per face: the family actually used (looked up once).
 QHash<QString, QString>& ResolvedFamilies() {
@@ -53,9 +45,8 @@ QString ResolveFamily(const QString& face) {
 
 }  // namespace
 
-int RegisterGameFonts(const QString& folder) {
-    GameFontState& st = State();
-    if (st.registered) return 0;
+int GameFonts::Register(const QString& folder) {
+    if (registered_) return 0;
     const QString dir = common::ResolvePath(folder);
     const QFileInfoList files =
         QDir(dir).entryInfoList({"*.ttf", "*.otf", "*.ttc", "*.TTF", "*.OTF", "*.TTC", "*.Ttf"}, QDir::Files);
@@ -69,24 +60,24 @@ int RegisterGameFonts(const QString& folder) {
             qInfo("overlay: font file %s cannot be used", qUtf8Printable(f.fileName()));
             continue;
         }
-        st.ids.push_back(id);
-        st.families += QFontDatabase::applicationFontFamilies(id);
+        ids_.push_back(id);
+        families_ += QFontDatabase::applicationFontFamilies(id);
     }
-    st.registered = true;
+    registered_ = true;
     ResolvedFamilies().clear();  // new families may now be found
     CellPerEm().clear();
-    return static_cast<int>(st.ids.size());
+    return static_cast<int>(ids_.size());
 }
 
-void UnregisterGameFonts() {
-    GameFontState& st = State();
-    for (int id : st.ids) QFontDatabase::removeApplicationFont(id);
-    st = GameFontState();
+void GameFonts::Unregister() {
+    if (!registered_) return;
+    for (int id : ids_) QFontDatabase::removeApplicationFont(id);
+    ids_.clear();
+    families_.clear();
+    registered_ = false;
     ResolvedFamilies().clear();  // the names fall back again
     CellPerEm().clear();
 }
-
-QStringList GameFontFamilies() { return State().families; }
 
 QFont MakeLabelFont(const QString& face, int height_px, int style, bool antialias) {
     QFont font;

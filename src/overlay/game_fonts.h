@@ -1,23 +1,37 @@
-// Fonts for labels: the game's own font files registered for the process while the game runs,
-// and the QFont a label draws with (cell height in pixels, style bits, fontconfig's nearest
-// family when the named one is missing, logged once per family). GUI thread only; the
-// registration is process-wide state.
+// Fonts for labels: the game's own font files, registered with the application's font database
+// while the game runs (GameFonts, owned by the game session), and the QFont a label draws with
+// (cell height in pixels, style bits, fontconfig's nearest family when the named one is missing,
+// logged once per family). GUI thread only.
 #pragma once
 
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace zindo::overlay {
 
-// Registers every font file (.ttf, .otf, .ttc) of the folder with the application font
-// database. Nothing when game fonts are already registered or the folder has none. Returns the
-// number of files registered.
-int RegisterGameFonts(const QString& folder);
-// Removes the fonts RegisterGameFonts added (the driver calls it when it closes all screens).
-void UnregisterGameFonts();
-// Families the registered game fonts provide.
-QStringList GameFontFamilies();
+// A game's font files in the application font database; they go again with the object.
+class GameFonts {
+public:
+    GameFonts() = default;
+    ~GameFonts() { Unregister(); }
+    GameFonts(const GameFonts&) = delete;
+    GameFonts& operator=(const GameFonts&) = delete;
+
+    // Registers every font file (.ttf, .otf, .ttc) of the folder. Nothing when fonts are
+    // already registered or the folder has none. Returns the number of files registered.
+    int Register(const QString& folder);
+    // Removes the fonts Register added (the game closes).
+    void Unregister();
+    // Families the registered fonts provide.
+    const QStringList& Families() const { return families_; }
+
+private:
+    bool registered_ = false;
+    std::vector<int> ids_;
+    QStringList families_;
+};
 
 // Label fonts are kept between 1 and this cell height.
 constexpr int kMaxLabelFontHeight_px = 2048;

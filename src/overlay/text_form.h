@@ -38,6 +38,11 @@ public:
     TtextForm(const TtextForm&) = delete;
     TtextForm& operator=(const TtextForm&) = delete;
 
+    // The defaults new labels take (the driver's; built-in ones until set). They must outlive
+    // the overlay.
+    void setLabelDefaults(const LabelDefaults* defaults) { labelDefaults_ = defaults; }
+    const LabelDefaults& labelDefaults() const { return labelDefaults_ ? *labelDefaults_ : kBuiltInLabelDefaults; }
+
     // --- Wiring to the screen window --------------------------------------------------------
     // Called after every recomposition of cFrame (the window repaints, or blends the frame).
     void setFrameListener(std::function<void()> onFrameChanged) { frameListener_ = std::move(onFrameChanged); }
@@ -179,6 +184,7 @@ private:
 
     QString imageFolder_;
     common::Clock& clock_;
+    const LabelDefaults* labelDefaults_ = nullptr;
     std::function<void()> frameListener_;
     std::function<void(bool)> showListener_;
     int windowWidth_ = 0;

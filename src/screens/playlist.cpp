@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "common/paths.h"
-#include "screens/screen_process.h"
 
 namespace zindo::screens {
 
@@ -38,8 +37,6 @@ QString TPlayList::getPriorFile() {
     ++CurPlayIndex;
     return result;
 }
-
-void TPlayList::ShuffleList() { ShuffleList(ScreenRandom()); }
 
 void TPlayList::ShuffleList(std::mt19937& generator) {
     const int count = std::min<int>(MediaCount, static_cast<int>(FileList.size()));
@@ -96,7 +93,8 @@ void SortFileNames(QStringList& names) {
 }
 
 std::unique_ptr<TPlayList> ScanPlayListFolder(const QString& screenMediaDir, const QString& mediaFolder, int Shuffle,
-                                              int RestInterval, int plDefaultVol, const QDateTime& now) {
+                                              int RestInterval, int plDefaultVol, const QDateTime& now,
+                                              std::mt19937& shuffle) {
     namespace fs = std::filesystem;
     const QString folder = common::ResolvePath(screenMediaDir + mediaFolder);
     if (folder.isEmpty()) return nullptr;
@@ -131,7 +129,7 @@ std::unique_ptr<TPlayList> ScanPlayListFolder(const QString& screenMediaDir, con
     list->FileList = std::move(accepted);
     list->MediaCount = static_cast<int>(list->FileList.size());
     if (Shuffle != 0)
-        list->ShuffleList();
+        list->ShuffleList(shuffle);
     else
         SortFileNames(list->FileList);
     return list;

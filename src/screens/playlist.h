@@ -32,8 +32,7 @@ public:
     QString getNextFile();
     // Full path of the file before the one returned last (wrapping to the last), or empty.
     QString getPriorFile();
-    // Random order: every position is exchanged with a random one (process generator).
-    void ShuffleList();
+    // Random order: every position is exchanged with a random one (the driver's generator).
     void ShuffleList(std::mt19937& generator);
 };
 
@@ -86,10 +85,12 @@ void SortFileNames(QStringList& names);
 // Scans screenMediaDir + mediaFolder (letter case ignored, "\" accepted): regular files only,
 // hidden entries, folders, devices, broken links and names that are not valid text skipped.
 // Returns nullptr when the folder is missing, unreadable or holds no such entry; otherwise a
-// playlist of the accepted names, shuffled when Shuffle is non-zero, else sorted. The
+// playlist of the accepted names, shuffled with the generator when Shuffle is non-zero, else
+// sorted. The
 // playlist's MediaDir is the folder as found on disk.
 std::unique_ptr<TPlayList> ScanPlayListFolder(const QString& screenMediaDir, const QString& mediaFolder, int Shuffle,
-                                              int RestInterval, int plDefaultVol, const QDateTime& now);
+                                              int RestInterval, int plDefaultVol, const QDateTime& now,
+                                              std::mt19937& shuffle);
 
 // The file a play request plays: with a file name, screenMediaDir + PlayListName + "/" +
 // PlayFileName (the playlist's index does not move); without one, the playlist's next file.

@@ -8,8 +8,9 @@
 
 namespace zindo::screens {
 
-ScreenOverlay::ScreenOverlay(common::Clock& clock, std::function<void()> repaintScreen)
-    : clock_(clock), repaintScreen_(std::move(repaintScreen)) {}
+ScreenOverlay::ScreenOverlay(common::Clock& clock, const overlay::LabelDefaults& labelDefaults,
+                             std::function<void()> repaintScreen)
+    : clock_(clock), labelDefaults_(labelDefaults), repaintScreen_(std::move(repaintScreen)) {}
 
 ScreenOverlay::~ScreenOverlay() = default;
 
@@ -17,6 +18,7 @@ void ScreenOverlay::create(const QString& mediaFolder, const QString& caption, c
                            bool screenVisible, bool ownWindow) {
     if (form_) return;
     form_ = std::make_unique<overlay::TtextForm>(mediaFolder, clock_);
+    form_->setLabelDefaults(&labelDefaults_);
     form_->hooking = !ownWindow;
     form_->setFrameListener([this] { frameChanged(); });
     form_->setShowListener([this](bool visible) { showChanged(visible); });

@@ -29,7 +29,8 @@ class OverlayWindow;
 class ScreenOverlay {
 public:
     // repaintScreen asks the screen window for a paint (hooking mode).
-    ScreenOverlay(common::Clock& clock, std::function<void()> repaintScreen);
+    // labelDefaults: the driver's defaults for new labels (they must outlive the overlay).
+    ScreenOverlay(common::Clock& clock, const overlay::LabelDefaults& labelDefaults, std::function<void()> repaintScreen);
     ~ScreenOverlay();
     ScreenOverlay(const ScreenOverlay&) = delete;
     ScreenOverlay& operator=(const ScreenOverlay&) = delete;
@@ -65,6 +66,7 @@ private:
     void showChanged(bool visible);
 
     common::Clock& clock_;
+    const overlay::LabelDefaults& labelDefaults_;
     std::function<void()> repaintScreen_;
     std::unique_ptr<overlay::TtextForm> form_;
     std::unique_ptr<OverlayWindow> window_;

@@ -16,7 +16,6 @@ constexpr int kDelayPoll_ms = 20;
 
 ScreenPlayback::ScreenPlayback(common::Clock& clock, ScreenPlayerFactory factory, Ticks ticks)
     : clock_(clock), factory_(std::move(factory)) {
-    if (!factory_) factory_ = MakeFFmpegScreenPlayer;
     firstRunTimer_ = clock_.createTimer(std::move(ticks.firstRun));
     playingTimer_ = clock_.createTimer(std::move(ticks.playing));
     videoTimer_ = clock_.createTimer(std::move(ticks.video));

@@ -41,7 +41,7 @@ public:
         std::function<void()> restart;  // the delayed restart is due
     };
 
-    // An empty factory means the FFmpeg player.
+    // factory makes the screen's player when it needs one.
     ScreenPlayback(common::Clock& clock, ScreenPlayerFactory factory, Ticks ticks);
     ~ScreenPlayback();
 

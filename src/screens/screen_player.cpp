@@ -1,5 +1,6 @@
 #include "screens/screen_player.h"
 
+#include "context/driver_context.h"
 #include "media/ffmpeg_video_player.h"
 
 namespace zindo::screens {
@@ -8,7 +9,8 @@ namespace {
 
 class FFmpegScreenPlayer : public ScreenPlayer {
 public:
-    FFmpegScreenPlayer(QObject* owner, const QString& name) {
+    FFmpegScreenPlayer(QObject* owner, const QString& name, AudioEngineSource audio)
+        : player_(media::PlayerEnvironment{.audio_engine = std::move(audio)}) {
         player_.setZndForm(owner);
         player_.setZnDName(name);
     }
@@ -42,8 +44,17 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScreenPlayer> MakeFFmpegScreenPlayer(QObject* owner, const QString& name) {
-    return std::make_unique<FFmpegScreenPlayer>(owner, name);
+std::unique_ptr<ScreenPlayer> MakeFFmpegScreenPlayer(QObject* owner, const QString& name, AudioEngineSource audio) {
+    return std::make_unique<FFmpegScreenPlayer>(owner, name, std::move(audio));
+}
+
+ScreenPlayerFactory FFmpegPlayersOn(context::DriverContext& ctx) {
+    return [&ctx](QObject* owner, const QString& name) {
+        return MakeFFmpegScreenPlayer(owner, name, [&ctx] {
+            ctx.StartSound();
+            return ctx.sound.DefaultEngine();
+        });
+    };
 }
 
 }  // namespace zindo::screens

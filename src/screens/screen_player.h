@@ -13,6 +13,12 @@
 #include "media/player_events.h"
 #include "video/video_frame.h"
 
+namespace zindo::context {
+class DriverContext;
+}
+namespace zindo::sound {
+class AudioEngine;
+}
 namespace zindo::media {
 class TVideoFrameQueue;
 }
@@ -58,7 +64,11 @@ public:
 // Makes the player of a screen: owner receives its posted events, name is the window caption.
 using ScreenPlayerFactory = std::function<std::unique_ptr<ScreenPlayer>(QObject* owner, const QString& name)>;
 
-// The real player on FFmpeg.
-std::unique_ptr<ScreenPlayer> MakeFFmpegScreenPlayer(QObject* owner, const QString& name);
+// The real player on FFmpeg; its sound goes to the engine audio returns (none when empty or
+// null).
+using AudioEngineSource = std::function<std::shared_ptr<sound::AudioEngine>()>;
+std::unique_ptr<ScreenPlayer> MakeFFmpegScreenPlayer(QObject* owner, const QString& name, AudioEngineSource audio);
+// Players on FFmpeg whose sound goes to the driver's default device, opened on first use.
+ScreenPlayerFactory FFmpegPlayersOn(context::DriverContext& ctx);
 
 }  // namespace zindo::screens

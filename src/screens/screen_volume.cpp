@@ -2,8 +2,7 @@
 
 #include <QFileInfo>
 
-#include "screens/screen_table.h"
-#include "screens/screen_window.h"
+#include "context/screen_table.h"
 
 namespace zindo::screens {
 
@@ -25,32 +24,22 @@ DuckFadeStep StepDuckFade(int current, int target, int step) {
     return {next, false};
 }
 
-namespace {
-
-template <typename F>
-void ForEachScreen(ScreenTable& screens, F&& f) {
-    for (int n = 0; n < kScreenSlots; ++n)
-        if (auto* form = dynamic_cast<TVLCForm*>(screens.at(n))) f(n, *form);
-}
-
-}  // namespace
-
-void DuckAllScreens(ScreenTable& screens, int dVol, int screen) {
+void DuckAllScreens(const context::ScreenTable& screens, int dVol, int screen) {
     if (dVol != -1) {
         bool masterExists = false;
-        ForEachScreen(screens, [&](int, TVLCForm& form) { masterExists = masterExists || form.Fader().IsDuckMaster; });
+        screens.forEach([&](int, context::ScreenWindowApi& peer) { masterExists = masterExists || peer.IsDuckMaster(); });
         if (masterExists) return;
     }
-    ForEachScreen(screens, [&](int n, TVLCForm& form) {
+    screens.forEach([&](int n, context::ScreenWindowApi& peer) {
         if (n == screen)
-            form.Fader().IsDuckMaster = true;
+            peer.SetDuckMaster(true);
         else
-            form.SetVolumeDuck(dVol);
+            peer.SetVolumeDuck(dVol);
     });
 }
 
-void SetVolumeAllScreens(ScreenTable& screens, int Vol) {
-    ForEachScreen(screens, [&](int, TVLCForm& form) { form.SetVolume(Vol); });
+void SetVolumeAllScreens(const context::ScreenTable& screens, int Vol) {
+    screens.forEach([&](int, context::ScreenWindowApi& peer) { peer.SetVolume(Vol); });
 }
 
 }  // namespace zindo::screens

@@ -1,13 +1,15 @@
 // Volume rules shared by the screen windows: the duck level a file name asks for, one step of
 // a duck fade, and the routines that duck or set the volume of every screen in a screen
-// table. Window thread only; holds no state of its own.
+// table (through the screens' peer interface). Window thread only; holds no state of its own.
 #pragma once
 
 #include <QString>
 
-namespace zindo::screens {
-
+namespace zindo::context {
 class ScreenTable;
+}
+
+namespace zindo::screens {
 
 // The duck level of a media path: when the path holds "-" and the file name begins with "-",
 // the two characters after it as a number ("00" gives 1, not a number gives duckDefault);
@@ -24,9 +26,9 @@ DuckFadeStep StepDuckFade(int current, int target, int step);
 
 // Ducks every screen but `screen` to dVol percent (screen becomes the duck master), or
 // restores them with dVol -1. A duck while some screen is already the master is ignored.
-void DuckAllScreens(ScreenTable& screens, int dVol, int screen);
+void DuckAllScreens(const context::ScreenTable& screens, int dVol, int screen);
 
 // SetVolume(Vol) on every existing screen.
-void SetVolumeAllScreens(ScreenTable& screens, int Vol);
+void SetVolumeAllScreens(const context::ScreenTable& screens, int Vol);
 
 }  // namespace zindo::screens

@@ -34,19 +34,18 @@ void MakeBlack(QWidget* w) {
 
 }  // namespace
 
-TVLCForm::TVLCForm(ScreenHost& host, common::Clock& clock) : TVLCForm(host, clock, ScreenPlayerFactory{}) {}
+TVLCForm::TVLCForm(context::DriverContext& ctx) : TVLCForm(ctx, ScreenPlayerFactory{}) {}
 
-TVLCForm::TVLCForm(ScreenHost& host, common::Clock& clock, ScreenPlayerFactory factory)
+TVLCForm::TVLCForm(context::DriverContext& ctx, ScreenPlayerFactory factory)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
-      host_(host),
-      clock_(clock),
+      ctx_(ctx),
+      clock_(ctx.clock),
       panel_(new QWidget(this)),
       layout_(*this, *panel_),
-      playback_(clock, std::move(factory),
+      playback_(ctx.clock, factory ? std::move(factory) : FFmpegPlayersOn(ctx),
                 {[this] { firstRunTimerTimer(); }, [this] { playingTimerTimer(); }, [this] { videoTimerTimer(); },
                  [this] { restartAfterRefit(); }}),
-      overlay_(clock, [this] { overlayChanged(); }) {
-    SeedScreenRandomOnce(clock_);
+      overlay_(ctx.clock, ctx.labelDefaults, [this] { overlayChanged(); }) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
@@ -84,13 +83,13 @@ TVLCForm::~TVLCForm() {
     const bool playerLeft = Player() != nullptr;
     playback_.Destroy();
     try {
-        host_.Log(QStringLiteral("ZND Form Destroy ") + QString::number(ScreenNumber()));
-        if (playerLeft) host_.Log(QStringLiteral("PLAYER STILL NON NIL??"));
-        host_.Log(QStringLiteral("Form Destroy Done ") + QString::number(ScreenNumber()));
+        ctx_.log.Line(QStringLiteral("ZND Form Destroy ") + QString::number(ScreenNumber()));
+        if (playerLeft) ctx_.log.Line(QStringLiteral("PLAYER STILL NON NIL??"));
+        ctx_.log.Line(QStringLiteral("Form Destroy Done ") + QString::number(ScreenNumber()));
     } catch (...) {
         // A log that cannot be written must not stop the window from going away.
     }
-    host_.Screens().clearIf(ScreenNumber(), this);
+    ctx_.screens.clearIf(ScreenNumber(), this);
 }
 
 void TVLCForm::setScreenNumber(int n) {
@@ -99,7 +98,7 @@ void TVLCForm::setScreenNumber(int n) {
 }
 
 void TVLCForm::setCaptionForNumber() {
-    const QString prefix = host_.State().VantorMode ? QStringLiteral("VNTSCREEN") : QStringLiteral("ZNDSCREEN");
+    const QString prefix = ctx_.modes.VantorMode ? QStringLiteral("VNTSCREEN") : QStringLiteral("ZNDSCREEN");
     setWindowTitle(prefix + QString::number(ScreenNumber()));
 }
 
@@ -107,21 +106,21 @@ QString TVLCForm::tracePrefix() const {
     return QStringLiteral("ZND: ") + QString::number(ScreenNumber()) + QStringLiteral("   ") + windowTitle();
 }
 
-bool TVLCForm::shuttingDown() const { return closing_ || host_.State().ShuttingDown; }
+bool TVLCForm::shuttingDown() const { return closing_ || ctx_.modes.ShuttingDown; }
 
 // ---------------------------------------------------------------- settings
 
 void TVLCForm::InitRoot(const QString& rootDir) {
-    host_.Log(QStringLiteral("Screen InitRoot ") + rootDir);
+    ctx_.log.Line(QStringLiteral("Screen InitRoot ") + rootDir);
     layout_.SetRoot(rootDir);
-    ScreenProcessState& process = host_.State();
+    context::DriverModes& process = ctx_.modes;
     process.CurrentGameName = rootDir;
-    host_.InitSoundSystemOnce();
+    ctx_.StartSound();
 }
 
 void TVLCForm::loadINISettings() {
-    host_.Log(QStringLiteral("Display Load Settings ") + QString::number(ScreenNumber()));
-    ScreenProcessState& process = host_.State();
+    ctx_.log.Line(QStringLiteral("Display Load Settings ") + QString::number(ScreenNumber()));
+    context::DriverModes& process = ctx_.modes;
     SettingsProcessKeys keys;
     if (!layout_.Load(process.VantorMode, keys)) {
         process.FirstRun = 1;
@@ -139,12 +138,12 @@ void TVLCForm::loadINISettings() {
 }
 
 bool TVLCForm::saveINISettings() {
-    host_.State().FirstRun = 0;
+    ctx_.modes.FirstRun = 0;
     return layout_.Save(DefaultVol);
 }
 
 void TVLCForm::startFirstRunTimer() {
-    if (host_.State().ConfigMode) return;
+    if (ctx_.modes.ConfigMode) return;
     playback_.startFirstRunTimer();
 }
 
@@ -155,7 +154,7 @@ void TVLCForm::firstRunTimerTimer() {
         showWindow();
     else
         hide();
-    if (!layout_.MediaDir.isEmpty()) host_.LoadGameSounds(layout_.MediaDir + QStringLiteral("ZNDSOUNDS/"));
+    if (!layout_.MediaDir.isEmpty()) ctx_.game.LoadSounds(layout_.MediaDir + QStringLiteral("ZNDSOUNDS/"));
 }
 
 // ---------------------------------------------------------------- geometry
@@ -203,7 +202,7 @@ void TVLCForm::PositionReset() {
         CustomScreenSize(layout_.CustomScreenSizeString);
     else
         layout_.ResetToSetupPosition();
-    host_.Log(QStringLiteral("Position Reset "));
+    ctx_.log.Line(QStringLiteral("Position Reset "));
 }
 
 void TVLCForm::SetWorkspace(int wWidth, int wHeight) {
@@ -253,7 +252,7 @@ void TVLCForm::hideWindow() { hide(); }
 void TVLCForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     common::DebugTrace(tracePrefix() + QStringLiteral(" Form Shown / Restored **"));
-    if (host_.State().VantorMode) {
+    if (ctx_.modes.VantorMode) {
         if (OpenGLPanel_) OpenGLPanel_->SetAlpha(255);
         FadeAlpha = 255;
         if (curMedia()) curMedia()->playcount = 1;
@@ -269,7 +268,7 @@ void TVLCForm::hideEvent(QHideEvent* event) {
 
 void TVLCForm::mousePressEvent(QMouseEvent* event) {
     const bool dragButton = event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton;
-    const ScreenProcessState& process = host_.State();
+    const context::DriverModes& process = ctx_.modes;
     if (dragButton && (!process.MouseDisabled || process.ConfigMode)) {
         dragging_ = true;
         dragOffset_px_ = event->globalPosition().toPoint() - windowRectPx().topLeft();
@@ -341,10 +340,10 @@ bool TVLCForm::event(QEvent* e) {
 
 void TVLCForm::closeOnRequest() {
     common::DebugTrace(tracePrefix() + QStringLiteral(" *** Recived Kill Msg from shutdown **"));
-    host_.State().ShuttingDown = true;
+    ctx_.modes.ShuttingDown = true;
     destroyPlayer();
     closing_ = true;
-    host_.Screens().clearIf(ScreenNumber(), this);
+    ctx_.screens.clearIf(ScreenNumber(), this);
     close();
 }
 
@@ -353,7 +352,7 @@ void TVLCForm::playerStateMessage(int state) {
     switch (playback_.OnState(state)) {
         case PlayerReport::CloseScreen: closeOnRequest(); break;
         case PlayerReport::ItemEnded:
-            if (ParentZnDHandle) ParentZnDHandle->ChildFrame(nullptr);
+            if (context::ScreenPeer* parent = parentScreen()) parent->ChildFrame(nullptr);
             VlcPlayerMediaPlayerEndReached();
             break;
         case PlayerReport::Playing:
@@ -393,7 +392,7 @@ void TVLCForm::playingTimerTimer() {
 void TVLCForm::addPlayList(const QString& mediaFolder, int Shuffle, int RestInterval, int plDefaultVol) {
     if (layout_.MediaDir.isEmpty()) return;  // no game yet: nothing to scan (never the working folder)
     auto list =
-        ScanPlayListFolder(layout_.MediaDir, mediaFolder, Shuffle, RestInterval, plDefaultVol, clock_.localNow());
+        ScanPlayListFolder(layout_.MediaDir, mediaFolder, Shuffle, RestInterval, plDefaultVol, clock_.localNow(), ctx_.random);
     if (list) PlayLists.append(std::move(list));
 }
 
@@ -407,7 +406,7 @@ bool TVLCForm::PlayListEx(const QString& PlayListname, const QString& PlayFileNa
                           int PlayType, int Seconds, const QString& /*special*/) {
     if (PlayType == definitions::paCustomFunc) {
         CustomJSONMsg(PlayListname);
-        if (!PlayFileName.isEmpty()) host_.PostToDriver(PlayFileName);
+        if (!PlayFileName.isEmpty()) ctx_.posting.PostToDriver(PlayFileName);
         return true;
     }
     if (!Player()) return false;  // a screen without media player ignores play requests
@@ -449,13 +448,13 @@ void TVLCForm::PlayVideoFile(const QString& PlayListName, const QString& VideoNa
     item->LoopVideo = VideoName != QLatin1String("NOLOOP");
     item->Volume = DefaultVol;
     UseCustomImg = true;
-    host_.Log(QStringLiteral("PlayVideo ") + QString::number(ScreenNumber()) + u' ' + PlayListName);
+    ctx_.log.Line(QStringLiteral("PlayVideo ") + QString::number(ScreenNumber()) + u' ' + PlayListName);
     queue_.DropWaiting();
     AddPlayMedia(std::move(item));
 }
 
 void TVLCForm::playtest() {
-    host_.State().ConfigMode = true;
+    ctx_.modes.ConfigMode = true;
     const QString file = common::ExePath() + QStringLiteral("ZindoPlayer.mp4");
     if (!common::FileExistsCI(file)) return;
     auto item = std::make_unique<TCurMedia>(DefaultVol);
@@ -472,8 +471,8 @@ void TVLCForm::playtest() {
 
 void TVLCForm::initTextoverlay() {
     if (overlay_.exists() || closing_) return;
-    overlay::RegisterGameFonts(layout_.MediaDir + QStringLiteral("FONTS/"));
-    const QString prefix = host_.State().VantorMode ? QStringLiteral("VNTOVERLAY") : QStringLiteral("ZNDOVERLAY");
+    ctx_.game.Fonts().Register(layout_.MediaDir + QStringLiteral("FONTS/"));
+    const QString prefix = ctx_.modes.VantorMode ? QStringLiteral("VNTOVERLAY") : QStringLiteral("ZNDOVERLAY");
     // A per-pixel translucent window of its own needs a compositing manager; without one the
     // screen draws the overlay over its picture.
     overlay_.create(layout_.MediaDir, prefix + QString::number(ScreenNumber()), geometry(), isVisible(),
@@ -505,13 +504,33 @@ void TVLCForm::SetPageNum(int PageNum, int Seconds, const QString& special) {
     overlay_.refresh();
 }
 
+// An "@" item hides the label overlay while it plays: a child screen's item hides its parent's
+// overlay when the parent has one.
 void TVLCForm::hideOverlayForItem(bool hide) {
-    TVLCForm* owner = this;
-    if (isChildScreen() && ParentZnDHandle && ParentZnDHandle->HasTextOverlay()) owner = ParentZnDHandle.data();
-    if (!owner->HasTextOverlay()) return;
-    if (owner != this) owner->overlayHiddenByChild_ = hide;
-    owner->overlay_.form()->HideDuringPlay(hide);
-    if (!hide && owner->ForceFocusOverlay) owner->overlay_.raise();
+    context::ScreenPeer* parent = isChildScreen() ? parentScreen() : nullptr;
+    if (parent && parent->HasTextOverlay()) {
+        parent->HideOverlayForChild(hide);
+        return;
+    }
+    hideOwnOverlay(hide);
+}
+
+void TVLCForm::HideOverlayForChild(bool hide) {
+    if (!HasTextOverlay()) return;
+    overlayHiddenByChild_ = hide;
+    hideOwnOverlay(hide);
+}
+
+void TVLCForm::hideOwnOverlay(bool hide) {
+    if (!HasTextOverlay()) return;
+    overlay_.form()->HideDuringPlay(hide);
+    if (!hide && ForceFocusOverlay) overlay_.raise();
+}
+
+context::ScreenPeer* TVLCForm::parentScreen() const {
+    if (!parentScreen_) return nullptr;
+    // The link lapses when the parent's slot no longer holds it (replaced or closed).
+    return ctx_.screens.at(ParentZnD) == parentScreen_ ? parentScreen_ : nullptr;
 }
 void TVLCForm::CustomJSONMsg(const QString&) {}
 
@@ -520,7 +539,7 @@ void TVLCForm::requestClose() {
         this,
         [this] {
             closing_ = true;
-            host_.Screens().clearIf(ScreenNumber(), this);  // a closing window takes no more commands
+            ctx_.screens.clearIf(ScreenNumber(), this);  // a closing window takes no more commands
             playback_.StopTimers();
             close();
         },

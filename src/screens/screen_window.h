@@ -18,9 +18,9 @@
 #include "screens/frame_path.h"
 #include "screens/play_queue.h"
 #include "screens/playlist.h"
-#include "screens/screen_api.h"
+#include "context/screen_api.h"
 #include "screens/screen_fader.h"
-#include "screens/screen_host.h"
+#include "context/driver_context.h"
 #include "screens/screen_layout.h"
 #include "screens/screen_overlay.h"
 #include "screens/screen_picture.h"
@@ -39,14 +39,15 @@ class TCustomVideoPanel;
 namespace zindo::screens {
 
 
-class TVLCForm : public QWidget, public ScreenWindowApi {
+class TVLCForm : public QWidget, public context::ScreenWindowApi {
     Q_OBJECT
 public:
-    // host is the driver's side of the screens (it must outlive the window).
-    TVLCForm(ScreenHost& host, common::Clock& clock);
+    // ctx is the driver's context (it must outlive the window): the screen table, modes,
+    // posting, the log, sound, the game and the clock.
+    explicit TVLCForm(context::DriverContext& ctx);
     // factory makes the media player when the settings file allows one (tests pass a
-    // scripted player); an empty factory means the FFmpeg player.
-    TVLCForm(ScreenHost& host, common::Clock& clock, ScreenPlayerFactory factory);
+    // scripted player); an empty factory means the FFmpeg player on the context's sound.
+    TVLCForm(context::DriverContext& ctx, ScreenPlayerFactory factory);
     ~TVLCForm() override;
 
     // --- ScreenWindowApi ---
@@ -105,7 +106,7 @@ public:
     const PlayQueue& Queue() const { return queue_; }
     ScreenFader& Fader() { return fader_; }
     const ScreenFader& Fader() const { return fader_; }
-    ScreenHost& Host() const { return host_; }
+    context::DriverContext& Context() const { return ctx_; }
     ScreenPicture& Picture() { return picture_; }
     const ScreenPicture& Picture() const { return picture_; }
     // The label overlay (its model exists once initTextoverlay ran).
@@ -159,7 +160,7 @@ public:
     std::function<void()> FMediaStopped;
 
     // --- Volume, ducking, fade-out ---
-    void SetVolumeDuck(int dVol);
+    void SetVolumeDuck(int dVol) override;
     void AudioDuckFade(int startVol, int EndVol, int VolStep);
     // Starts the timed fade-out (custom command FN 29): FT what happens at its end, FI the
     // tick interval in ms when above 30.
@@ -176,8 +177,15 @@ public:
     void StartPanelEffect(int EF, double IN, double ED);
     void StopPanelEffects(int EF);
     video::TCustomVideoPanel* OpenGLPanel() const { return OpenGLPanel_; }
+    // --- Peers: ducking, a child's frames and its "@" items ---
+    bool IsDuckMaster() const override { return fader_.IsDuckMaster; }
+    void SetDuckMaster(bool on) override { fader_.IsDuckMaster = on; }
     // A child's frame for this (parent) screen; nullptr when the child stopped.
-    void ChildFrame(const video::TVideoFrame* frame);
+    void ChildFrame(const video::TVideoFrame* frame) override;
+    void HideOverlayForChild(bool hide) override;
+    // The parent a child screen draws into, linked on its first play; null before, and once the
+    // parent's slot no longer holds that window.
+    context::ScreenPeer* parentScreen() const;
     void ClearPlayerPanel();
     // Still pictures are decoded off the window thread; they show once decoded. Pictures above
     // the size limit (kMaxPictureSide_px, kMaxPicturePixels) are refused with a log line.
@@ -208,7 +216,7 @@ public:
     uint64_t framesPainted() const { return framesPainted_; }
     // Stops the window's timers and marks it closing: called before it is handed to
     // deleteLater, so a replaced window does nothing more.
-    void retire();
+    void retire() override;
 
     // --- Fields ---
     int volume = 100;
@@ -232,7 +240,6 @@ public:
     bool drawVideoFrame = false;
     bool ClearBackgroundFlag = false;
     int FadeAlpha = 255;
-    QPointer<TVLCForm> ParentZnDHandle;
 
     PlayListCollection PlayLists;
 
@@ -274,6 +281,7 @@ private:
     // Hides (or shows again) the label overlay for the current item: the parent screen's on a
     // child screen when the parent has one.
     void hideOverlayForItem(bool hide);
+    void hideOwnOverlay(bool hide);
     void paintKeyed();
     // The window paints its own background (it is marked opaque): black, unless this paint
     // puts an opaque software video frame over the whole window anyway.
@@ -292,7 +300,7 @@ private:
     // A "ZNDALPHAS" or "ZNDOVERLAYS" file: the label overlay's frame picture.
     void assignOverlayPicture(const QString& playlist, const QString& fname);
 
-    ScreenHost& host_;
+    context::DriverContext& ctx_;
     common::Clock& clock_;
     QWidget* panel_;  // the video area (a child widget, freed with the window)
     ScreenLayout layout_;
@@ -308,6 +316,7 @@ private:
     uint64_t framesPainted_ = 0;
     int64_t lastVideoFrame_ms_ = -1000000;  // when the last video frame arrived
     bool closing_ = false;
+    context::ScreenWindowApi* parentScreen_ = nullptr;  // see parentScreen()
     bool overlayHiddenByChild_ = false;  // a child screen's "@" file hid this screen's overlay
     bool dragging_ = false;
     QPoint dragOffset_px_;

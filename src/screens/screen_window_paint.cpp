@@ -63,8 +63,8 @@ void TVLCForm::videoFrameMessage(uintptr_t frameId) {
         OpenGLPanelInit();
         if (OpenGLPanel_) OpenGLPanel_->UpdateFrame(frame->Frame);
         hasFrame = true;
-    } else if (ParentZnDHandle) {
-        ParentZnDHandle->ChildFrame(frame);
+    } else if (context::ScreenPeer* parent = parentScreen()) {
+        parent->ChildFrame(frame);
     } else {
         tellSoftwareFrameSize();  // a resized window gets pictures of its new size from the next one on
         if (frames_.CopyFrame(*frame, layout_.curRotation)) hasFrame = true;
@@ -266,7 +266,7 @@ void TVLCForm::assignCustomImg(const QString& fname) {
         [this, ticket](LoadedPicture loaded) {
             if (ticket != picture_.customTicket || closing_) return;
             picture_.CustomImgPending = false;
-            if (!loaded.error.isEmpty()) host_.Log(loaded.error);
+            if (!loaded.error.isEmpty()) ctx_.log.Line(loaded.error);
             if (loaded.image.isNull()) return;
             picture_.CustomImg = std::move(loaded.image);
             if (picture_.isAlphaPNGOnly) {
@@ -293,7 +293,7 @@ void TVLCForm::assignFramePNG(const QString& fname) {
         [=] { return LoadFramePicture(fname, window_px); },
         [this, ticket](LoadedPicture loaded) {
             if (ticket != picture_.frameTicket || closing_) return;
-            if (!loaded.error.isEmpty()) host_.Log(loaded.error);
+            if (!loaded.error.isEmpty()) ctx_.log.Line(loaded.error);
             if (loaded.image.isNull()) return;
             picture_.FramePNG = std::move(loaded.image);
             picture_.DrawFramePNG = true;

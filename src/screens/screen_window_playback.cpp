@@ -24,9 +24,9 @@ void TVLCForm::AddPlayMedia(std::unique_ptr<TCurMedia> newMedia) {
 
 // A child screen finds its parent on its first play and draws into it from then on.
 void TVLCForm::linkToParentScreen() {
-    if (!isChildScreen() || ParentZnDHandle) return;
-    if (auto* parent = dynamic_cast<TVLCForm*>(host_.Screens().at(ParentZnD)); parent && parent != this) {
-        ParentZnDHandle = parent;
+    if (!isChildScreen() || parentScreen()) return;
+    if (context::ScreenWindowApi* parent = ctx_.screens.at(ParentZnD); parent && parent != this) {
+        parentScreen_ = parent;
         Player()->SetZnDDriver(video::TZnDDriver::pdSoftware);
         hide();
     }
@@ -37,7 +37,7 @@ void TVLCForm::linkToParentScreen() {
 bool TVLCForm::showItemAsImage(TCurMedia& item, const QString& num, const QString& fileLower) {
     bool shownAsImage = false;
     if (item.isImage) {
-        host_.Log(QStringLiteral("PlayCustomImage ") + num + u' ' + fileLower);
+        ctx_.log.Line(QStringLiteral("PlayCustomImage ") + num + u' ' + fileLower);
         assignCustomImg(item.playfile);
         if (playback_.Playing()) Player()->Stop(true);  // its stop report ends the image item
         panel_->hide();
@@ -48,7 +48,7 @@ bool TVLCForm::showItemAsImage(TCurMedia& item, const QString& num, const QStrin
         shownAsImage = true;
     } else if ((picture_.DrawCustomImg || picture_.CustomImgPending) && layout_.ScreenState != 2 &&
                panel_->isHidden()) {
-        host_.Log(QStringLiteral("Restore CustomImage ") + num + u' ' + fileLower);
+        ctx_.log.Line(QStringLiteral("Restore CustomImage ") + num + u' ' + fileLower);
         panel_->show();
         const bool shaped = !picture_.alphaShape.isEmpty();
         picture_.DropCustomImage();
@@ -77,7 +77,7 @@ void TVLCForm::startItemOnPlayer(TCurMedia& item, const QString& num, const QStr
     } else {
         FadeAlpha = 255;
     }
-    host_.Log(QStringLiteral("VLC Sent Media ") + num + u' ' + fileLower);
+    ctx_.log.Line(QStringLiteral("VLC Sent Media ") + num + u' ' + fileLower);
     if (item.resume && item.curPosition > 0) {
         player->SeekPositionMS(item.curPosition);
         item.resume = false;
@@ -90,7 +90,7 @@ void TVLCForm::startItemOnPlayer(TCurMedia& item, const QString& num, const QStr
 void TVLCForm::playerOpenFailed() {
     TCurMedia* item = curMedia();
     if (!Player() || !item) return;
-    host_.Log(QStringLiteral("PlayMedia failed ") + QString::number(ScreenNumber()) + u' ' + item->playfile.toLower());
+    ctx_.log.Line(QStringLiteral("PlayMedia failed ") + QString::number(ScreenNumber()) + u' ' + item->playfile.toLower());
     Player()->Stop(false);
     if (item->isBackground) return;
     item->LoopVideo = false;
@@ -122,7 +122,7 @@ void TVLCForm::PlayMedia() {
     TCurMedia* item = queue_.TakeHead();
     // The log shows the path in lower case; the file itself is opened as found on disk.
     const QString fileLower = item->playfile.toLower();
-    host_.Log(QStringLiteral("PlayMedia ") + num + u' ' + fileLower);
+    ctx_.log.Line(QStringLiteral("PlayMedia ") + num + u' ' + fileLower);
     item->isImage = IsStillImageFile(fileLower);
 
     const bool shownAsImage = UseCustomImg && showItemAsImage(*item, num, fileLower);
@@ -132,7 +132,7 @@ void TVLCForm::PlayMedia() {
     queue_.curPriority = item->Priority;
 
     const int duck = DuckLevelFromPath(item->playfile, fader_.DuckDefault);
-    if (duck >= 0) DuckAllScreens(host_.Screens(), duck, ScreenNumber());
+    if (duck >= 0) DuckAllScreens(ctx_.screens, duck, ScreenNumber());
 
     // "@" in the path hides the label overlay for this item; an overlay hidden for an earlier
     // item shows again.
@@ -148,7 +148,7 @@ void TVLCForm::VlcPlayerMediaPlayerEndReached() {
         hideOverlayForItem(false);
     }
     if (fader_.CancelDuckFade()) playback_.stopVideoTimer();
-    if (fader_.IsDuckMaster) DuckAllScreens(host_.Screens(), -1, ScreenNumber());
+    if (fader_.IsDuckMaster) DuckAllScreens(ctx_.screens, -1, ScreenNumber());
     fader_.ResetDuck();
     playback_.stopPlayingTimer();
     if (isPlayListMode)
@@ -217,7 +217,7 @@ void TVLCForm::SetBackgroundFile(bool ClearFile) { queue_.SetBackground(ClearFil
 void TVLCForm::PlayListModeSkip(int skip) {
     if (!curMedia()) return;
     const QString name = curMedia()->playlist;
-    host_.Log(name + QStringLiteral(" Skip  ") + QString::number(skip));
+    ctx_.log.Line(name + QStringLiteral(" Skip  ") + QString::number(skip));
     TPlayList* list = getPlayList(name);
     if (!list) return;
     list->RestInterval = -1;
@@ -227,13 +227,13 @@ void TVLCForm::PlayListModeSkip(int skip) {
     else if (skip == 2)
         path = list->getNextFile();
     const QString fileName = path.isEmpty() ? QString() : QFileInfo(path).fileName();
-    host_.Log(name + QStringLiteral(" Playlist play  ") + fileName);
+    ctx_.log.Line(name + QStringLiteral(" Playlist play  ") + fileName);
     PlayListEx(name, fileName, DefaultVol, 1, definitions::paPlayListStep, 0, QString());
 }
 
 void TVLCForm::SendPlayerStatusMSG() {
     if (!SendPlayerStatus) return;
-    host_.PostToServer(PlayerStatusText(ScreenNumber(), VideoPlaying()));
+    ctx_.posting.PostToServer(PlayerStatusText(ScreenNumber(), VideoPlaying()));
 }
 
 void TVLCForm::JumpForward(int jPercent) {

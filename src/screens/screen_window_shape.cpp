@@ -24,7 +24,7 @@ void TVLCForm::loadShapeMask(const QString& fname) {
                         [this, ticket, fname](LoadedPicture loaded) {
                             if (ticket != picture_.maskTicket || closing_) return;
                             if (!loaded.error.isEmpty() || loaded.shape.isEmpty()) {
-                                if (!loaded.error.isEmpty()) host_.Log(loaded.error);
+                                if (!loaded.error.isEmpty()) ctx_.log.Line(loaded.error);
                                 removeShapeMask();
                                 return;
                             }

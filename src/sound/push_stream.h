@@ -5,7 +5,7 @@
 // its source in the engine's mixer and removes it when destroyed; it keeps the engine alive.
 //
 // Typical use by a player:
-//   auto s = PushStream::Create(DefaultAudioEngine(), channels);   // null: no sound, carry on without it
+//   auto s = PushStream::Create(engine, channels);   // null: no sound, carry on without it
 //   s->SetEndCallback([this] { /* queue vsEnded to the GUI thread */ });   // audio-only files
 //   s->Play();                                     // silent until data arrives
 //   s->Push(bytes, n);  ...  s->PushEnd();          // decode thread

@@ -197,15 +197,4 @@ void SoundSystem::ShutdownSound() {
     audio_initialised_ = false;
 }
 
-SoundSystem& ProcessSound() {
-    static SoundSystem sound;
-    return sound;
-}
-
-std::shared_ptr<AudioEngine> DefaultAudioEngine() {
-    SoundSystem& sound = ProcessSound();
-    if (!sound.audio_initialised()) sound.InitSoundSystem();
-    return sound.DefaultEngine();
-}
-
 }  // namespace zindo::sound

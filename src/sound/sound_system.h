@@ -1,7 +1,7 @@
-// The process's sound: the audio engine on the default device (which also carries the sound
-// of videos), the effect sounds of the running game and their positions in a 7.1 cabinet.
-// Every method runs on the GUI thread. The object owns its engines and the loaded sounds; the
-// media player reaches the default engine through DefaultAudioEngine().
+// The driver's sound: the audio engine on the default device (which also carries the sound of
+// videos), the effect sounds of the running game and their positions in a 7.1 cabinet. Every
+// method runs on the GUI thread. The object owns its engines and the loaded sounds; the driver
+// context holds the one instance and hands the default engine to the media players.
 #pragma once
 
 #include "sound/audio_engine.h"
@@ -88,11 +88,5 @@ private:
     std::vector<SoundEntry> sounds_;
     std::array<int, 10> ball_roll_{};  // index into sounds_ + 1; 0 = empty slot
 };
-
-// The process-wide sound system the dispatcher, the screens and the media players use.
-SoundSystem& ProcessSound();
-// The default engine of the process-wide sound system for push streams; starts the sound
-// system first when nothing has yet (GUI thread). Null when no output could be opened.
-std::shared_ptr<AudioEngine> DefaultAudioEngine();
 
 }  // namespace zindo::sound

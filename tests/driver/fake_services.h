@@ -4,17 +4,17 @@
 #include <memory>
 #include <vector>
 
-#include "driver/driver_services.h"
+#include "context/driver_services.h"
 #include "recording_screen.h"
-#include "screens/screen_table.h"
+#include "context/screen_table.h"
 
 namespace zindo::testing {
 using namespace zindo::driver;
 
 class FakeServices : public DriverServices {
 public:
-    FakeServices(screens::ScreenTable& t, QStringList* log) : table_(t), log_(log) {}
-    screens::ScreenWindowApi* CreateScreenWindow(int n) override {
+    FakeServices(context::ScreenTable& t, QStringList* log) : table_(t), log_(log) {}
+    context::ScreenWindowApi* CreateScreenWindow(int n) override {
         log_->append(QString("Create %1").arg(n));
         owned_.push_back(std::make_unique<RecordingScreen>(log_));
         owned_.back()->setScreenNumber(n);
@@ -32,7 +32,7 @@ public:
     bool scriptActive = false;
 
 private:
-    screens::ScreenTable& table_;
+    context::ScreenTable& table_;
     QStringList* log_;
     std::vector<std::unique_ptr<RecordingScreen>> owned_;
 };

@@ -4,12 +4,12 @@
 #include <QStringList>
 #include <stdexcept>
 
-#include "screens/screen_api.h"
+#include "context/screen_api.h"
 
 namespace zindo::testing {
 using namespace zindo::driver;
 
-class RecordingScreen : public screens::ScreenWindowApi {
+class RecordingScreen : public context::ScreenWindowApi {
 public:
     explicit RecordingScreen(QStringList* log) : log_(log) {}
     int ScreenNumber() const override { return n_; }

@@ -5,11 +5,11 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "driver/driver_services.h"
+#include "context/driver_services.h"
 #include "driver/message_types.h"
 #include "driver/dispatcher.h"
 #include "fake_services.h"
-#include "screens/screen_table.h"
+#include "context/screen_table.h"
 
 using namespace zindo;
 using namespace zindo::driver;
@@ -29,7 +29,7 @@ protected:
         d.ProcessJSONMsg(text, false);
         return log;
     }
-    screens::ScreenTable table;
+    context::ScreenTable table;
     QStringList log;
     FakeServices services;
     CommandDispatcher d;

@@ -14,7 +14,7 @@
 #include "driver/driver_window.h"
 #include "platform/endpoint.h"
 #include "recording_screen.h"
-#include "screens/screen_table.h"
+#include "context/screen_table.h"
 
 using namespace zindo;
 using namespace zindo::driver;
@@ -48,7 +48,7 @@ protected:
             screens.push_back(std::make_unique<RecordingScreen>(&calls));
             return screens.back().get();
         };
-        hooks.freeScreen = [](screens::ScreenWindowApi*) {};
+        hooks.freeScreen = [](context::ScreenWindowApi*) {};
     }
     void TearDown() override {
         common::SetLineLogClock(nullptr);

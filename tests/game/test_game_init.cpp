@@ -66,7 +66,7 @@ protected:
         return log;
     }
     common::ManualClock clock;
-    screens::ScreenTable table;
+    context::ScreenTable table;
     QStringList log;
     FakeServices services;
     driver::CommandDispatcher dispatcher;

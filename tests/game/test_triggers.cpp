@@ -9,7 +9,7 @@
 #include "common/line_log.h"
 #include "../support/null_screen.h"
 #include "game/trigger_engine.h"
-#include "game/delayed_fire.h"
+#include "definitions/delayed_fire.h"
 
 using namespace zindo;
 using namespace zindo::game;
@@ -109,7 +109,7 @@ protected:
     QTemporaryDir dir;
     common::ManualClock clock;
     SwitchTables tables;
-    screens::ScreenTable screens;
+    context::ScreenTable screens;
     RecordingScreen screen;
     RecordingHost host;
     TriggerEngine engine;

@@ -6,15 +6,15 @@
 #include <QStringList>
 
 #include "common/clock.h"
-#include "driver/driver_services.h"
+#include "context/driver_services.h"
 #include "screens/screen_factory.h"
-#include "screens/screen_host.h"
-#include "screens/screen_table.h"
+#include "context/driver_context.h"
+#include "context/screen_table.h"
 
 namespace zindo::testing {
 using namespace zindo::screens;
 
-class FactoryServices : public driver::DriverServices {
+class FactoryServices : public context::DriverServices {
 public:
     FactoryServices(ScreenHost& host, common::Clock& clock) : host_(host), clock_(clock) {}
     ScreenWindowApi* CreateScreenWindow(int n) override {

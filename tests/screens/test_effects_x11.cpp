@@ -21,7 +21,7 @@
 #include "../support/wait_for.h"
 #include "common/clock.h"
 #include "screen_test_support.h"
-#include "screens/screen_host.h"
+#include "context/driver_context.h"
 #include "screens/screen_window.h"
 #include "video/driver2_panel.h"
 #include "video/opengl_panel.h"

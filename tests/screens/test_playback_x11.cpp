@@ -18,8 +18,8 @@
 
 #include "common/clock.h"
 #include "screen_test_support.h"
-#include "screens/screen_process.h"
-#include "screens/screen_table.h"
+#include "context/driver_modes.h"
+#include "context/screen_table.h"
 #include "screens/screen_window.h"
 #include "video/opengl_panel.h"
 

@@ -11,8 +11,8 @@
 #include "common/clock.h"
 #include "scripted_player.h"
 #include "screen_test_support.h"
-#include "screens/screen_process.h"
-#include "screens/screen_table.h"
+#include "context/driver_modes.h"
+#include "context/screen_table.h"
 #include "screens/screen_window.h"
 
 namespace zindo::screens {

@@ -17,8 +17,8 @@
 #include "screen_test_support.h"
 #include "x11_support.h"
 #include "screens/screen_factory.h"
-#include "screens/screen_process.h"
-#include "screens/screen_table.h"
+#include "context/driver_modes.h"
+#include "context/screen_table.h"
 #include "screens/screen_window.h"
 
 namespace zindo::screens {

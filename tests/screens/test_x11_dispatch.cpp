@@ -9,8 +9,8 @@
 #include "factory_services.h"
 #include "screen_test_support.h"
 #include "screens/screen_factory.h"
-#include "screens/screen_process.h"
-#include "screens/screen_table.h"
+#include "context/driver_modes.h"
+#include "context/screen_table.h"
 #include "screens/screen_window.h"
 #include "x11_support.h"
 

@@ -2,11 +2,11 @@
 // from it and override only what they watch.
 #pragma once
 
-#include "screens/screen_api.h"
+#include "context/screen_api.h"
 
 namespace zindo::testing {
 
-class NullScreen : public screens::ScreenWindowApi {
+class NullScreen : public context::ScreenWindowApi {
 public:
     int ScreenNumber() const override { return number_; }
     void setScreenNumber(int n) override { number_ = n; }

@@ -1,6 +1,6 @@
 // SwitchTables: the last reported value of every table switch, seven letters by 2025 numbers.
-// One process-wide instance lives for the whole run of the driver and is never reset (a new
-// game starts with the values the previous one left). Driver window thread only.
+// The driver context holds the one instance for the whole run of the driver; it is never reset
+// (a new game starts with the values the previous one left). Driver window thread only.
 #pragma once
 
 #include <QChar>
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace zindo::game {
+namespace zindo::definitions {
 
 class SwitchTables {
 public:
@@ -26,13 +26,9 @@ public:
     // The stored value; nullopt for a letter without a table or a number out of range.
     std::optional<uint8_t> Value(QChar letter, int number) const;
 
-    void ClearAll() { tables_ = {}; }  // tests only; the driver never resets its tables
 
 private:
     std::array<std::array<uint8_t, kSwitches>, kLetters> tables_{};
 };
 
-// The driver's process-wide tables.
-SwitchTables& ProcessSwitchTables();
-
-}  // namespace zindo::game
+}  // namespace zindo::definitions

@@ -1,6 +1,6 @@
-#include "game/switch_tables.h"
+#include "definitions/switch_tables.h"
 
-namespace zindo::game {
+namespace zindo::definitions {
 
 int SwitchTables::LetterIndex(QChar letter) {
     switch (letter.unicode()) {
@@ -28,9 +28,4 @@ std::optional<uint8_t> SwitchTables::Value(QChar letter, int number) const {
     return tables_[static_cast<size_t>(t)][static_cast<size_t>(number)];
 }
 
-SwitchTables& ProcessSwitchTables() {
-    static SwitchTables tables;
-    return tables;
-}
-
-}  // namespace zindo::game
+}  // namespace zindo::definitions

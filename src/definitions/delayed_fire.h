@@ -8,25 +8,25 @@
 
 #include "definitions/game_definitions.h"
 
-namespace zindo::game {
+namespace zindo::definitions {
 
 class DelayedFires {
 public:
-    void Add(definitions::TZndEvent* record) { records_.push_back(record); }
+    void Add(TZndEvent* record) { records_.push_back(record); }
     // Forgets every pending firing without touching the records (call it when the definitions
     // that hold them are freed, before or after).
     void Clear();
 
     // One timer tick of interval_ms: from last to first, FireDelayMS -= interval_ms; a record
     // whose count went below 0 is taken off the list, its FireDelayMS set to 0, and fired.
-    void Tick(int interval_ms, const std::function<void(definitions::TZndEvent&)>& fire);
+    void Tick(int interval_ms, const std::function<void(TZndEvent&)>& fire);
 
     bool empty() const { return records_.empty(); }
     size_t size() const { return records_.size(); }
-    const std::vector<definitions::TZndEvent*>& records() const { return records_; }
+    const std::vector<TZndEvent*>& records() const { return records_; }
 
 private:
-    std::vector<definitions::TZndEvent*> records_;
+    std::vector<TZndEvent*> records_;
 };
 
-}  // namespace zindo::game
+}  // namespace zindo::definitions

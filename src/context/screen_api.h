@@ -1,16 +1,37 @@
-// The operations the command dispatcher and the driver core call on a screen window.
-// TVLCForm implements them; tests put a recording double behind the same interface.
-// Window thread only.
+// A screen window as the rest of the driver sees it: ScreenPeer is what screens ask of one
+// another (ducking, a child's frames, a parent's label overlay), ScreenWindowApi adds the
+// operations the command dispatcher and game start-up call. TVLCForm implements both; tests put
+// a recording double behind them. Window thread only.
 #pragma once
 
 #include <QString>
 #include <cstdint>
 
-namespace zindo::screens {
+namespace zindo::video {
+struct TVideoFrame;
+}
 
-class ScreenWindowApi {
+namespace zindo::context {
+
+class ScreenPeer {
 public:
-    virtual ~ScreenWindowApi() = default;
+    virtual ~ScreenPeer() = default;
+
+    // Ducking: one screen at a time is the master whose sound the others duck under.
+    virtual bool IsDuckMaster() const { return false; }
+    virtual void SetDuckMaster(bool /*on*/) {}
+    virtual void SetVolumeDuck(int /*dVol*/) {}
+    virtual void SetVolume(int vol) = 0;
+
+    // Child screens: a child draws its pictures into its parent (nullptr when the child's item
+    // ended) and may hide the parent's label overlay while its "@" item plays.
+    virtual void ChildFrame(const video::TVideoFrame* /*frame*/) {}
+    virtual bool HasTextOverlay() const = 0;
+    virtual void HideOverlayForChild(bool /*hide*/) {}
+};
+
+class ScreenWindowApi : public ScreenPeer {
+public:
 
     virtual int ScreenNumber() const = 0;
     virtual void setScreenNumber(int n) = 0;
@@ -35,7 +56,6 @@ public:
     virtual void pause() = 0;
     virtual void resume() = 0;
     virtual void stop() = 0;
-    virtual void SetVolume(int vol) = 0;
     virtual void SetCurrentVolume(int vol) = 0;
     virtual void SetLengthSeconds(int StopSec) = 0;
     virtual void SetLoop(bool LoopMode) = 0;
@@ -43,7 +63,6 @@ public:
 
     // Label overlay and custom commands.
     virtual void initTextoverlay() = 0;
-    virtual bool HasTextOverlay() const = 0;
     virtual void AddLabel(const QString& Labelname, const QString& Fontname, int Size, int Lcolor, int angle,
                           int xAlign, int YAlign, int xMargin, int yMargin, int PageNum, int lVis) = 0;
     virtual void SetLabel(const QString& Labelname, const QString& lCaption, int lVisible, const QString& Special) = 0;
@@ -54,6 +73,8 @@ public:
     // close itself (the 12345 request, handled later on the event loop).
     virtual void destroyPlayer() = 0;
     virtual void requestClose() = 0;
+    // A window taken out of its slot stops its timers and hides at once; it is deleted later.
+    virtual void retire() {}
 
     // Used by game initialisation (screen modes, custom geometry). Defaults do nothing so
     // test doubles need not implement them.
@@ -69,4 +90,4 @@ public:
     virtual void setTransparent(bool /*on*/) {}
 };
 
-}  // namespace zindo::screens
+}  // namespace zindo::context

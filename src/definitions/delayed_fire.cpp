@@ -1,13 +1,13 @@
-#include "game/delayed_fire.h"
+#include "definitions/delayed_fire.h"
 
-namespace zindo::game {
+namespace zindo::definitions {
 
 void DelayedFires::Clear() { records_.clear(); }  // never touches the records: they may be gone
 
-void DelayedFires::Tick(int interval_ms, const std::function<void(definitions::TZndEvent&)>& fire) {
+void DelayedFires::Tick(int interval_ms, const std::function<void(TZndEvent&)>& fire) {
     for (size_t i = records_.size(); i-- > 0;) {
         if (i >= records_.size()) continue;  // a firing shortened the list
-        definitions::TZndEvent* r = records_[i];
+        TZndEvent* r = records_[i];
         r->FireDelayMS -= interval_ms;
         if (r->FireDelayMS >= 0) continue;
         // Off the list before firing, so whatever the firing does, the record is not seen again.
@@ -17,4 +17,4 @@ void DelayedFires::Tick(int interval_ms, const std::function<void(definitions::T
     }
 }
 
-}  // namespace zindo::game
+}  // namespace zindo::definitions
