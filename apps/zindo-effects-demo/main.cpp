@@ -57,14 +57,15 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
 
-    zindo::screens::ScreenHost host;
-    zindo::screens::TVLCForm screen(host, zindo::common::SystemClock());
+    // The context deletes the screen window in its table when it goes, on every way out.
+    zindo::context::DriverContext ctx(zindo::common::SystemClock());
+    zindo::screens::TVLCForm& screen = *new zindo::screens::TVLCForm(ctx);
+    ctx.screens.set(0, &screen);
     screen.setScreenNumber(0);
     screen.InitRoot("Demo");
     screen.loadINISettings();
     screen.SetScreenEx(0, 0, 640, 360, 0);
     screen.addPlayList("clips", 0, 0, 100);
-    host.Screens().set(0, &screen);
     if (!screen.PlayListEx("clips", QFileInfo(video).fileName(), 100, 1, zindo::definitions::paLoop, 0, QString())) return 1;
     RunEventsFor(1500);
     zindo::video::TCustomVideoPanel* panel = screen.OpenGLPanel();
@@ -87,6 +88,5 @@ int main(int argc, char** argv) {
         std::printf("%s\n", qPrintable(file));
         screen.StopPanelEffects(0);
     }
-    host.Screens().set(0, nullptr);
     return saved == 11 ? 0 : 1;
 }

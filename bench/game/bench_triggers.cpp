@@ -11,6 +11,8 @@
 
 #include "common/clock.h"
 #include "../../tests/support/null_screen.h"
+#include "context/driver_context.h"
+#include "context/driver_services.h"
 #include "game/trigger_engine.h"
 
 using namespace zindo;
@@ -23,13 +25,20 @@ const char kLetters[] = {'D', 'E', 'G', 'L', 'M', 'S', 'W'};
 // A screen that refuses every play quickly, so the figure is matching, not media.
 using RefusingScreen = zindo::testing::NullScreen;
 
-class QuietHost : public game::TriggerFiringHost {
+// The driver core as firing sees it, doing nothing.
+class QuietServices : public context::DriverServices {
 public:
     void PlaySoundTrigger(const QString&, const QString&, int) override { ++sounds; }
-    void AddDelayedFire(definitions::TZndEvent*) override {}
-    void AppendMemo(const QString&) override { ++memoLines; }
-    bool DebugMemo() const override { return false; }
-    long sounds = 0, memoLines = 0;
+    context::ScreenWindowApi* CreateScreenWindow(int) override { return nullptr; }
+    void RunInitBatch(const QString&) override {}
+    void PlayPositionalSound(const QString&, int, int, int, int, const QString&) override {}
+    void B2SInitMsg(const QString&, const QString&) override {}
+    bool GameScriptActive() const override { return false; }
+    void ScriptSendMsg(const QString&) override {}
+    void EnableMsgQTimer() override {}
+    void ProcessJSONMsg(const QString&, bool) override {}
+    void CloseAllDisplays() override {}
+    long sounds = 0;
 };
 
 struct SwitchRef {
@@ -86,12 +95,14 @@ bool measure(int records, int switches, int calls, GameFigures& out) {
     }
     common::Clock& clock = common::SystemClock();
     definitions::TZndInterface defs(root, clock);
-    definitions::SwitchTables tables;
-    context::ScreenTable screens;
+    context::DriverContext ctx(clock);
+    definitions::SwitchTables& tables = ctx.switches;
     RefusingScreen screen;
-    screens.set(2, &screen);
-    QuietHost host;
-    game::TriggerEngine engine(host, clock, tables, screens);
+    ctx.screens.set(2, &screen);
+    long memoLines = 0;
+    ctx.log.toMemo = [&memoLines](const QString&) { ++memoLines; };
+    QuietServices services;
+    game::TriggerEngine engine(ctx, services);
 
     // The sequence of reports: switches the game names, values flipping between 0 and 1.
     std::mt19937 rng(11);
@@ -132,7 +143,7 @@ bool measure(int records, int switches, int calls, GameFigures& out) {
         for (const auto& e : defs.tEvents) {
             if (!e->eSwitchALL.contains(key) || !engine.ConditionsHold(*e)) continue;
             engine.FireEvent(*e, false);
-            host.AppendMemo(QStringLiteral("****Fired:   ") + e->Des);
+            ctx.log.Memo(QStringLiteral("****Fired:   ") + e->Des);
         }
     };
 
@@ -141,6 +152,7 @@ bool measure(int records, int switches, int calls, GameFigures& out) {
     out.recordsPerSwitch = double(named) / double(checked);
     out.scanRate = callsPerSecond(std::max(200, 10000000 / records), scanned);
     out.rate = callsPerSecond(calls, indexed);
+    ctx.screens.set(2, nullptr);
     return true;
 }
 

@@ -154,14 +154,14 @@ Anim10 MeasureAnim10(int seconds) {
 // Process CPU seconds of a software screen playing a 1080p30 file for `seconds`, with or
 // without ten animating labels drawn over its picture.
 double ScreenCpu(bool overlay, int seconds) {
-    static zindo::screens::ScreenHost host;
-    auto screen = std::make_unique<zindo::screens::TVLCForm>(host, zindo::common::SystemClock());
+    static zindo::context::DriverContext ctx(zindo::common::SystemClock());
+    auto screen = std::make_unique<zindo::screens::TVLCForm>(ctx);
     screen->setScreenNumber(2);
     screen->InitRoot(QStringLiteral("Game"));
     screen->loadINISettings();
     screen->SetScreenEx(0, 0, kW, kH, 0);
     screen->addPlayList(QStringLiteral("Loop"), 0, 0, 100);
-    host.Screens().set(2, screen.get());
+    ctx.screens.set(2, screen.get());
     if (overlay) {
         screen->initTextoverlay();
         AddTenAnimatedLabels(
@@ -182,7 +182,7 @@ double ScreenCpu(bool overlay, int seconds) {
     std::printf("hooking %s: %llu frames painted, %.2f s CPU\n", overlay ? "with overlay" : "plain",
                 static_cast<unsigned long long>(screen->framesPainted()), cpu);
     screen->destroyPlayer();
-    host.Screens().set(2, nullptr);
+    ctx.screens.set(2, nullptr);
     return cpu;
 }
 

@@ -74,13 +74,19 @@ void Print(const QByteArray& name, double value, const char* unit) {
 }
 
 // The driver side of the measured screens.
-ScreenHost g_screenHost;
+context::DriverContext& Context() {
+    static context::DriverContext ctx(common::SystemClock());
+    return ctx;
+}
 
 class NoServices : public context::DriverServices {
 public:
-    ScreenWindowApi* CreateScreenWindow(int) override { return nullptr; }
+    context::ScreenWindowApi* CreateScreenWindow(int) override { return nullptr; }
     void RunInitBatch(const QString&) override {}
     void PlayPositionalSound(const QString&, int, int, int, int, const QString&) override {}
+    void PlaySoundTrigger(const QString&, const QString&, int) override {}
+    void ProcessJSONMsg(const QString&, bool) override {}
+    void CloseAllDisplays() override {}
     void B2SInitMsg(const QString&, const QString&) override {}
     bool GameScriptActive() const override { return false; }
     void ScriptSendMsg(const QString&) override {}
@@ -88,13 +94,13 @@ public:
 };
 
 std::unique_ptr<TVLCForm> MakeScreen(int n, QRect where, const QStringList& lists) {
-    auto f = std::make_unique<TVLCForm>(g_screenHost, common::SystemClock());
+    auto f = std::make_unique<TVLCForm>(Context());
     f->setScreenNumber(n);
     f->InitRoot(QStringLiteral("Game"));
     f->loadINISettings();
     f->SetScreenEx(where.x(), where.y(), where.width(), where.height(), 0);
     for (const QString& l : lists) f->addPlayList(l, 0, 0, 100);
-    g_screenHost.Screens().set(n, f.get());
+    Context().screens.set(n, f.get());
     return f;
 }
 
@@ -144,7 +150,7 @@ void ThreeScreens(const QString& game) {
     Print("screens3.cpu_vs_ffmpeg_bgra", ffmpegBgraCpu > 0 ? playCpu / ffmpegBgraCpu : 0, "ratio");
     Print("screens3.rss_mb", PeakRssMb(), "MB");
     for (auto& s : screens) s->destroyPlayer();
-    for (int n = 0; n < 3; ++n) g_screenHost.Screens().set(n, nullptr);
+    for (int n = 0; n < 3; ++n) Context().screens.set(n, nullptr);
 }
 
 bool MakeLatencyClips(const QString& game) {
@@ -163,7 +169,7 @@ bool MakeLatencyClips(const QString& game) {
 void Latency(int n, const char* prefix) {
     auto screen = MakeScreen(n, QRect(0, 400, 640, 360), {QStringLiteral("lat0"), QStringLiteral("lat1")});
     NoServices services;
-    driver::CommandDispatcher dispatcher(g_screenHost.Screens(), services);
+    driver::CommandDispatcher dispatcher(Context().screens, services);
     std::vector<double> ms;
     for (int i = 0; i < 51; ++i) {
         const QString text =
@@ -178,7 +184,7 @@ void Latency(int n, const char* prefix) {
         RunEventsFor(150);
     }
     screen->destroyPlayer();
-    g_screenHost.Screens().set(n, nullptr);
+    Context().screens.set(n, nullptr);
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
     std::fprintf(stderr, "%s slowest:", prefix);

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
         f.open(QIODevice::WriteOnly);
     }
     const QDateTime now = QDateTime::currentDateTime();
+    std::mt19937 shuffle;
     constexpr int kRounds = 7;
 
     size_t listed = 0;
@@ -61,11 +62,11 @@ int main(int argc, char** argv) {
     });
     int accepted = 0;
     const double scanMs = MedianMs(kRounds, [&] {
-        auto pl = zindo::screens::ScanPlayListFolder(game, QStringLiteral("attract"), 0, 2, 100, now);
+        auto pl = zindo::screens::ScanPlayListFolder(game, QStringLiteral("attract"), 0, 2, 100, now, shuffle);
         accepted = pl ? pl->MediaCount : -1;
     });
     const double shuffleMs = MedianMs(kRounds, [&] {
-        auto pl = zindo::screens::ScanPlayListFolder(game, QStringLiteral("attract"), 1, 2, 100, now);
+        auto pl = zindo::screens::ScanPlayListFolder(game, QStringLiteral("attract"), 1, 2, 100, now, shuffle);
     });
 
     std::printf("folder of %zu files, %d accepted, locale %s, median of %d rounds\n", listed, accepted,

@@ -1,6 +1,7 @@
 // The driver's log section: lines for the line log file (its settings are process-wide and set
-// once at start) and for the debug view of the main window, which exists only while the
-// "ZNDDEBUG.TXT" marker switched it on. A section of the driver context; window thread only.
+// once at start) and for the debug view of the main window, which shows them only while the
+// "ZNDDEBUG.TXT" marker switched it on (DebugMemo; callers test it before composing lines that
+// only the view would read). A section of the driver context; window thread only.
 #pragma once
 
 #include <QString>
@@ -12,9 +13,9 @@ class DriverLog {
 public:
     // A line for the line log (written only while the log is switched on).
     void Line(const QString& text) const;
-    // A line for the debug view; nothing while it is off.
+    // A line for the debug view (the view drops it while it is off).
     void Memo(const QString& text) const {
-        if (DebugMemo && toMemo) toMemo(text);
+        if (toMemo) toMemo(text);
     }
 
     bool DebugMemo = false;  // the debug view is on

@@ -68,7 +68,10 @@ TMainDisplayForm::TMainDisplayForm(QStringList args, context::DriverContext& ctx
     // A screen's "CustomFunc" play and game start-up hand texts to the intake like received
     // ones; the debug view shows what the parts report.
     ctx_.posting.toDriver = [this](const QString& text) { SendSelfZnDMSG(text); };
-    ctx_.log.toMemo = [this](const QString& line) { Memo1->appendPlainText(line); };
+    ctx_.log.toMemo = [this](const QString& line) {
+        // The debug view exists to be read: without it, lines would only pile up and cost time.
+        if (ctx_.log.DebugMemo) Memo1->appendPlainText(line);
+    };
 }
 
 TMainDisplayForm::~TMainDisplayForm() {

@@ -87,7 +87,7 @@ void TriggerEngine::FireEvent(definitions::TZndEvent& record, bool immediate) {
                                             record.PlayType, record.Length, QString());
     if (started) {
         common::LogLine(QStringLiteral("B2S Event Fired ** ") + record.Des);
-        ctx_.log.Memo(QStringLiteral("PlayFile: ") + record.Des);
+        if (ctx_.log.DebugMemo) ctx_.log.Memo(QStringLiteral("PlayFile: ") + record.Des);
     }
     record.LastPlayed_ms = now_ms;
 }

@@ -1,19 +1,24 @@
-// A DriverServices double: screen windows are RecordingScreens put into the given table.
+// A DriverServices double: screen windows are RecordingScreens put into the given table (and
+// taken out again when the double goes); every other call is logged, and command texts go to
+// processJSON when a test sets it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "context/driver_services.h"
-#include "recording_screen.h"
 #include "context/screen_table.h"
+#include "recording_screen.h"
 
 namespace zindo::testing {
-using namespace zindo::driver;
 
-class FakeServices : public DriverServices {
+class FakeServices : public context::DriverServices {
 public:
     FakeServices(context::ScreenTable& t, QStringList* log) : table_(t), log_(log) {}
+    ~FakeServices() override {
+        for (const auto& s : owned_) table_.clearIf(s->ScreenNumber(), s.get());
+    }
     context::ScreenWindowApi* CreateScreenWindow(int n) override {
         log_->append(QString("Create %1").arg(n));
         owned_.push_back(std::make_unique<RecordingScreen>(log_));
@@ -25,11 +30,20 @@ public:
     void PlayPositionalSound(const QString& ns, int x, int y, int z, int v, const QString& sp) override {
         log_->append(QString("Sound %1 %2 %3 %4 %5 %6").arg(ns).arg(x).arg(y).arg(z).arg(v).arg(sp));
     }
+    void PlaySoundTrigger(const QString& n, const QString& p, int v) override {
+        log_->append(QString("ssf %1 %2 %3").arg(n, p).arg(v));
+    }
     void B2SInitMsg(const QString& tn, const QString& rn) override { log_->append("B2SInit " + tn + "|" + rn); }
     bool GameScriptActive() const override { return scriptActive; }
     void ScriptSendMsg(const QString& m) override { log_->append("Script " + m); }
     void EnableMsgQTimer() override { log_->append("EnableTimer"); }
+    void ProcessJSONMsg(const QString& text, bool force) override {
+        if (processJSON) processJSON(text, force);
+    }
+    void CloseAllDisplays() override { log_->append("CloseAllDisplays"); }
+
     bool scriptActive = false;
+    std::function<void(const QString& text, bool force)> processJSON;
 
 private:
     context::ScreenTable& table_;

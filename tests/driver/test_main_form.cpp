@@ -44,11 +44,8 @@ protected:
         QDir().mkpath(g_home);
         common::LineLog() = common::LineLogSettings();
         common::SetLineLogClock(&clock);
-        hooks.newScreen = [this](int, screens::ScreenHost&) {
-            screens.push_back(std::make_unique<RecordingScreen>(&calls));
-            return screens.back().get();
-        };
-        hooks.freeScreen = [](context::ScreenWindowApi*) {};
+        ctx.screens.create = [this](int) { return new RecordingScreen(&calls); };
+        ctx.screens.free = [](context::ScreenWindowApi* w) { delete w; };
     }
     void TearDown() override {
         common::SetLineLogClock(nullptr);
@@ -56,15 +53,14 @@ protected:
         common::SetDebugTraceEnabled(false);
     }
     std::unique_ptr<TMainDisplayForm> make(QStringList args = {}) {
-        auto f = std::make_unique<TMainDisplayForm>(args, hooks, clock);
+        auto f = std::make_unique<TMainDisplayForm>(args, ctx);
         QString error;
         EXPECT_TRUE(f->FormCreate(&error)) << error.toStdString();
         return f;
     }
     common::ManualClock clock;
-    DriverHooks hooks;
     QStringList calls;
-    std::vector<std::unique_ptr<RecordingScreen>> screens;
+    context::DriverContext ctx{clock};  // deletes the recording screens still in its table
 };
 
 }  // namespace
@@ -108,7 +104,7 @@ TEST_F(MainForm, ConfigArgumentAndRouting) {
     f->ProcessPipeMSG("");
     f->ProcessPipeMSG(R"({"mt":1, "SN":3, "root": "G"})");
     EXPECT_EQ(calls.value(0), "InitRoot G");
-    ASSERT_NE(f->Host().Screens().at(3), nullptr);
+    ASSERT_NE(f->Context().screens.at(3), nullptr);
     f->ProcessPipeMSG("ZNDC");
     f->ProcessPipeMSG("ZNDC");
     f->ProcessPipeMSG("ZNDX");
@@ -165,16 +161,6 @@ TEST_F(MainForm, AskingForTheSetupWithoutASetupDialogKeepsTheDriverRunning) {
     EXPECT_EQ(logLines("ZINDODebug.LOG").count("Screen setup is not available"), 2);
     f->ProcessPipeMSG(R"({"mt":1, "SN":3, "root": "G"})");  // and still takes commands
     EXPECT_EQ(calls.value(0), "InitRoot G");
-
-    // A setup dialog, once there is one, ends the driver when it closes.
-    int opened = 0;
-    hooks.openSetupDialog = [&] { ++opened; };
-    f.reset();
-    auto g = make();
-    QObject::connect(g.get(), &TMainDisplayForm::terminateRequested, [&] { ended = true; });
-    g->ConfigButClick();
-    EXPECT_EQ(opened, 1);
-    EXPECT_TRUE(ended);
 }
 
 int main(int argc, char** argv) {

@@ -9,6 +9,7 @@
 #include "common/clock.h"
 #include "common/paths.h"
 #include "common/line_log.h"
+#include "context/driver_context.h"
 #include "game/game_init.h"
 #include "driver/dispatcher.h"
 #include "../driver/fake_services.h"
@@ -28,26 +29,11 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-class Host : public B2SHost {
-public:
-    Host(driver::CommandDispatcher& d, QStringList* log) : d_(d), log_(log) {}
-    void ProcessJSONMsg(const QString& text, bool force) override { d_.ProcessJSONMsg(text, force); }
-    void CloseAllDisplays() override { log_->append("CloseAllDisplays"); }
-    void SendSelfZnDMSG(const QString& text) override { log_->append("self " + text); }
-    bool VantorMode() const override { return false; }
-    void EnableMsgQTimer() override {}
-    void AppendMemo(const QString&) override {}
-    bool DebugMemo() const override { return false; }
-    void PlaySoundTrigger(const QString& n, const QString& p, int v) override { log_->append(QString("ssf %1 %2 %3").arg(n, p).arg(v)); }
-
-private:
-    driver::CommandDispatcher& d_;
-    QStringList* log_;
-};
-
 class GameStart : public ::testing::Test {
 protected:
-    GameStart() : services(table, &log), dispatcher(table, services), host(dispatcher, &log), b2s(host, clock, table, switches) {
+    GameStart() : ctx(clock), services(ctx.screens, &log), dispatcher(ctx.screens, services), b2s(ctx, services) {
+        services.processJSON = [this](const QString& text, bool force) { dispatcher.ProcessJSONMsg(text, force); };
+        ctx.posting.toDriver = [this](const QString& text) { log.append("self " + text); };
         game = common::ExePath() + "ZNDVideos/RomName";
         QDir(game).removeRecursively();
         QDir(common::ExePath() + "ZNDVideos/Other").removeRecursively();
@@ -66,12 +52,10 @@ protected:
         return log;
     }
     common::ManualClock clock;
-    context::ScreenTable table;
+    context::DriverContext ctx;
     QStringList log;
     FakeServices services;
     driver::CommandDispatcher dispatcher;
-    Host host;
-    SwitchTables switches;
     GameInit b2s;
     QString game;
 };
@@ -93,7 +77,7 @@ TEST_F(GameStart, RomNameWinsAndTheWholeGameStarts) {
         "self *D0=1"};
     EXPECT_EQ(calls, want);
     EXPECT_TRUE(b2s.B2SReady());
-    ASSERT_NE(b2s.Definitions(), nullptr);
+    ASSERT_NE(ctx.game.Definitions(), nullptr);
 
     // The same game again (other letter case) changes nothing; another game closes everything.
     EXPECT_TRUE(run([&] { b2s.B2SInitMsg("", "ROMNAME"); }).isEmpty());
@@ -127,7 +111,7 @@ TEST_F(GameStart, AHoldDelaysTheScreensButNotTheRest) {
 
 TEST_F(GameStart, TriggerDataStoresValuesAndFires) {
     EXPECT_TRUE(run([&] { b2s.HandleTriggerData("*W25=1"); }).isEmpty());  // before any game
-    EXPECT_FALSE(switches.Value(u'W', 25).value_or(0));
+    EXPECT_FALSE(ctx.switches.Value(u'W', 25).value_or(0));
     b2s.B2SInitMsg("", "RomName");
     struct Case {
         const char* text;
@@ -142,9 +126,9 @@ TEST_F(GameStart, TriggerDataStoresValuesAndFires) {
         {"*=5", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(run([&] { b2s.HandleTriggerData(c.text); }), c.calls) << c.text;
-    EXPECT_EQ(switches.Value(u'W', 25), 0);
+    EXPECT_EQ(ctx.switches.Value(u'W', 25), 0);
     b2s.HandleTriggerData("*W25=7");
-    EXPECT_EQ(switches.Value(u'W', 25), 7);
+    EXPECT_EQ(ctx.switches.Value(u'W', 25), 7);
 }
 
 int main(int argc, char** argv) {

@@ -9,7 +9,8 @@
 #include "common/line_log.h"
 #include "../support/null_screen.h"
 #include "game/trigger_engine.h"
-#include "definitions/delayed_fire.h"
+#include "context/driver_context.h"
+#include "context/driver_services.h"
 
 using namespace zindo;
 using namespace zindo::game;
@@ -48,37 +49,43 @@ struct Sound {
     int volume;
 };
 
-// The driver core as firing sees it: a delayed list ticked by a 100 ms timer, a memo view.
-class RecordingHost : public TriggerFiringHost {
+// The driver core as firing sees it: the sound mixer, and the 100 ms delay-queue timer that
+// ticks the game's delayed firings.
+class RecordingServices : public context::DriverServices {
 public:
-    explicit RecordingHost(common::Clock& clock) : timer_(clock.createTimer([this] { tick(); })) {}
+    RecordingServices(context::DriverContext& ctx) : ctx_(ctx), timer_(ctx.clock.createTimer([this] { tick(); })) {}
     TriggerEngine* engine = nullptr;
-    DelayedFires delayed;
     std::vector<Sound> sounds;
-    QStringList memo;
-    bool debugMemo = false;
 
     void PlaySoundTrigger(const QString& name, const QString& position, int volume) override {
         sounds.push_back({name, position, volume});
     }
-    void AddDelayedFire(definitions::TZndEvent* record) override {
-        delayed.Add(record);
+    void EnableMsgQTimer() override {
         if (!timer_->isActive()) timer_->start(100);
     }
-    void AppendMemo(const QString& line) override { memo << line; }
-    bool DebugMemo() const override { return debugMemo; }
+    context::ScreenWindowApi* CreateScreenWindow(int) override { return nullptr; }
+    void RunInitBatch(const QString&) override {}
+    void PlayPositionalSound(const QString&, int, int, int, int, const QString&) override {}
+    void B2SInitMsg(const QString&, const QString&) override {}
+    bool GameScriptActive() const override { return false; }
+    void ScriptSendMsg(const QString&) override {}
+    void ProcessJSONMsg(const QString&, bool) override {}
+    void CloseAllDisplays() override {}
 
 private:
-    void tick() { delayed.Tick(100, [this](definitions::TZndEvent& r) { engine->FireEvent(r, true); }); }
+    void tick() { ctx_.game.DelayedFires().Tick(100, [this](definitions::TZndEvent& r) { engine->FireEvent(r, true); }); }
+    context::DriverContext& ctx_;
     std::unique_ptr<common::Timer> timer_;
 };
 
 class Triggers : public ::testing::Test {
 protected:
-    Triggers() : screen(clock), host(clock), engine(host, clock, tables, screens) {
+    Triggers() : ctx(clock), screen(clock), host(ctx), engine(ctx, host) {
         host.engine = &engine;
-        screens.set(2, &screen);
+        ctx.screens.set(2, &screen);
+        ctx.log.toMemo = [this](const QString& line) { memo << line; };
     }
+    ~Triggers() override { ctx.screens.set(2, nullptr); }
 
     // Loads a game whose triggers file holds these record lines (after a header).
     void load(std::initializer_list<const char*> records) {
@@ -88,7 +95,9 @@ protected:
         QByteArray text = "h\r\n";
         for (const char* r : records) text += QByteArray(r) + "\r\n";
         write(root + "/triggers.znd", text);
-        defs = std::make_unique<definitions::TZndInterface>(root, clock);
+        ctx.game.Close();
+        ctx.game.Open(std::make_unique<definitions::TZndInterface>(root, clock));
+        defs = ctx.game.Definitions();
     }
     static void write(const QString& path, const QByteArray& bytes) {
         QFile f(path);
@@ -97,8 +106,8 @@ protected:
     }
     // Trigger data as intake delivers it: store, then match.
     void report(char letter, int number, int value) {
-        tables.Store(QChar(letter), number, uint8_t(value));
-        engine.MatchTriggers(defs.get(), QChar(letter), number);
+        ctx.switches.Store(QChar(letter), number, uint8_t(value));
+        engine.MatchTriggers(defs, QChar(letter), number);
     }
     std::vector<int64_t> playTimes() const {
         std::vector<int64_t> out;
@@ -108,12 +117,12 @@ protected:
 
     QTemporaryDir dir;
     common::ManualClock clock;
-    SwitchTables tables;
-    context::ScreenTable screens;
+    context::DriverContext ctx;
     RecordingScreen screen;
-    RecordingHost host;
+    RecordingServices host;
     TriggerEngine engine;
-    std::unique_ptr<definitions::TZndInterface> defs;
+    definitions::TZndInterface* defs = nullptr;  // the game session's
+    QStringList memo;
 };
 
 }  // namespace
@@ -137,7 +146,7 @@ TEST_F(Triggers, TwoConditionRecordFiresFromEitherOfItsSwitchesOnly) {
     EXPECT_EQ(screen.plays.size(), 2u);
     report('S', 1, 1);  // both conditions hold, but the record does not name S1
     EXPECT_EQ(screen.plays.size(), 2u);
-    EXPECT_EQ(host.memo, QStringList({"****Fired:   Combo", "****Fired:   Combo"}));
+    EXPECT_EQ(memo, QStringList({"****Fired:   Combo", "****Fired:   Combo"}));
 }
 
 TEST_F(Triggers, RecordsThatCanNeverFire) {
@@ -153,7 +162,7 @@ TEST_F(Triggers, RecordsThatCanNeverFire) {
     report('D', 3, 0);
     report('X', 1, 1);
     EXPECT_TRUE(screen.plays.empty());
-    EXPECT_TRUE(host.memo.isEmpty());
+    EXPECT_TRUE(memo.isEmpty());
 }
 
 TEST_F(Triggers, SubstringNamingIsKept) {
@@ -210,18 +219,18 @@ TEST_F(Triggers, NegativeRestDelaysOnTheTimerTick) {
         const int64_t t0 = clock.monotonicMs();
         report('W', 5, 1);
         EXPECT_TRUE(screen.plays.empty());
-        EXPECT_EQ(host.memo.last(), "****Fired:   Later");
+        EXPECT_EQ(memo.last(), "****Fired:   Later");
         clock.advance(c.quiet_until_ms / 2);
         report('W', 5, 1);  // pending: adds nothing
-        EXPECT_EQ(host.delayed.size(), 1u);
+        EXPECT_EQ(ctx.game.DelayedFires().size(), 1u);
         clock.advance(c.quiet_until_ms - c.quiet_until_ms / 2);
         EXPECT_TRUE(screen.plays.empty());
         clock.advance(c.played_by_ms - c.quiet_until_ms);
         ASSERT_EQ(screen.plays.size(), 1u);
         EXPECT_EQ(screen.plays[0].at_ms - t0, c.played_by_ms);
-        EXPECT_TRUE(host.delayed.empty());
+        EXPECT_TRUE(ctx.game.DelayedFires().empty());
         EXPECT_EQ(defs->tEvents[0]->FireDelayMS, 0);
-        host.delayed.Clear();
+        ctx.game.DelayedFires().Clear();
     }
 }
 
@@ -272,8 +281,8 @@ TEST_F(Triggers, MissingScreenOrPlaylistIsIgnored) {
     ASSERT_EQ(screen.plays.size(), 1u);
     EXPECT_EQ(screen.plays[0].playlist, "B");
     EXPECT_EQ(screen.plays[0].volume, -1);
-    EXPECT_TRUE(host.delayed.empty());
-    EXPECT_EQ(host.memo.size(), 4);  // matching reports every record whose conditions held
+    EXPECT_TRUE(ctx.game.DelayedFires().empty());
+    EXPECT_EQ(memo.size(), 4);  // matching reports every record whose conditions held
 }
 
 TEST_F(Triggers, LogAndMemoLinesOfAPlay) {
@@ -284,7 +293,7 @@ TEST_F(Triggers, LogAndMemoLinesOfAPlay) {
     common::LineLog().LogFileName = log;
     common::LineLog().LogEnabled = true;
     common::SetLineLogClock(&clock);
-    host.debugMemo = true;
+    ctx.log.DebugMemo = true;
     report('W', 5, 1);
     screen.playStarts = false;
     report('W', 5, 1);
@@ -294,17 +303,17 @@ TEST_F(Triggers, LogAndMemoLinesOfAPlay) {
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), "20260102 03:04:05 B2S Event Fired ** Ramp Shot\r\n");
-    EXPECT_EQ(host.memo, QStringList({"PlayFile: Ramp Shot", "****Fired:   Ramp Shot", "****Fired:   Ramp Shot"}));
+    EXPECT_EQ(memo, QStringList({"PlayFile: Ramp Shot", "****Fired:   Ramp Shot", "****Fired:   Ramp Shot"}));
 }
 
 TEST_F(Triggers, NothingWithoutDefinitions) {
-    tables.Store('W', 5, 1);
+    ctx.switches.Store('W', 5, 1);
     engine.MatchTriggers(nullptr, 'W', 5);
     EXPECT_TRUE(screen.plays.empty());
 }
 
 TEST(SwitchTablesTest, LettersAndRange) {
-    SwitchTables t;
+    definitions::SwitchTables t;
     for (char l : {'D', 'E', 'G', 'L', 'M', 'S', 'W'}) {
         EXPECT_TRUE(t.Store(QChar(l), 2024, 7)) << l;
         EXPECT_EQ(t.Value(QChar(l), 2024), 7);

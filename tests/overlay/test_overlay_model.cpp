@@ -64,9 +64,11 @@ TEST_F(OverlayModelTest, FrameInitScalesFontsAndMakesTheBackgroundLabel) {
 }
 
 TEST_F(OverlayModelTest, NewLabelsTakeTheirDefaults) {
-    ProcessLabelDefaults().shadowOn = true;
+    LabelDefaults defaults;
+    defaults.shadowOn = true;
+    form->setLabelDefaults(&defaults);
     TFontObject* l = form->AddLabel("score", "", 5, 0x00FF00, 450, 2, 1, 0, 0, 3, 0);
-    ProcessLabelDefaults() = LabelDefaults();
+    form->setLabelDefaults(nullptr);
     EXPECT_EQ(l->cName, "SCORE");
     EXPECT_EQ(l->ShadowType, 1);
     EXPECT_EQ(l->shadowcolor, 0x808080u);

@@ -263,9 +263,10 @@ QString MakeGameFont(const QString& dir) {
 TEST_F(OverlayRenderTest, GameFontIsUsedByNameWhileRegistered) {
     ASSERT_FALSE(MakeGameFont(folder.path()).isEmpty()) << "fonts-liberation is needed";
     EXPECT_NE(QFontInfo(QFont("Zindo Game Mono")).family(), "Zindo Game Mono");
-    ASSERT_EQ(RegisterGameFonts(folder.path() + "/fonts"), 1);
-    EXPECT_EQ(RegisterGameFonts(folder.path() + "/fonts"), 0) << "registered once per game";
-    EXPECT_TRUE(GameFontFamilies().contains("Zindo Game Mono"));
+    auto fonts = std::make_unique<GameFonts>();
+    ASSERT_EQ(fonts->Register(folder.path() + "/fonts"), 1);
+    EXPECT_EQ(fonts->Register(folder.path() + "/fonts"), 0) << "registered once per game";
+    EXPECT_TRUE(fonts->Families().contains("Zindo Game Mono"));
     // The game font is a monospaced face: a narrow and a wide word of the same length measure
     // the same, which the default proportional face does not.
     const TextStyle game{"Zindo Game Mono", 30, 0}, other{"DejaVu Sans", 30, 0};
@@ -276,7 +277,7 @@ TEST_F(OverlayRenderTest, GameFontIsUsedByNameWhileRegistered) {
     EXPECT_EQ(width(game, "iiii"), width(game, "WWWW"));
     EXPECT_LT(width(other, "iiii"), width(other, "WWWW"));
     const QImage withGame = zndRenderText("Score 42", game, 0xFFFFFFFF, 0, 0, 0, 0, 1, 0, 0);
-    UnregisterGameFonts();
+    fonts.reset();  // the game's fonts go with it
     EXPECT_NE(QFontInfo(QFont("Zindo Game Mono")).family(), "Zindo Game Mono");
     EXPECT_NE(zndRenderText("Score 42", game, 0xFFFFFFFF, 0, 0, 0, 0, 1, 0, 0), withGame)
         << "after the game the name falls back";

@@ -1,52 +1,52 @@
 // A DriverServices for tests that drive real screen windows through the command dispatcher:
-// screen creation goes to the screen factory, the rest is recorded or ignored. GUI thread only;
-// owns nothing (the windows belong to the host's table until freed).
+// screen creation goes to the screen factory on the test's driver context, the rest is recorded
+// or ignored. GUI thread only; owns nothing (the windows belong to the context's table until
+// freed).
 #pragma once
 
 #include <QStringList>
 
-#include "common/clock.h"
+#include "context/driver_context.h"
 #include "context/driver_services.h"
 #include "screens/screen_factory.h"
-#include "context/driver_context.h"
-#include "context/screen_table.h"
 
 namespace zindo::testing {
-using namespace zindo::screens;
 
 class FactoryServices : public context::DriverServices {
 public:
-    FactoryServices(ScreenHost& host, common::Clock& clock) : host_(host), clock_(clock) {}
-    ScreenWindowApi* CreateScreenWindow(int n) override {
-        if (!ScreenTable::valid(n)) return nullptr;
-        if (ScreenWindowApi* old = host_.Screens().at(n)) {
-            host_.Screens().set(n, nullptr);
-            FreeScreenWindow(old);
+    explicit FactoryServices(context::DriverContext& ctx) : ctx_(ctx) {}
+    context::ScreenWindowApi* CreateScreenWindow(int n) override {
+        if (!context::ScreenTable::valid(n)) return nullptr;
+        if (context::ScreenWindowApi* old = ctx_.screens.at(n)) {
+            ctx_.screens.set(n, nullptr);
+            screens::FreeScreenWindow(old);
         }
-        ScreenWindowApi* w = zindo::screens::CreateScreenWindow(n, host_, clock_);
-        host_.Screens().set(n, w);
+        context::ScreenWindowApi* w = screens::CreateScreenWindow(n, ctx_);
+        ctx_.screens.set(n, w);
         return w;
     }
     void RunInitBatch(const QString& mediaFolder) override { batchFolders.append(mediaFolder); }
     void PlayPositionalSound(const QString&, int, int, int, int, const QString&) override {}
+    void PlaySoundTrigger(const QString&, const QString&, int) override {}
     void B2SInitMsg(const QString&, const QString&) override {}
     bool GameScriptActive() const override { return false; }
     void ScriptSendMsg(const QString&) override {}
     void EnableMsgQTimer() override {}
+    void ProcessJSONMsg(const QString&, bool) override {}
+    void CloseAllDisplays() override {}
 
     QStringList batchFolders;
 
 private:
-    ScreenHost& host_;
-    common::Clock& clock_;
+    context::DriverContext& ctx_;
 };
 
-// Frees every screen window of the host's table.
-inline void FreeAllScreens(ScreenHost& host) {
-    for (int n = 0; n < kScreenSlots; ++n) {
-        if (ScreenWindowApi* w = host.Screens().at(n)) {
-            host.Screens().set(n, nullptr);
-            FreeScreenWindow(w);
+// Frees every screen window of the table.
+inline void FreeAllScreens(context::ScreenTable& screens) {
+    for (int n = 0; n < context::kScreenSlots; ++n) {
+        if (context::ScreenWindowApi* w = screens.at(n)) {
+            screens.set(n, nullptr);
+            screens::FreeScreenWindow(w);
         }
     }
 }

@@ -29,8 +29,8 @@ TEST(ScreenPixels, RectanglesAreDevicePixelsOnAHighDpiScreen) {
     QApplication app(argc, argv);
 
     common::ManualClock clock;
-    ScreenHost host;
-    TVLCForm form(host, clock);
+    context::DriverContext ctx{clock};
+    TVLCForm form(ctx);
     form.setWindowRectPx(QRect(1001, 501, 641, 361));
     form.showWindow();
     ASSERT_NE(form.windowHandle(), nullptr);

@@ -108,14 +108,14 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TVLCForm& screen(int n, QRect where) {
-        forms_.push_back(std::make_unique<TVLCForm>(host_, common::SystemClock()));
+        forms_.push_back(std::make_unique<TVLCForm>(ctx_));
         TVLCForm& f = *forms_.back();
         f.setScreenNumber(n);
         f.InitRoot("Game");
         f.loadINISettings();
         f.SetScreenEx(where.x(), where.y(), where.width(), where.height(), 0);
         f.addPlayList("clips", 0, 0, 100);
-        host_.Screens().set(n, &f);
+        ctx_.screens.set(n, &f);
         return f;
     }
     // The panel's centre shows the colour, steadily.
@@ -127,7 +127,7 @@ protected:
     }
 
     static inline bool ok_ = false;
-    ScreenHost host_;  // declared before the windows, which use it
+    context::DriverContext ctx_{common::SystemClock()};  // declared before the windows, which use it
     std::vector<std::unique_ptr<TVLCForm>> forms_;
 };
 

@@ -45,14 +45,14 @@ protected:
                            "[INFO2]\nScreenXPos=100\nScreenYPos=50\nScreenWidth=640\nScreenHeight=360\n");
         send(R"({"mt":1, "SN":2, "root": "Game"})");
         clock.advance(1000);  // the first-run timer shows the window
-        screen = dynamic_cast<TVLCForm*>(host.Screens().at(2));
+        screen = dynamic_cast<TVLCForm*>(ctx.screens.at(2));
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(screen->isVisible());
     }
     void TearDown() override {
-        testing::FreeAllScreens(host);
+        testing::FreeAllScreens(ctx.screens);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        overlay::UnregisterGameFonts();
+        ctx.game.Close();
     }
     void send(const char* text) { dispatcher.ProcessJSONMsg(QString::fromUtf8(text), false); }
     QImage grab() const { return screen->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -62,9 +62,9 @@ protected:
     }
 
     common::ManualClock clock;
-    ScreenHost host;
-    FactoryServices services{host, clock};
-    driver::CommandDispatcher dispatcher{host.Screens(), services};
+    context::DriverContext ctx{clock};
+    FactoryServices services{ctx};
+    driver::CommandDispatcher dispatcher{ctx.screens, services};
     TVLCForm* screen = nullptr;
 };
 
@@ -159,9 +159,9 @@ TEST_F(OverlayOnScreen, GameFontsComeFromTheFontsFolderAndGoWithTheGame) {
     QDir().mkpath(fonts);
     QFile::copy(dejavu, fonts + "GameFont.ttf");
     send(R"({"mt":200, "SN":2})");
-    EXPECT_TRUE(overlay::GameFontFamilies().contains("DejaVu Sans"));
-    overlay::UnregisterGameFonts();
-    EXPECT_TRUE(overlay::GameFontFamilies().isEmpty());
+    EXPECT_TRUE(ctx.game.Fonts().Families().contains("DejaVu Sans"));
+    ctx.game.Close();  // the game's end
+    EXPECT_TRUE(ctx.game.Fonts().Families().isEmpty());
     testing::RemovePath(fonts);
 }
 

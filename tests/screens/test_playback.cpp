@@ -51,7 +51,7 @@ protected:
         QDir().mkpath(home_ + "ZNDVideos/Game/pics");
         img.save(home_ + "ZNDVideos/Game/pics/still.png");
         statuses_.clear();
-        host_.postToServer = [this](const QString& t) { statuses_ << t; };
+        ctx_.posting.toServer = [this](const QString& t) { statuses_ << t; };
     }
     void TearDown() override {
         forms_.clear();
@@ -64,7 +64,7 @@ protected:
     }
     // A screen with the playlists clips (rest 2 s), bg, other and pics.
     TVLCForm& screen(int n, int state = 0) {
-        auto f = std::make_unique<TVLCForm>(host_, clock_, [this](QObject* owner, const QString&) {
+        auto f = std::make_unique<TVLCForm>(ctx_, [this](QObject* owner, const QString&) {
             return std::make_unique<ScriptedPlayer>(owner, &players_);
         });
         f->setScreenNumber(n);
@@ -72,7 +72,7 @@ protected:
         f->loadINISettings();
         f->Layout().ScreenState = state;
         for (const char* l : {"clips", "bg", "other", "pics"}) f->addPlayList(l, 0, 2, 100);
-        host_.Screens().set(n, f.get());
+        ctx_.screens.set(n, f.get());
         forms_.push_back(std::move(f));
         return *forms_.back();
     }
@@ -103,7 +103,7 @@ protected:
 
     QString home_;
     common::ManualClock clock_;
-    ScreenHost host_;  // declared before the windows, which use it
+    context::DriverContext ctx_{clock_};  // declared before the windows, which use it
     std::vector<ScriptedPlayer*> players_;
     std::vector<std::unique_ptr<TVLCForm>> forms_;
     QStringList statuses_;
@@ -342,7 +342,7 @@ TEST_F(Playback, DirectPlaysAndTheDelayWait) {
     f.PlayVideoFile("300", "DELAY");
     EXPECT_GE(clock_.monotonicMs() - before, 300);
 
-    QTimer::singleShot(0, [this] { host_.State().ShuttingDown = true; });
+    QTimer::singleShot(0, [this] { ctx_.modes.ShuttingDown = true; });
     QTimer::singleShot(0, [this] { clock_.advance(40); });  // the wait notices the shutdown
     f.PlayVideoFile("100000", "DELAY");
     EXPECT_LT(clock_.monotonicMs() - before, 100000);
@@ -354,13 +354,13 @@ TEST_F(Playback, StatusTextReachesTheServerWindowAndTheSetupClipLoops) {
         if (m.kind == platform::MessageKind::PipeMsg) received << QString::fromUtf8(m.bytes);
     });
     ASSERT_TRUE(server.listen());
-    host_.postToServer = ScreenHost().postToServer;  // the real transport
+    ctx_.posting.toServer = context::Posting().toServer;  // the real transport
     TVLCForm& f = screen(9);
     f.SendPlayerStatus = true;
     WriteFile(home_ + "ZindoPlayer.mp4", "x");
     f.playtest();
     Pump();
-    EXPECT_TRUE(host_.State().ConfigMode);
+    EXPECT_TRUE(ctx_.modes.ConfigMode);
     EXPECT_EQ(player(f).fileName(), "ZindoPlayer.mp4");
     EXPECT_TRUE(f.curMedia()->isBackground && f.curMedia()->LoopVideo);
     play(f, "clips", "a.mp4", 2);
@@ -541,7 +541,7 @@ TEST_F(Playback, DuckStepsDownAndBack) {
     EXPECT_FALSE(a.videoTimerActive());
     EXPECT_TRUE(player(idle).volumes.empty());  // a screen that is not playing is not ducked
 
-    DuckAllScreens(host_.Screens(), 50, 2);  // ducks do not nest
+    DuckAllScreens(ctx_.screens, 50, 2);  // ducks do not nest
     EXPECT_EQ(a.Fader().AudioFadeStart, -1);
 
     player(a).volumes.clear();
@@ -689,7 +689,7 @@ TEST_F(Playback, ChildScreenDrawsIntoItsParentUntilItStops) {
     play(parent, "clips", "a.mp4", 1);
     play(child, "other", "x.mp4", 1);
     EXPECT_FALSE(child.isVisible());  // a child screen's window never shows
-    EXPECT_EQ(child.ParentZnDHandle, &parent);
+    EXPECT_EQ(child.parentScreen(), &parent);
     player(parent).deliverFrame(64, 36, 0xFF000000);
     player(child).deliverFrame(64, 36, 0xFFFFFFFF);
     Pump();
@@ -727,9 +727,9 @@ TEST_F(Playback, CloseRequestAndBufferedFile) {
     forms_.back().release();  // the window closes and frees itself
     Pump();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(host_.State().ShuttingDown);
+    EXPECT_TRUE(ctx_.modes.ShuttingDown);
     EXPECT_TRUE(alive.isNull());
-    EXPECT_EQ(host_.Screens().at(0), nullptr);
+    EXPECT_EQ(ctx_.screens.at(0), nullptr);
 }
 
 }  // namespace

@@ -81,20 +81,20 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TVLCForm& screen(int n, QRect where) {
-        forms_.push_back(std::make_unique<TVLCForm>(host_, common::SystemClock()));
+        forms_.push_back(std::make_unique<TVLCForm>(ctx_));
         TVLCForm& f = *forms_.back();
         f.setScreenNumber(n);
         f.InitRoot("Game");
         f.loadINISettings();
         f.SetScreenEx(where.x(), where.y(), where.width(), where.height(), 0);
         for (const char* l : {"clips", "bg"}) f.addPlayList(l, 0, 0, 100);
-        host_.Screens().set(n, &f);
+        ctx_.screens.set(n, &f);
         return f;
     }
     static QPoint centre(const TVLCForm& f) { return f.windowRectPx().center(); }
 
     static inline bool ok_ = false;
-    ScreenHost host_;  // declared before the windows, which use it
+    context::DriverContext ctx_{common::SystemClock()};  // declared before the windows, which use it
     std::vector<std::unique_ptr<TVLCForm>> forms_;
 };
 

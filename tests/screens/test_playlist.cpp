@@ -31,6 +31,7 @@ protected:
     void touch(const QString& rel) { WriteFile(game_ + rel, "x"); }
 
     QString game_;
+    std::mt19937 shuffle_;
 };
 
 TEST_F(PlaylistScan, FolderContentsDecideWhatIsListed) {
@@ -54,7 +55,7 @@ TEST_F(PlaylistScan, FolderContentsDecideWhatIsListed) {
         RemovePath(game_ + "pl");
         QDir().mkpath(game_ + "pl");
         for (const QString& f : c.files) touch("pl/" + f);
-        auto list = ScanPlayListFolder(game_, QStringLiteral("pl"), 0, 7, 80, kNow);
+        auto list = ScanPlayListFolder(game_, QStringLiteral("pl"), 0, 7, 80, kNow, shuffle_);
         ASSERT_EQ(list != nullptr, c.expectPlaylist);
         if (!list) continue;
         EXPECT_EQ(list->FileList, c.expected);
@@ -65,14 +66,14 @@ TEST_F(PlaylistScan, FolderContentsDecideWhatIsListed) {
 
 TEST_F(PlaylistScan, EmptyOrMissingFolderGivesNoPlaylist) {
     QDir().mkpath(game_ + "empty");
-    EXPECT_EQ(ScanPlayListFolder(game_, QStringLiteral("empty"), 0, 2, 100, kNow), nullptr);
-    EXPECT_EQ(ScanPlayListFolder(game_, QStringLiteral("missing"), 0, 2, 100, kNow), nullptr);
-    EXPECT_EQ(ScanPlayListFolder(TestHome() + "ZNDVideos/NoGame/", QStringLiteral("pl"), 0, 2, 100, kNow), nullptr);
+    EXPECT_EQ(ScanPlayListFolder(game_, QStringLiteral("empty"), 0, 2, 100, kNow, shuffle_), nullptr);
+    EXPECT_EQ(ScanPlayListFolder(game_, QStringLiteral("missing"), 0, 2, 100, kNow, shuffle_), nullptr);
+    EXPECT_EQ(ScanPlayListFolder(TestHome() + "ZNDVideos/NoGame/", QStringLiteral("pl"), 0, 2, 100, kNow, shuffle_), nullptr);
 }
 
 TEST_F(PlaylistScan, NewPlaylistTakesTheScanParameters) {
     touch("Attract/b.mp4");
-    auto list = ScanPlayListFolder(game_, QStringLiteral("Attract"), 0, 9, 150, kNow);
+    auto list = ScanPlayListFolder(game_, QStringLiteral("Attract"), 0, 9, 150, kNow, shuffle_);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Name, "attract");
     EXPECT_EQ(list->RestInterval, 9);
@@ -97,7 +98,7 @@ TEST_F(PlaylistScan, EntriesThatCannotBePlayedAreSkipped) {
     std::fclose(f);
     QDir().mkpath(game_ + "odd/folder.mp4");
 
-    auto list = ScanPlayListFolder(game_, QStringLiteral("odd"), 0, 2, 100, kNow);
+    auto list = ScanPlayListFolder(game_, QStringLiteral("odd"), 0, 2, 100, kNow, shuffle_);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->FileList, QStringList({"good.mp4", "linked.mp4"}));
     ::unlink(badName.constData());
@@ -127,7 +128,8 @@ TEST(PlaylistOrder, NextAndPriorWrap) {
     TPlayList empty;
     EXPECT_EQ(empty.getNextFile(), "");
     EXPECT_EQ(empty.getPriorFile(), "");
-    empty.ShuffleList();  // nothing to do, nothing to break
+    std::mt19937 g;
+    empty.ShuffleList(g);  // nothing to do, nothing to break
 }
 
 // Run in the C locale and, registered a second time, in en_US (through the collator).
@@ -160,7 +162,8 @@ TEST(PlaylistOrder, ShuffleIsAPermutationAndReproducibleFromTheSeed) {
 TEST(PlaylistOrder, ShuffledScanKeepsEveryFile) {
     const QString dir = TestHome() + "ZNDVideos/Shuf/";
     for (int i = 0; i < 20; ++i) WriteFile(dir + "s/" + QString::number(i) + ".mp4", "x");
-    auto list = ScanPlayListFolder(dir, "s", 1, 2, 100, kNow);
+    std::mt19937 shuffle;
+    auto list = ScanPlayListFolder(dir, "s", 1, 2, 100, kNow, shuffle);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->MediaCount, 20);
     QStringList names = list->FileList;
@@ -192,7 +195,7 @@ TEST_F(PlaylistScan, RequestsFindFilesIgnoringCaseAndBackslashes) {
     touch("attract/z.mp4");
     // The game folder itself is spelled differently by the request ("game1" vs "Game1").
     const QString requestedGame = TestHome() + "zndvideos/GAME1/";
-    auto list = ScanPlayListFolder(requestedGame, QStringLiteral("Attract"), 0, 2, 100, kNow);
+    auto list = ScanPlayListFolder(requestedGame, QStringLiteral("Attract"), 0, 2, 100, kNow, shuffle_);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->FileList, QStringList({"intro.mp4", "z.mp4"}));
 

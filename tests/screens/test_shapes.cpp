@@ -99,7 +99,7 @@ protected:
     }
     // A screen window at rect with the playlists of the game, shown over the backdrop.
     TVLCForm& screen(int n, const QRect& rect) {
-        auto f = std::make_unique<TVLCForm>(host_, clock_, [this](QObject* owner, const QString&) {
+        auto f = std::make_unique<TVLCForm>(ctx_, [this](QObject* owner, const QString&) {
             return std::make_unique<ScriptedPlayer>(owner, &players_);
         });
         f->setScreenNumber(n);
@@ -112,7 +112,7 @@ protected:
         f->show();
         backdrop_->raise();
         f->raise();
-        host_.Screens().set(n, f.get());
+        ctx_.screens.set(n, f.get());
         forms_.push_back(std::move(f));
         TVLCForm& made = *forms_.back();
         EXPECT_TRUE(WaitFor([&] {
@@ -146,7 +146,7 @@ protected:
     QString home_;
     QString game_;
     common::ManualClock clock_;
-    ScreenHost host_;
+    context::DriverContext ctx_{clock_};
     std::vector<ScriptedPlayer*> players_;
     std::unique_ptr<QWidget> backdrop_;
     std::vector<std::unique_ptr<TVLCForm>> forms_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QRegion>
@@ -41,7 +42,7 @@ protected:
         RemovePath(home_ + "ZNDVideos");
     }
     TVLCForm& form(int n, const QString& root = QStringLiteral("Game")) {
-        forms_.push_back(std::make_unique<TVLCForm>(host_, clock_));
+        forms_.push_back(std::make_unique<TVLCForm>(ctx_));
         TVLCForm& f = *forms_.back();
         f.setScreenNumber(n);
         f.InitRoot(root);
@@ -51,7 +52,7 @@ protected:
 
     QString home_;
     common::ManualClock clock_;
-    ScreenHost host_;  // declared before the windows, which use it
+    context::DriverContext ctx_{clock_};  // declared before the windows, which use it
     std::vector<std::unique_ptr<TVLCForm>> forms_;
 };
 
@@ -78,11 +79,11 @@ TEST_F(ScreenWindow, NewWindowHasTheBuiltInDefaults) {
     EXPECT_TRUE(f.ForceFocus);
     EXPECT_FALSE(f.ForceZBack);
     EXPECT_EQ(f.MediaFolder(), home_ + "ZNDVideos/Game/");
-    EXPECT_EQ(host_.State().CurrentGameName, "Game");
+    EXPECT_EQ(ctx_.modes.CurrentGameName, "Game");
 }
 
 TEST_F(ScreenWindow, FrontEndMenuModeCaptions) {
-    host_.State().VantorMode = true;
+    ctx_.modes.VantorMode = true;
     EXPECT_EQ(form(3).windowTitle(), "VNTSCREEN3");
     ini("[SYSTEM]\n");
     TVLCForm& three = form(3);
@@ -99,7 +100,7 @@ TEST_F(ScreenWindow, WithoutTheMainCopyTheWindowKeepsItsDefaults) {
     TVLCForm& f = form(1);
     f.loadINISettings();
     EXPECT_EQ(f.windowRectPx(), QRect(0, 0, 960, 270));
-    EXPECT_EQ(host_.State().FirstRun, 1);
+    EXPECT_EQ(ctx_.modes.FirstRun, 1);
     EXPECT_FALSE(f.PlayerAllowed);
     EXPECT_TRUE(QFileInfo(home_ + "ZNDVideos").isDir());
 }
@@ -119,8 +120,8 @@ TEST_F(ScreenWindow, SettingsPlaceTheWindowFromTheGameCopy) {
     EXPECT_EQ(f.Layout().vDriver, 1);
     EXPECT_TRUE(f.Layout().useDX11);
     EXPECT_TRUE(f.PlayerAllowed);
-    EXPECT_FALSE(host_.State().MouseDisabled);  // the game copy has no DisableMouse
-    EXPECT_EQ(host_.State().FirstRun, 0);
+    EXPECT_FALSE(ctx_.modes.MouseDisabled);  // the game copy has no DisableMouse
+    EXPECT_EQ(ctx_.modes.FirstRun, 0);
 
     // Saving writes the window's current rectangle and the default volume to the game copy.
     f.SetScreenEx(300, 0, 0, 0, 1);
@@ -134,7 +135,7 @@ TEST_F(ScreenWindow, SettingsPlaceTheWindowFromTheGameCopy) {
 
 TEST_F(ScreenWindow, ConfigurationModeSkipsVolumeAndTimer) {
     ini("[INFO]\nhidestopped=0\n");
-    host_.State().ConfigMode = true;
+    ctx_.modes.ConfigMode = true;
     TVLCForm& f = form(0);
     f.volume = 150;
     f.DefaultVol = 90;
@@ -143,7 +144,7 @@ TEST_F(ScreenWindow, ConfigurationModeSkipsVolumeAndTimer) {
     clock_.advance(2000);
     EXPECT_FALSE(f.isVisible());
 
-    host_.State().ConfigMode = false;
+    ctx_.modes.ConfigMode = false;
     TVLCForm& g = form(1);
     g.volume = 150;
     g.DefaultVol = 90;
@@ -153,8 +154,10 @@ TEST_F(ScreenWindow, ConfigurationModeSkipsVolumeAndTimer) {
 
 TEST_F(ScreenWindow, FirstRunTimerShowsOrHidesByState) {
     ini("[INFO]\nhidestopped=0\n[INFO1]\nhidestopped=1\n");
-    QString soundFolder;
-    host_.loadGameSounds = [&](const QString& folder) { soundFolder = folder; };
+    // The first shown screen loads the game's effect sounds (a name is listed even when it
+    // cannot be decoded).
+    ASSERT_TRUE(QDir().mkpath(home_ + "ZNDVideos/Game/ZNDSOUNDS"));
+    QFile(home_ + "ZNDVideos/Game/ZNDSOUNDS/boom.wav").open(QIODevice::WriteOnly);
     TVLCForm& shown = form(0);
     TVLCForm& popup = form(1);
     shown.loadINISettings();
@@ -165,7 +168,7 @@ TEST_F(ScreenWindow, FirstRunTimerShowsOrHidesByState) {
     clock_.advance(1);
     EXPECT_TRUE(shown.isVisible());
     EXPECT_FALSE(popup.isVisible());
-    EXPECT_EQ(soundFolder, home_ + "ZNDVideos/Game/ZNDSOUNDS/");
+    EXPECT_NE(ctx_.sound.FindSound("boom.wav"), nullptr);
     shown.hideWindow();
     clock_.advance(5000);  // one shot
     EXPECT_FALSE(shown.isVisible());
@@ -355,8 +358,8 @@ TEST_F(ScreenWindow, DraggingFollowsTheMouseSwitch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        host_.State().MouseDisabled = c.mouseDisabled;
-        host_.State().ConfigMode = c.configMode;
+        ctx_.modes.MouseDisabled = c.mouseDisabled;
+        ctx_.modes.ConfigMode = c.configMode;
         TVLCForm& f = form(1);
         f.setWindowRectPx(QRect(100, 100, 400, 300));
         const QPointF local(10, 10), global(110, 110), moved(160, 140);
@@ -392,27 +395,27 @@ TEST_F(ScreenWindow, LogLinesOfSettingsAndReset) {
 }
 
 TEST_F(ScreenWindow, FactoryWindowsInTheScreenTable) {
-    ScreenWindowApi* a = CreateScreenWindow(5, host_, clock_);
+    context::ScreenWindowApi* a = CreateScreenWindow(5, ctx_);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->ScreenNumber(), 5);
     auto* form = dynamic_cast<TVLCForm*>(a);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), "ZNDSCREEN5");
     EXPECT_FALSE(form->isVisible());
-    host_.Screens().set(5, a);
+    ctx_.screens.set(5, a);
 
     // Replacement: the old window leaves, the successor keeps its slot.
-    ScreenWindowApi* b = CreateScreenWindow(5, host_, clock_);
-    host_.Screens().set(5, b);
+    context::ScreenWindowApi* b = CreateScreenWindow(5, ctx_);
+    ctx_.screens.set(5, b);
     FreeScreenWindow(a);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(host_.Screens().at(5), b);
+    EXPECT_EQ(ctx_.screens.at(5), b);
 
     // A window that closes itself empties its slot.
     b->requestClose();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(host_.Screens().at(5), nullptr);
+    EXPECT_EQ(ctx_.screens.at(5), nullptr);
 }
 
 }  // namespace

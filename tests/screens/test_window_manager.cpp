@@ -68,11 +68,11 @@ TEST(ScreensUnderAWindowManager, FrontBackAndAboveWithoutTakingTheFocus) {
     };
 
     common::ManualClock clock;
-    ScreenHost host;  // before the windows, which use it
+    context::DriverContext ctx{clock};  // before the windows, which use it
     std::vector<ScriptedPlayer*> players;
     std::vector<std::unique_ptr<TVLCForm>> forms;
     for (int n : {0, 1, 2}) {
-        auto f = std::make_unique<TVLCForm>(host, clock, [&players](QObject* owner, const QString&) {
+        auto f = std::make_unique<TVLCForm>(ctx, [&players](QObject* owner, const QString&) {
             return std::make_unique<ScriptedPlayer>(owner, &players);
         });
         f->setScreenNumber(n);

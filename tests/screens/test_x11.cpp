@@ -51,10 +51,10 @@ TEST(ScreenWindowsOnX11, PlacedListedMovedAndCut) {
     ASSERT_TRUE(WaitFor([&] { return ListWindow(backdrop.winId()).has_value(); }));
 
     common::ManualClock clock;
-    ScreenHost host;
+    context::DriverContext ctx{clock};
     for (int n : {0, 2, 5}) {
-        ScreenWindowApi* w = CreateScreenWindow(n, host, clock);
-        host.Screens().set(n, w);
+        context::ScreenWindowApi* w = CreateScreenWindow(n, ctx);
+        ctx.screens.set(n, w);
         w->InitRoot(QStringLiteral("Game"));
         w->loadINISettings();
     }
@@ -65,7 +65,7 @@ TEST(ScreenWindowsOnX11, PlacedListedMovedAndCut) {
         {"ZNDSCREEN2", QRect(400, 100, 640, 360)},
         {"ZNDSCREEN5", QRect(1100, 500, 500, 300)},
     };
-    auto idOf = [&host](int n) { return dynamic_cast<TVLCForm*>(host.Screens().at(n))->winId(); };
+    auto idOf = [&ctx](int n) { return dynamic_cast<TVLCForm*>(ctx.screens.at(n))->winId(); };
     auto listedAs = [&](int n, const QString& title, const QRect& rect) {
         return WaitFor([&] {
             const auto l = ListWindow(idOf(n));
@@ -90,14 +90,14 @@ TEST(ScreenWindowsOnX11, PlacedListedMovedAndCut) {
     EXPECT_TRUE(props.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY")));
 
     // Type 3 moves screen 2.
-    host.Screens().at(2)->SetScreenEx(700, 150, 0, 0, 0);
+    ctx.screens.at(2)->SetScreenEx(700, 150, 0, 0, 0);
     EXPECT_TRUE(listedAs(2, QStringLiteral("ZNDSCREEN2"), QRect(700, 150, 640, 360)));
 
     // Mode 101 on screen 5 (500 x 300): a 250 x 150 hole at (125, 75) shows the backdrop.
-    host.Screens().at(5)->CustomScreenSize(QStringLiteral("101,25,25,50,50"));
+    ctx.screens.at(5)->CustomScreenSize(QStringLiteral("101,25,25,50,50"));
     // Other tests may share this X server: put the backdrop and the screen on top of them.
     backdrop.raise();
-    host.Screens().at(5)->bringToFront();
+    ctx.screens.at(5)->bringToFront();
     const QPoint inHole(1100 + 125 + 10, 500 + 75 + 10);
     const QPoint onScreen(1100 + 10, 500 + 10);
     const QPoint belowHole(1100 + 125 + 10, 500 + 75 + 150 + 10);
@@ -109,8 +109,8 @@ TEST(ScreenWindowsOnX11, PlacedListedMovedAndCut) {
     EXPECT_EQ(pixel(belowHole), QColor(Qt::black));
 
     for (int n : {0, 2, 5}) {
-        ScreenWindowApi* w = host.Screens().at(n);
-        host.Screens().set(n, nullptr);
+        context::ScreenWindowApi* w = ctx.screens.at(n);
+        ctx.screens.set(n, nullptr);
         FreeScreenWindow(w);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
