@@ -8,6 +8,7 @@
 #include "common/clock.h"
 #include "common/line_log.h"
 #include "definitions/game_definitions.h"
+#include "../support/line_log_capture.h"
 
 using namespace zindo;
 using namespace zindo::definitions;
@@ -307,19 +308,10 @@ TEST_F(GameFolder, ReloadReplacesTheRecords) {
 }
 
 TEST_F(GameFolder, LogLinesOfCreateAndDestroy) {
-    const QString log = dir.path() + "/ZINDO.LOG";
-    writeBytes(log, "");
-    const common::LineLogSettings saved = common::LineLog();
-    common::LineLog().LogFileName = log;
-    common::LineLog().LogEnabled = true;
-    common::SetLineLogClock(&clock);
+    zindo::testing::LineLogCapture log(dir.path() + "/ZINDO.LOG", &clock);
     { TZndInterface defs(windowsRoot(), clock); }
-    common::LineLog() = saved;
-    common::SetLineLogClock(nullptr);
-
-    QFile f(log);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(f.readAll());
+    log.stop();
+    const QString text = log.text();
     const QString w = windowsRoot();
     EXPECT_EQ(text, "20260102 03:04:05 ZND Interface Started " + w + "\r\n" +
                         "20260102 03:04:05 ZND Interface Started Finished" + w + "\r\n" +
@@ -327,12 +319,10 @@ TEST_F(GameFolder, LogLinesOfCreateAndDestroy) {
 }
 
 TEST_F(GameFolder, DestroyingWithAnUnwritableLogDoesNotThrow) {
-    const common::LineLogSettings saved = common::LineLog();
     auto defs = std::make_unique<TZndInterface>(windowsRoot(), clock);
-    common::LineLog().LogFileName = dir.path() + "/missing.log";
-    common::LineLog().LogEnabled = true;
+    zindo::testing::LineLogCapture log(dir.path() + "/missing.log");
+    QFile::remove(dir.path() + "/missing.log");
     EXPECT_NO_THROW(defs.reset());
-    common::LineLog() = saved;
 }
 
 TEST(ConditionPreparation, NamesSwitchesAndValues) {

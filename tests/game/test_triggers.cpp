@@ -7,6 +7,7 @@
 
 #include "common/clock.h"
 #include "common/line_log.h"
+#include "../support/line_log_capture.h"
 #include "../support/null_screen.h"
 #include "game/trigger_engine.h"
 #include "context/driver_context.h"
@@ -287,22 +288,13 @@ TEST_F(Triggers, MissingScreenOrPlaylistIsIgnored) {
 
 TEST_F(Triggers, LogAndMemoLinesOfAPlay) {
     load({"1,1,\"Ramp Shot\",W5,2,A,,100,0,0,0,0,normal"});
-    const QString log = dir.path() + "/ZINDO.LOG";
-    write(log, "");
-    const common::LineLogSettings saved = common::LineLog();
-    common::LineLog().LogFileName = log;
-    common::LineLog().LogEnabled = true;
-    common::SetLineLogClock(&clock);
+    zindo::testing::LineLogCapture log(dir.path() + "/ZINDO.LOG", &clock);
     ctx.log.DebugMemo = true;
     report('W', 5, 1);
     screen.playStarts = false;
     report('W', 5, 1);
-    common::LineLog() = saved;
-    common::SetLineLogClock(nullptr);
-
-    QFile f(log);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), "20260102 03:04:05 B2S Event Fired ** Ramp Shot\r\n");
+    log.stop();
+    EXPECT_EQ(log.text(), "20260102 03:04:05 B2S Event Fired ** Ramp Shot\r\n");
     EXPECT_EQ(memo, QStringList({"PlayFile: Ramp Shot", "****Fired:   Ramp Shot", "****Fired:   Ramp Shot"}));
 }
 

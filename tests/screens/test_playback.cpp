@@ -16,6 +16,7 @@
 #include "common/clock.h"
 #include "common/line_log.h"
 #include "platform/endpoint.h"
+#include "../support/line_log_capture.h"
 #include "screen_test_support.h"
 #include "context/driver_modes.h"
 #include "context/screen_table.h"
@@ -383,20 +384,13 @@ TEST_F(Playback, JumpsStayInsideTheFile) {
 
 TEST_F(Playback, LogLinesOfStartsImagesAndSkips) {
     TVLCForm& f = screen(7);
-    const QString logPath = home_ + "ZNDVideos/play.log";
-    WriteFile(logPath, "");
-    common::LineLog().LogFileName = logPath;
-    common::LineLog().LogEnabled = true;
-    common::SetLineLogClock(&clock_);
+    testing::LineLogCapture log(home_ + "ZNDVideos/play.log", &clock_);
     const QString dir = (home_ + "ZNDVideos/Game/").toLower();
     play(f, "clips", "a.mp4", 1);
     play(f, "pics", "still.png", 1);
     play(f, "clips", "b.mp4", 1);
     f.PlayListModeSkip(2);
-    common::LineLog().LogEnabled = false;
-    common::SetLineLogClock(nullptr);
-    QFile log(logPath);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    log.stop();
     const QString stamp = "20260102 03:04:05 ";
     QStringList want{"PlayMedia 7 " + dir + "clips/a.mp4",          "VLC Sent Media 7 " + dir + "clips/a.mp4",
                      "PlayMedia 7 " + dir + "pics/still.png",       "PlayCustomImage 7 " + dir + "pics/still.png",
@@ -405,7 +399,7 @@ TEST_F(Playback, LogLinesOfStartsImagesAndSkips) {
                      "clips Playlist play  a.mp4",                  "PlayMedia 7 " + dir + "clips/a.mp4",
                      "VLC Sent Media 7 " + dir + "clips/a.mp4"};  // named plays do not move the playlist
     for (QString& w : want) w = stamp + w;
-    EXPECT_EQ(QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts), want);
+    EXPECT_EQ(log.text().split("\r\n", Qt::SkipEmptyParts), want);
 }
 
 TEST_F(Playback, GeometryExtrasSixAndSevenSwitchThePlayerToSoftwareAtOnce) {
@@ -469,18 +463,13 @@ TEST_F(Playback, APictureAboveTheLimitIsRefusedUndecodedAndLogged) {
         big.fill(0);
         ASSERT_TRUE(big.save(home_ + "ZNDVideos/Game/pics/big.png"));
     }
-    const QString logPath = home_ + "ZNDVideos/big.log";
-    WriteFile(logPath, "");
-    common::LineLog().LogFileName = logPath;
-    common::LineLog().LogEnabled = true;
+    testing::LineLogCapture log(home_ + "ZNDVideos/big.log");
     TVLCForm& f = screen(4);
     play(f, "pics", "big.png", 2);
-    common::LineLog().LogEnabled = false;
+    log.stop();
     EXPECT_FALSE(f.Picture().DrawCustomImg);
     EXPECT_TRUE(f.Picture().CustomImg.isNull());
-    QFile log(logPath);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Picture too large (16000x16000 px) "));
+    EXPECT_TRUE(log.text().contains("Picture too large (16000x16000 px) "));
     play(f, "pics", "still.png", 3);  // the screen goes on showing pictures of a sane size
     EXPECT_TRUE(f.Picture().DrawCustomImg);
 }

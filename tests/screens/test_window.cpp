@@ -13,6 +13,7 @@
 #include "common/clock.h"
 #include "common/ini.h"
 #include "common/line_log.h"
+#include "../support/line_log_capture.h"
 #include "screen_test_support.h"
 #include "screens/screen_factory.h"
 #include "context/driver_modes.h"
@@ -375,20 +376,13 @@ TEST_F(ScreenWindow, DraggingFollowsTheMouseSwitch) {
 }
 
 TEST_F(ScreenWindow, LogLinesOfSettingsAndReset) {
-    const QString logPath = home_ + "screens.log";
-    testing::WriteFile(logPath, "");
-    common::LineLog().LogFileName = logPath;
-    common::LineLog().LogEnabled = true;
-    common::SetLineLogClock(&clock_);
+    testing::LineLogCapture log(home_ + "screens.log", &clock_);
     ini("[INFO3]\n");
     TVLCForm& f = form(3, "Rom1");
     f.loadINISettings();
     f.PositionReset();
-    common::LineLog().LogEnabled = false;
-    common::SetLineLogClock(nullptr);
-    QFile log(logPath);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(log.readAll());
+    log.stop();
+    const QString text = log.text();
     EXPECT_EQ(text, "20260102 03:04:05 Screen InitRoot Rom1\r\n"
                     "20260102 03:04:05 Display Load Settings 3\r\n"
                     "20260102 03:04:05 Position Reset \r\n");
