@@ -27,10 +27,10 @@ void CommandDispatcher::ProcessJSONMsg(const QString& text, bool force) {
         const auto parsed = common::parseLenientJson(text);
         if (!parsed || !parsed->isObject()) return;
         const common::JsonValue& msg = *parsed;
-        const auto mt = msg.getInt64(QStringLiteral("mt"));
+        const auto mt = msg.getInt64(QLatin1String(protocol::kTypeKey));
         if (!mt) return;
         const MessageType* type = FindMessageType(*mt);
-        if (type && type->scope == MsgScope::Hold) {
+        if (type && type->def->scope == protocol::MsgScope::Hold) {
             run(*type, msg, -1, text);
             return;
         }
@@ -38,9 +38,9 @@ void CommandDispatcher::ProcessJSONMsg(const QString& text, bool force) {
             delayedMsgQueue_.push_back({text, msgHoldMS_});
             return;
         }
-        const auto sn = msg.getInt(QStringLiteral("SN"));
+        const auto sn = msg.getInt(QLatin1String(protocol::kScreenKey));
         if (!sn || !type) return;
-        const bool allScreens = type->scope == MsgScope::AnyScreen && *sn == 99;
+        const bool allScreens = type->def->scope == protocol::MsgScope::AnyScreen && *sn == protocol::kAllScreensSN;
         if (!allScreens && !context::ScreenTable::valid(*sn)) return;
         run(*type, msg, *sn, text);
     } catch (...) {
@@ -79,37 +79,14 @@ void CommandDispatcher::TickHold(int interval_ms) {
     std::erase_if(delayedMsgQueue_, [](const DelayedMsg& m) { return m.text.isEmpty(); });
 }
 
-namespace {
-
-// Reads the keys of a message type in order into the call; false at the first missing key.
-bool readKeys(const common::JsonValue& msg, const MessageType& type, MsgCall& call) {
-    for (int k = 0; k < kMaxMsgKeys; ++k) {
-        const MsgKey& key = type.keys[static_cast<size_t>(k)];
-        if (!key.name) break;
-        const QString name = QString::fromLatin1(key.name);
-        if (key.kind == MsgKeyKind::Text) {
-            auto v = msg.getText(name);
-            if (!v) return false;
-            call.texts[static_cast<size_t>(k)] = std::move(*v);
-        } else {
-            const auto v = msg.getInt64(name);
-            if (!v) return false;
-            call.integers[static_cast<size_t>(k)] = *v;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 void CommandDispatcher::run(const MessageType& type, const common::JsonValue& msg, int sn, const QString& text) {
     context::ScreenWindowApi* window = nullptr;
-    if (type.scope == MsgScope::Screen) {
+    if (type.def->scope == protocol::MsgScope::Screen) {
         window = screens_.at(sn);
         if (!window) return;
     }
     MsgCall call{*this, services_, screens_, window, sn, text};
-    if (!readKeys(msg, type, call)) return;
+    if (!protocol::ReadKeys(msg, *type.def, call.values)) return;
     if (type.call) type.call(call);
 }
 

@@ -1,5 +1,5 @@
 // The command dispatcher: parses every JSON command text, runs the hold ("mt" 5) and its
-// delay queue, and carries out each message type as its entry in the message set
+// delay queue, and carries out each message type as its entry in the driver's table
 // (driver/message_types.h) says. It owns the hold
 // state (MsgHoldMS, DelayedMsgQueue); screens come from the ScreenForms table. Window thread
 // only; ProcessJSONMsg may be re-entered (type 1000 creates screens through it).

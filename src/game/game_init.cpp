@@ -7,6 +7,7 @@
 #include "common/line_log.h"
 #include "context/driver_context.h"
 #include "context/driver_services.h"
+#include "protocol/message_text.h"
 
 namespace zindo::game {
 
@@ -69,10 +70,10 @@ void GameInit::setUpScreens(const QString& game) {
         if (s.active != u"off") screensOn.push_back(s);
     const std::vector<definitions::TZndPlayList> playlists = defs.PlayLists;
 
-    QString quotedGame = game;
-    quotedGame.replace(u'"', QStringLiteral("\"\""));
+    // Each screen is created the way the automation server's Init asks for one.
+    const QString quotedGame = protocol::Quote(game);
     for (const definitions::TZndScreen& s : screensOn) {
-        const QString text = QStringLiteral("{\"mt\":%1, \"SN\":%2, \"root\": \"%3\"}").arg(1).arg(s.Number).arg(quotedGame);
+        const QString text = protocol::Write(protocol::Writer::Init, {s.Number, quotedGame});
         common::LogLine(QStringLiteral("ZND Create Display") + text);
         services_.ProcessJSONMsg(text, false);
     }

@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QStandardPaths>
 #include <stdexcept>
-#include <variant>
 
 #include "common/ini.h"
 #include "common/paths.h"
@@ -11,6 +10,7 @@
 #include "definitions/game_definitions.h"
 #include "platform/endpoint.h"
 #include "platform/x11_windows.h"
+#include "protocol/message_text.h"
 #include "player/server_window.h"
 #include "common/debug_trace.h"
 
@@ -18,37 +18,14 @@ namespace zindo::player {
 
 namespace {
 
+using protocol::kNoScreenSN;
+using protocol::Quote;
+using protocol::Write;
+using W = protocol::Writer;
+
 constexpr int kLegacyCounterWrap = 9999;
 constexpr int kPostTimeout_ms = 200;
 const QString kMenuTitle = QStringLiteral("ZNDMENU");
-
-// A text parameter as the command texts write it: in double quotes, inner quotes doubled.
-QString Q(const QString& text) {
-    QString inner = text;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
-}
-
-using TemplateArg = std::variant<int, QString, double>;
-
-// Fills "%d" (decimal integer), "%s" (text as given) and "%f" (two decimals, always a "."
-// whatever the locale, so the text stays JSON) in order.
-QString FillTemplate(const char* tmpl, std::initializer_list<TemplateArg> args) {
-    QString out;
-    auto next = args.begin();
-    for (const char* p = tmpl; *p; ++p) {
-        if (p[0] == '%' && (p[1] == 'd' || p[1] == 's' || p[1] == 'f') && next != args.end()) {
-            if (const int* i = std::get_if<int>(&*next)) out += QString::number(*i);
-            else if (const QString* s = std::get_if<QString>(&*next)) out += *s;
-            else out += QString::number(std::get<double>(*next), 'f', 2);
-            ++next;
-            ++p;
-        } else {
-            out += QLatin1Char(*p);
-        }
-    }
-    return out;
-}
 
 // -1 when the file cannot be read, -2 when its first line is not an integer.
 int ReadFirstLineInteger(const QString& path) {
@@ -108,10 +85,6 @@ void TPinDisplay::SendPipeMSG(QString text) {
     legacyClient_->postPipeMsg(text, kPostTimeout_ms);
 }
 
-void TPinDisplay::SendFunc(int ScreenNum, const char* func) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"Func\":\"%s\"}", {23, ScreenNum, QString::fromLatin1(func)}));
-}
-
 // ---------------------------------------------------------------------------------------
 // Initialisation
 
@@ -153,7 +126,7 @@ void TPinDisplay::B2SInit(const QString& TName, const QString& RomName) {
         form_.DefinitionsCopy.reset();
         return;
     }
-    const QString msg = FillTemplate("{\"mt\":%d, \"SN\":%d, \"TN\":%s, \"RN\":%s}", {1000, 0, Q(TName), Q(RomName)});
+    const QString msg = Write(W::B2SInit, {kNoScreenSN, Quote(TName), Quote(RomName)});
     if (!isVantor) form_.WaitForDriver();
     srv_hwd = platform::EndpointExists(srv_title);
     if (isVantor || form_.DriverStartedFlag) {
@@ -178,7 +151,7 @@ void TPinDisplay::Init(int ScreenNum, const QString& RootDir) {
             if (!isVantor) form_.WaitForDriver();
         }
     }
-    const QString msg = FillTemplate("{\"mt\":%d, \"SN\":%d, \"root\": %s}", {1, ScreenNum, Q(RootDir)});
+    const QString msg = Write(W::Init, {ScreenNum, Quote(RootDir)});
     srv_hwd = platform::EndpointExists(srv_title);
     if (isVantor || form_.DriverStartedFlag) SendPipeMSG(msg);
     if (!ZNDconnected()) {
@@ -209,39 +182,38 @@ void TPinDisplay::ZnDClose() {
 // Commands
 
 void TPinDisplay::playlistadd(int ScreenNum, const QString& folder, int sort, int restSeconds) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"play\":%s,\"Sort\":%d,\"Rest\":%d}", {20, ScreenNum, Q(folder), sort, restSeconds}));
+    SendPipeMSG(Write(W::playlistadd, {ScreenNum, Quote(folder), sort, restSeconds}));
 }
 
 void TPinDisplay::playlistplay(int ScreenNum, const QString& playlist) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"play\":%s}", {21, ScreenNum, Q(playlist)}));
+    SendPipeMSG(Write(W::playlistplay, {ScreenNum, Quote(playlist)}));
 }
 
 void TPinDisplay::playlistplayex(int ScreenNum, const QString& playlist, const QString& playfilename, int volume, int forceplay) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"play\":%s,\"file\":%s,\"Vol\":%d,\"Force\":%d}",
-                             {22, ScreenNum, Q(playlist), Q(playfilename), volume, forceplay}));
+    SendPipeMSG(Write(W::playlistplayex, {ScreenNum, Quote(playlist), Quote(playfilename), volume, forceplay}));
 }
 
 void TPinDisplay::play(int ScreenNum, const QString& playlist, const QString& playfilename) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"play\":%s,\"file\":%s}", {24, ScreenNum, Q(playlist), Q(playfilename)}));
+    SendPipeMSG(Write(W::play, {ScreenNum, Quote(playlist), Quote(playfilename)}));
 }
 
 void TPinDisplay::setAspect(int ScreenNum, int aspectWide, int aspectHigh) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"AWide\":%d, \"AHeight\":%d}", {26, ScreenNum, aspectWide, aspectHigh}));
+    SendPipeMSG(Write(W::setAspect, {ScreenNum, aspectWide, aspectHigh}));
 }
 
 void TPinDisplay::setVolume(int ScreenNum, int vol) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"Vol\":%d}", {27, ScreenNum, vol}));
+    SendPipeMSG(Write(W::setVolume, {ScreenNum, vol}));
 }
 
 void TPinDisplay::setVolumeCurrent(int ScreenNum, int vol) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"Vol\":%d}", {29, ScreenNum, vol}));
+    SendPipeMSG(Write(W::setVolumeCurrent, {ScreenNum, vol}));
 }
 
-void TPinDisplay::playpause(int ScreenNum) { SendFunc(ScreenNum, "pause"); }
-void TPinDisplay::playresume(int ScreenNum) { SendFunc(ScreenNum, "resume"); }
-void TPinDisplay::playstop(int ScreenNum) { SendFunc(ScreenNum, "stop"); }
-void TPinDisplay::Show(int ScreenNum) { SendFunc(ScreenNum, "show"); }
-void TPinDisplay::Hide(int ScreenNum) { SendFunc(ScreenNum, "hide"); }
+void TPinDisplay::playpause(int ScreenNum) { SendPipeMSG(Write(W::playpause, {ScreenNum})); }
+void TPinDisplay::playresume(int ScreenNum) { SendPipeMSG(Write(W::playresume, {ScreenNum})); }
+void TPinDisplay::playstop(int ScreenNum) { SendPipeMSG(Write(W::playstop, {ScreenNum})); }
+void TPinDisplay::Show(int ScreenNum) { SendPipeMSG(Write(W::Show, {ScreenNum})); }
+void TPinDisplay::Hide(int ScreenNum) { SendPipeMSG(Write(W::Hide, {ScreenNum})); }
 
 int TPinDisplay::get_isPlaying(int ScreenNum) const {
     if (ScreenNum < 0 || ScreenNum >= kScreenStatusSlots) return -1;
@@ -249,23 +221,22 @@ int TPinDisplay::get_isPlaying(int ScreenNum) const {
 }
 
 void TPinDisplay::SetLength(int ScreenNum, int StopSecs) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"LenS\":%d}", {28, ScreenNum, StopSecs}));
+    SendPipeMSG(Write(W::SetLength, {ScreenNum, StopSecs}));
 }
 
 void TPinDisplay::SetLoop(int ScreenNum, int LoopState) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"LoopMode\":%d}", {30, ScreenNum, LoopState}));
+    SendPipeMSG(Write(W::SetLoop, {ScreenNum, LoopState}));
 }
 
 void TPinDisplay::SetBackGround(int ScreenNum, int Mode) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"BackG\":%d}", {31, ScreenNum, Mode}));
+    SendPipeMSG(Write(W::SetBackGround, {ScreenNum, Mode}));
 }
 
 void TPinDisplay::SetScreenEx(int ScreenNum, int xpos, int ypos, int swidth, int sheight, int popup) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d,\"SN\":%d,\"x\":%d,\"y\":%d,\"width\":%d,\"height\":%d,\"popup\":%d}",
-                             {3, ScreenNum, xpos, ypos, swidth, sheight, popup}));
+    SendPipeMSG(Write(W::SetScreenEx, {ScreenNum, xpos, ypos, swidth, sheight, popup}));
 }
 
-void TPinDisplay::B2SData(const QString& tIndex, int Value) { SendPipeMSG(FillTemplate("*%s=%d", {tIndex, Value})); }
+void TPinDisplay::B2SData(const QString& tIndex, int Value) { SendPipeMSG(protocol::WriteTriggerData(tIndex, Value)); }
 
 QString TPinDisplay::get_B2SFilter() {
     if (form_.DefinitionsCopy && form_.DefinitionsCopy->active) return form_.DefinitionsCopy->getFilterSt();
@@ -281,47 +252,42 @@ void TPinDisplay::SendMSG(const QString& cMSG) { SendPipeMSG(cMSG); }
 
 void TPinDisplay::LabelNew(int ScreenNum, const QString& LabelName, const QString& FontName, int Size, int Color, int Angle, int xAlign,
                            int yAlign, int xMargin, int yMargin, int PageNum, int Visible) {
-    SendPipeMSG(FillTemplate(
-        "{\"mt\":%d,\"SN\":%d,\"l\":%s,\"f\":%s,\"sz\":%d,\"color\":%d,\"angle\":%d,\"xA\":%d,\"yA\":%d,\"xM\":%d,\"yM\":%d,\"pN\":%d,\"Vis\":%d}",
-        {201, ScreenNum, Q(LabelName), Q(FontName), Size, Color, Angle, xAlign, yAlign, xMargin, yMargin, PageNum, Visible}));
+    SendPipeMSG(Write(W::LabelNew, {ScreenNum, Quote(LabelName), Quote(FontName), Size, Color, Angle, xAlign, yAlign, xMargin,
+                                    yMargin, PageNum, Visible}));
 }
 
 void TPinDisplay::LabelSet(int ScreenNum, const QString& LabelName, const QString& Caption, int Visible, const QString& Special) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d,\"SN\":%d,\"l\":%s,\"c\":%s,\"vis\":%d,\"sp\":%s}",
-                             {202, ScreenNum, Q(LabelName), Q(Caption), Visible, Q(Special)}));
+    SendPipeMSG(Write(W::LabelSet, {ScreenNum, Quote(LabelName), Quote(Caption), Visible, Quote(Special)}));
 }
 
 void TPinDisplay::LabelShowPage(int ScreenNum, int PageNum, int Seconds, const QString& Special) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d,\"SN\":%d,\"pN\":%d,\"sec\":%d,\"sp\":%s}", {204, ScreenNum, PageNum, Seconds, Q(Special)}));
+    SendPipeMSG(Write(W::LabelShowPage, {ScreenNum, PageNum, Seconds, Quote(Special)}));
 }
 
-void TPinDisplay::LabelInit(int ScreenNum) { SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d}", {200, ScreenNum})); }
+void TPinDisplay::LabelInit(int ScreenNum) { SendPipeMSG(Write(W::LabelInit, {ScreenNum})); }
 
 QString TPinDisplay::get_GetRoot() const { return form_.PlayerPath + QStringLiteral("ZNDVideos/"); }
 
 void TPinDisplay::SoundAdd(const QString& sname, const QString& fname, int svol, double sX, double sy, const QString& SP) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d,\"SN\":%d,\"ns\":%s,\"fn\":%s,\"vol\":%d,\"sX\":%f,\"sY\":%f,\"sp\":%s}",
-                             {400, 0, sname, fname, svol, sX, sy, Q(SP)}));
+    SendPipeMSG(Write(W::SoundAdd, {kNoScreenSN, sname, fname, svol, sX, sy, Quote(SP)}));
 }
 
 void TPinDisplay::SoundPlay(const QString& sname) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"ns\":%s}", {401, 0, sname}));
+    SendPipeMSG(Write(W::SoundPlay, {kNoScreenSN, sname}));
 }
 
 void TPinDisplay::ZnDSound(const QString& sname, int sX, int sy, int sz, int vol, const QString& SP) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d,\"SN\":%d,\"ns\":%s,\"sX\":%d,\"sY\":%d,\"sZ\":%d,\"vol\":%d,\"sp\":%s}",
-                             {402, 0, sname, sX, sy, sz, vol, Q(SP)}));
+    SendPipeMSG(Write(W::ZnDSound, {kNoScreenSN, sname, sX, sy, sz, vol, Quote(SP)}));
 }
 
 void TPinDisplay::playevent(int ScreenNum, const QString& playlist, const QString& playfilename, int volume, int priority, int playtype,
                             int Seconds, const QString& Special) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"play\":%s,\"file\":%s,\"Vol\":%d,\"priort\":%d,\"playt\":%d,\"sec\":%d,\"spec\":%s}",
-                             {32, ScreenNum, Q(playlist), Q(playfilename), volume, priority, playtype, Seconds, Q(Special)}));
+    SendPipeMSG(Write(W::playevent,
+                      {ScreenNum, Quote(playlist), Quote(playfilename), volume, priority, playtype, Seconds, Quote(Special)}));
 }
 
 void TPinDisplay::SetPosVideo(int ScreenNum, int StartPos, int EndPos, int Mode, const QString& Special) {
-    SendPipeMSG(FillTemplate("{\"mt\":%d, \"SN\":%d, \"poss\":%d,\"pose\":%d,\"mode\":%d,\"spec\":%s}",
-                             {33, ScreenNum, StartPos, EndPos, Mode, Q(Special)}));
+    SendPipeMSG(Write(W::SetPosVideo, {ScreenNum, StartPos, EndPos, Mode, Quote(Special)}));
 }
 
 QString TPinDisplay::GetVersion() const { return form_.VersionString; }

@@ -82,7 +82,6 @@ public:
 
 private:
     void SendPipeMSG(QString text);
-    void SendFunc(int ScreenNum, const char* func);
     void SetConnected(bool on);
     // Pixels of the grab window (R + G×256 + B×65536 per pixel, rows top to bottom); empty
     // when no window is known.

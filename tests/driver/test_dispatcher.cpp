@@ -13,6 +13,7 @@
 
 using namespace zindo;
 using namespace zindo::driver;
+using zindo::protocol::MsgType;
 using zindo::testing::FakeServices;
 using zindo::testing::RecordingScreen;
 
@@ -119,20 +120,20 @@ TEST_F(Dispatcher, EveryMessageTypeIsCoveredAndNeedsAllItsKeys) {
     run(QStringLiteral(R"({"mt":%1,"SN":2})").arg(static_cast<int64_t>(MsgType::LabelInit)));  // label texts need it
     for (const MessageType& entry : MessageTypes()) {
         const auto covered = std::find_if(std::begin(kTypeCases), std::end(kTypeCases), [&](const TypeCase& c) {
-            return c.type == entry.type && !c.calls.isEmpty();
+            return c.type == entry.def->type && !c.calls.isEmpty();
         });
-        if (entry.call == nullptr || entry.type == MsgType::ScriptMsg) continue;
-        ASSERT_NE(covered, std::end(kTypeCases)) << "no case acts on type " << static_cast<int64_t>(entry.type);
-        for (int k = 0; k < entry.keyCount(); ++k) {
-            const QString text = withoutKey(covered->text(), entry.keys[static_cast<size_t>(k)].name);
+        if (entry.call == nullptr || entry.def->type == MsgType::ScriptMsg) continue;
+        ASSERT_NE(covered, std::end(kTypeCases)) << "no case acts on type " << static_cast<int64_t>(entry.def->type);
+        for (int k = 0; k < entry.def->keyCount(); ++k) {
+            const QString text = withoutKey(covered->text(), entry.def->keys[static_cast<size_t>(k)].name);
             ASSERT_NE(text, covered->text());
             EXPECT_TRUE(run(text).isEmpty()) << text.toStdString();
         }
     }
     // Every type the message set lists has a case, and no case names a type outside it.
     for (const MessageType& entry : MessageTypes())
-        EXPECT_TRUE(std::any_of(std::begin(kTypeCases), std::end(kTypeCases), [&](const TypeCase& c) { return c.type == entry.type; }))
-            << static_cast<int64_t>(entry.type);
+        EXPECT_TRUE(std::any_of(std::begin(kTypeCases), std::end(kTypeCases), [&](const TypeCase& c) { return c.type == entry.def->type; }))
+            << static_cast<int64_t>(entry.def->type);
     for (const TypeCase& c : kTypeCases) EXPECT_NE(FindMessageType(static_cast<int64_t>(c.type)), nullptr);
 }
 
