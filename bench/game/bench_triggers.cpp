@@ -12,7 +12,7 @@
 #include "common/clock.h"
 #include "../../tests/support/null_screen.h"
 #include "context/driver_context.h"
-#include "context/driver_services.h"
+#include "../../tests/support/null_services.h"
 #include "game/trigger_engine.h"
 
 using namespace zindo;
@@ -26,18 +26,9 @@ const char kLetters[] = {'D', 'E', 'G', 'L', 'M', 'S', 'W'};
 using RefusingScreen = zindo::testing::NullScreen;
 
 // The driver core as firing sees it, doing nothing.
-class QuietServices : public context::DriverServices {
+class QuietServices : public zindo::testing::NullServices {
 public:
     void PlaySoundTrigger(const QString&, const QString&, int) override { ++sounds; }
-    context::ScreenWindowApi* CreateScreenWindow(int) override { return nullptr; }
-    void RunInitBatch(const QString&) override {}
-    void PlayPositionalSound(const QString&, int, int, int, int, const QString&) override {}
-    void B2SInitMsg(const QString&, const QString&) override {}
-    bool GameScriptActive() const override { return false; }
-    void ScriptSendMsg(const QString&) override {}
-    void EnableMsgQTimer() override {}
-    void ProcessJSONMsg(const QString&, bool) override {}
-    void CloseAllDisplays() override {}
     long sounds = 0;
 };
 

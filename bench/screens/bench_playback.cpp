@@ -26,7 +26,8 @@
 
 #include "../../tests/support/run_ffmpeg.h"
 #include "common/clock.h"
-#include "context/driver_services.h"
+#include "../../tests/support/null_services.h"
+#include "context/driver_context.h"
 #include "driver/dispatcher.h"
 #include "context/screen_table.h"
 #include "screens/screen_window.h"
@@ -78,20 +79,6 @@ context::DriverContext& Context() {
     static context::DriverContext ctx(common::SystemClock());
     return ctx;
 }
-
-class NoServices : public context::DriverServices {
-public:
-    context::ScreenWindowApi* CreateScreenWindow(int) override { return nullptr; }
-    void RunInitBatch(const QString&) override {}
-    void PlayPositionalSound(const QString&, int, int, int, int, const QString&) override {}
-    void PlaySoundTrigger(const QString&, const QString&, int) override {}
-    void ProcessJSONMsg(const QString&, bool) override {}
-    void CloseAllDisplays() override {}
-    void B2SInitMsg(const QString&, const QString&) override {}
-    bool GameScriptActive() const override { return false; }
-    void ScriptSendMsg(const QString&) override {}
-    void EnableMsgQTimer() override {}
-};
 
 std::unique_ptr<TVLCForm> MakeScreen(int n, QRect where, const QStringList& lists) {
     auto f = std::make_unique<TVLCForm>(Context());
@@ -168,7 +155,7 @@ bool MakeLatencyClips(const QString& game) {
 // Screen 4 draws in software, screen 5 through the OpenGL panel (see the settings file).
 void Latency(int n, const char* prefix) {
     auto screen = MakeScreen(n, QRect(0, 400, 640, 360), {QStringLiteral("lat0"), QStringLiteral("lat1")});
-    NoServices services;
+    zindo::testing::NullServices services;
     driver::CommandDispatcher dispatcher(Context().screens, services);
     std::vector<double> ms;
     for (int i = 0; i < 51; ++i) {

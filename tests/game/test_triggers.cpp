@@ -11,7 +11,7 @@
 #include "../support/null_screen.h"
 #include "game/trigger_engine.h"
 #include "context/driver_context.h"
-#include "context/driver_services.h"
+#include "../support/null_services.h"
 
 using namespace zindo;
 using namespace zindo::game;
@@ -52,7 +52,7 @@ struct Sound {
 
 // The driver core as firing sees it: the sound mixer, and the 100 ms delay-queue timer that
 // ticks the game's delayed firings.
-class RecordingServices : public context::DriverServices {
+class RecordingServices : public zindo::testing::NullServices {
 public:
     RecordingServices(context::DriverContext& ctx) : ctx_(ctx), timer_(ctx.clock.createTimer([this] { tick(); })) {}
     TriggerEngine* engine = nullptr;
@@ -64,14 +64,6 @@ public:
     void EnableMsgQTimer() override {
         if (!timer_->isActive()) timer_->start(100);
     }
-    context::ScreenWindowApi* CreateScreenWindow(int) override { return nullptr; }
-    void RunInitBatch(const QString&) override {}
-    void PlayPositionalSound(const QString&, int, int, int, int, const QString&) override {}
-    void B2SInitMsg(const QString&, const QString&) override {}
-    bool GameScriptActive() const override { return false; }
-    void ScriptSendMsg(const QString&) override {}
-    void ProcessJSONMsg(const QString&, bool) override {}
-    void CloseAllDisplays() override {}
 
 private:
     void tick() { ctx_.game.DelayedFires().Tick(100, [this](definitions::TZndEvent& r) { engine->FireEvent(r, true); }); }

@@ -7,12 +7,12 @@
 #include <QStringList>
 
 #include "context/driver_context.h"
-#include "context/driver_services.h"
+#include "../support/null_services.h"
 #include "screens/screen_factory.h"
 
 namespace zindo::testing {
 
-class FactoryServices : public context::DriverServices {
+class FactoryServices : public NullServices {
 public:
     explicit FactoryServices(context::DriverContext& ctx) : ctx_(ctx) {}
     context::ScreenWindowApi* CreateScreenWindow(int n) override {
@@ -26,14 +26,6 @@ public:
         return w;
     }
     void RunInitBatch(const QString& mediaFolder) override { batchFolders.append(mediaFolder); }
-    void PlayPositionalSound(const QString&, int, int, int, int, const QString&) override {}
-    void PlaySoundTrigger(const QString&, const QString&, int) override {}
-    void B2SInitMsg(const QString&, const QString&) override {}
-    bool GameScriptActive() const override { return false; }
-    void ScriptSendMsg(const QString&) override {}
-    void EnableMsgQTimer() override {}
-    void ProcessJSONMsg(const QString&, bool) override {}
-    void CloseAllDisplays() override {}
 
     QStringList batchFolders;
 

@@ -1,0 +1,23 @@
+// A DriverServices double that does nothing: no screen windows, no sound, no script. Tests and
+// benchmarks derive from it and override only what they watch.
+#pragma once
+
+#include "context/driver_services.h"
+
+namespace zindo::testing {
+
+class NullServices : public context::DriverServices {
+public:
+    context::ScreenWindowApi* CreateScreenWindow(int) override { return nullptr; }
+    void RunInitBatch(const QString&) override {}
+    void PlayPositionalSound(const QString&, int, int, int, int, const QString&) override {}
+    void PlaySoundTrigger(const QString&, const QString&, int) override {}
+    void B2SInitMsg(const QString&, const QString&) override {}
+    bool GameScriptActive() const override { return false; }
+    void ScriptSendMsg(const QString&) override {}
+    void EnableMsgQTimer() override {}
+    void ProcessJSONMsg(const QString&, bool) override {}
+    void CloseAllDisplays() override {}
+};
+
+}  // namespace zindo::testing
