@@ -32,7 +32,6 @@ public:
 
 class ScreenWindowApi : public ScreenPeer {
 public:
-
     virtual int ScreenNumber() const = 0;
     virtual void setScreenNumber(int n) = 0;
 

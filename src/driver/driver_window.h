@@ -100,7 +100,6 @@ public:
     bool GameScriptActive() const override;
     void ScriptSendMsg(const QString& msg) override;
     void EnableMsgQTimer() override;
-
     void ProcessJSONMsg(const QString& text, bool force) override { dispatcher_.ProcessJSONMsg(text, force); }
     void PlaySoundTrigger(const QString& name, const QString& position, int volume) override;
 

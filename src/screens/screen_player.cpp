@@ -9,8 +9,7 @@ namespace {
 
 class FFmpegScreenPlayer : public ScreenPlayer {
 public:
-    FFmpegScreenPlayer(QObject* owner, const QString& name, AudioEngineSource audio)
-        : player_(media::PlayerEnvironment{.audio_engine = std::move(audio)}) {
+    FFmpegScreenPlayer(QObject* owner, const QString& name, AudioEngineSource audio) : player_(Environment(std::move(audio))) {
         player_.setZndForm(owner);
         player_.setZnDName(name);
     }
@@ -39,6 +38,12 @@ public:
     void SetReplayExpected(bool expected) override { player_.SetReplayExpected(expected); }
 
 private:
+    static media::PlayerEnvironment Environment(AudioEngineSource audio) {
+        media::PlayerEnvironment env;
+        env.audio_engine = std::move(audio);
+        return env;
+    }
+
     media::TFFmpegVideoPlayer player_;
 };
 
