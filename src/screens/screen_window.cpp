@@ -183,7 +183,7 @@ void TVLCForm::CustomScreenSize(const QString& ScrST) {
         switch (plan.extra) {
             case GeometryExtra::PerPixelAlpha: setFormZnDAlpha(); break;
             case GeometryExtra::ChildScreen:
-                ParentZnD = plan.parentScreen;
+                frameState_.ParentZnD = plan.parentScreen;
                 switchToSoftwareDrawing();
                 break;
             case GeometryExtra::SoftwareDrawing: switchToSoftwareDrawing(); break;
@@ -236,7 +236,7 @@ void TVLCForm::setTransparent(bool on) {
         picture_.keyedShape = QRegion();
         applyWindowShape();  // what the key colour cut shows again; a shape mask stays
     }
-    if (on) SoftwareDrawing = true;  // a keyed window is always drawn in software
+    if (on) frameState_.SoftwareDrawing = true;  // a keyed window is always drawn in software
     if (ScreenPlayer* player = Player()) {
         player->setTransparent(on);
         if (on) player->SetZnDDriver(video::TZnDDriver::pdSoftware);
@@ -254,7 +254,7 @@ void TVLCForm::showEvent(QShowEvent* event) {
     common::DebugTrace(tracePrefix() + QStringLiteral(" Form Shown / Restored **"));
     if (ctx_.modes.VantorMode) {
         if (OpenGLPanel_) OpenGLPanel_->SetAlpha(255);
-        FadeAlpha = 255;
+        frameState_.FadeAlpha = 255;
         if (curMedia()) curMedia()->playcount = 1;
     }
     overlay_.screenVisibilityChanged(true);
@@ -289,11 +289,11 @@ void TVLCForm::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
 
 void TVLCForm::createPlayer() {
     if (Player()) return;
-    const video::TZnDDriver wanted =
-        layout_.vDriver == 0 || SoftwareDrawing ? video::TZnDDriver::pdSoftware : video::TZnDDriver::pdOpenGL;
+    const bool software = layout_.vDriver == 0 || frameState_.SoftwareDrawing;
+    const video::TZnDDriver wanted = software ? video::TZnDDriver::pdSoftware : video::TZnDDriver::pdOpenGL;
     playback_.Create(this, windowTitle(), wanted, picture_.TransparentColor, QStringLiteral("ZND: ") + QString::number(ScreenNumber()));
     if (!Player()) return;
-    drawVideoFrame = true;
+    frameState_.drawVideoFrame = true;
     frames_.curFrame = std::make_unique<video::TFastBitmap>(10, 10, 32);
     frames_.decoded.Clear();
     aniFrame_ = std::make_unique<video::TFastBitmap>(10, 10, 32);
@@ -302,7 +302,7 @@ void TVLCForm::createPlayer() {
 void TVLCForm::destroyPlayer() { playback_.Destroy(); }
 
 void TVLCForm::switchToSoftwareDrawing() {
-    SoftwareDrawing = true;
+    frameState_.SoftwareDrawing = true;
     ScreenPlayer* player = Player();
     if (!player || player->ZnDDriver() == video::TZnDDriver::pdSoftware) return;
     player->SetZnDDriver(video::TZnDDriver::pdSoftware);
@@ -311,7 +311,7 @@ void TVLCForm::switchToSoftwareDrawing() {
         OpenGLPanel_->deleteLater();
         OpenGLPanel_ = nullptr;
     }
-    hasFrame = false;
+    frameState_.hasFrame = false;
     update();
 }
 
@@ -368,10 +368,10 @@ void TVLCForm::playingTimerTimer() {
     TCurMedia* item = curMedia();
     ScreenPlayer* player = Player();
     if (shuttingDown() || !item || !player) return;
-    if (FadeAlpha < 256)
-        FadeAlpha += layout_.FadeStep;
+    if (frameState_.FadeAlpha < 256)
+        frameState_.FadeAlpha += layout_.FadeStep;
     else
-        FadeAlpha = 255;
+        frameState_.FadeAlpha = 255;
     item->curPosition = player->PositionMS();
     if (item->Disabled) {
         VlcPlayerMediaPlayerEndReached();
@@ -530,7 +530,7 @@ void TVLCForm::hideOwnOverlay(bool hide) {
 context::ScreenPeer* TVLCForm::parentScreen() const {
     if (!parentScreen_) return nullptr;
     // The link lapses when the parent's slot no longer holds it (replaced or closed).
-    return ctx_.screens.at(ParentZnD) == parentScreen_ ? parentScreen_ : nullptr;
+    return ctx_.screens.at(frameState_.ParentZnD) == parentScreen_ ? parentScreen_ : nullptr;
 }
 void TVLCForm::CustomJSONMsg(const QString&) {}
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "screens/frame_path.h"
+#include "screens/frame_state.h"
 #include "screens/play_queue.h"
 #include "screens/playlist.h"
 #include "context/screen_api.h"
@@ -111,6 +112,8 @@ public:
     const ScreenPicture& Picture() const { return picture_; }
     // The label overlay (its model exists once initTextoverlay ran).
     ScreenOverlay& Overlay() { return overlay_; }
+    ScreenFrameState& FrameState() { return frameState_; }
+    const ScreenFrameState& FrameState() const { return frameState_; }
     overlay::TtextForm* curTextForm() const { return overlay_.form(); }
 
     // --- Settings ---
@@ -152,7 +155,7 @@ public:
     void JumpBackward(int jPercent);
     void playtest();
     ScreenPlayer* Player() const { return playback_.player(); }
-    bool isChildScreen() const { return ParentZnD >= 0; }
+    bool isChildScreen() const { return frameState_.isChildScreen(); }
     TCurMedia* curMedia() const { return queue_.current(); }
     int curPriority() const { return queue_.curPriority; }
     int queueSize() const { return queue_.size(); }
@@ -221,7 +224,6 @@ public:
     // --- Fields ---
     int volume = 100;
     int DefaultVol = 100;
-    int ParentZnD = -1;             // parent screen of a child screen
     bool UseCustomImg = true;
     bool ForceFocus = true;
     bool ForceFocusOverlay = true;
@@ -231,15 +233,7 @@ public:
     bool SendPlayerStatus = false;
     bool HideOverlayDuringPlay = false;
     bool wasStoppedVol = false;
-    bool SoftwareDrawing = false;   // the player must draw in software (child screen, extra 6 or 7)
     bool PlayerAllowed = false;     // the settings file existed: the screen may get a player
-
-    // Frame path and painting.
-    bool hasFrame = false;
-    bool hasAniFrame = false;
-    bool drawVideoFrame = false;
-    bool ClearBackgroundFlag = false;
-    int FadeAlpha = 255;
 
     PlayListCollection PlayLists;
 
@@ -311,6 +305,7 @@ private:
     ScreenPlayback playback_;
     ScreenOverlay overlay_;
     video::TCustomVideoPanel* OpenGLPanel_ = nullptr;
+    ScreenFrameState frameState_;
     SoftwareFrames frames_;
     std::unique_ptr<video::TFastBitmap> aniFrame_;
     uint64_t framesPainted_ = 0;

@@ -25,7 +25,7 @@ void TVLCForm::AddPlayMedia(std::unique_ptr<TCurMedia> newMedia) {
 // A child screen finds its parent on its first play and draws into it from then on.
 void TVLCForm::linkToParentScreen() {
     if (!isChildScreen() || parentScreen()) return;
-    if (context::ScreenWindowApi* parent = ctx_.screens.at(ParentZnD); parent && parent != this) {
+    if (context::ScreenWindowApi* parent = ctx_.screens.at(frameState_.ParentZnD); parent && parent != this) {
         parentScreen_ = parent;
         Player()->SetZnDDriver(video::TZnDDriver::pdSoftware);
         hide();
@@ -41,7 +41,7 @@ bool TVLCForm::showItemAsImage(TCurMedia& item, const QString& num, const QStrin
         assignCustomImg(item.playfile);
         if (playback_.Playing()) Player()->Stop(true);  // its stop report ends the image item
         panel_->hide();
-        ClearBackgroundFlag = true;
+        frameState_.ClearBackgroundFlag = true;
         // The image leaves the queue but stays the current item until the next one starts.
         queue_.HoldHeadAsImage();
         update();
@@ -62,20 +62,20 @@ bool TVLCForm::showItemAsImage(TCurMedia& item, const QString& num, const QStrin
 void TVLCForm::startItemOnPlayer(TCurMedia& item, const QString& num, const QString& fileLower) {
     ScreenPlayer* player = Player();
     queue_.EndImage();  // a still image shown before is over now
-    hasFrame = false;
-    hasAniFrame = false;
+    frameState_.hasFrame = false;
+    frameState_.hasAniFrame = false;
     tellSoftwareFrameSize();
     player->SetReplayExpected(WillPlayAgain(item));
     player->PlayFile(item.playfile);  // opens in the background; a failure comes as an event
     ++item.playcount;
     if (item.playcount == 1 && layout_.FadeStep < 255 && !picture_.TransparentColor) {
-        FadeAlpha = layout_.FadeStep;
+        frameState_.FadeAlpha = layout_.FadeStep;
         if (OpenGLPanel_) {
             OpenGLPanel_->TransitionFade(255, static_cast<uint8_t>(std::clamp(layout_.FadeStep, 0, 255)));
             OpenGLPanel_->SetAlpha(layout_.FadeStep);
         }
     } else {
-        FadeAlpha = 255;
+        frameState_.FadeAlpha = 255;
     }
     ctx_.log.Line(QStringLiteral("VLC Sent Media ") + num + u' ' + fileLower);
     if (item.resume && item.curPosition > 0) {
@@ -103,7 +103,7 @@ void TVLCForm::showForItem() {
     } else {
         if (isHidden()) {
             show();
-            FadeAlpha = 255;
+            frameState_.FadeAlpha = 255;
             if (OpenGLPanel_) OpenGLPanel_->SetAlpha(255);
         }
         if (!picture_.DrawCustomImg && !picture_.CustomImgPending) panel_->show();

@@ -74,7 +74,7 @@ TEST_F(ScreenWindow, NewWindowHasTheBuiltInDefaults) {
     EXPECT_EQ(f.Fader().DUckVol, 100);
     EXPECT_EQ(f.Fader().DuckDefault, 60);
     EXPECT_EQ(f.Layout().FadeStep, 255);
-    EXPECT_EQ(f.ParentZnD, -1);
+    EXPECT_EQ(f.FrameState().ParentZnD, -1);
     EXPECT_TRUE(f.UseCustomImg);
     EXPECT_TRUE(f.ForceFocus);
     EXPECT_FALSE(f.ForceZBack);
@@ -229,20 +229,20 @@ TEST_F(ScreenWindow, CustomGeometryExtrasAndEmptyText) {
     f.CustomScreenSize("");
     EXPECT_EQ(f.Layout().CustomScreenSizeString, "");
     f.CustomScreenSize("3,0,0,100,100,6");
-    EXPECT_EQ(f.ParentZnD, 3);
-    EXPECT_TRUE(f.SoftwareDrawing);
+    EXPECT_EQ(f.FrameState().ParentZnD, 3);
+    EXPECT_TRUE(f.FrameState().SoftwareDrawing);
     TVLCForm& g = form(5);
     g.CustomScreenSize("250,0,0,0,0,4");
     EXPECT_TRUE(g.Picture().ZnDAlphaMode);
     g.CustomScreenSize("250,0,0,0,0,7");
-    EXPECT_TRUE(g.SoftwareDrawing);
+    EXPECT_TRUE(g.FrameState().SoftwareDrawing);
     TVLCForm& keyed = form(6);
     keyed.setTransparent(true);
     EXPECT_TRUE(keyed.Picture().TransparentColor);
-    EXPECT_TRUE(keyed.SoftwareDrawing);
+    EXPECT_TRUE(keyed.FrameState().SoftwareDrawing);
     keyed.setTransparent(false);
     EXPECT_FALSE(keyed.Picture().TransparentColor);
-    EXPECT_EQ(g.ParentZnD, -1);
+    EXPECT_EQ(g.FrameState().ParentZnD, -1);
     // Relative to screen 2 without any settings file: nothing moves.
     g.setWindowRectPx(QRect(1, 2, 3, 4));
     g.CustomScreenSize("2,0,50,100,50");
