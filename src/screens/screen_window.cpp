@@ -524,7 +524,7 @@ void TVLCForm::HideOverlayForChild(bool hide) {
 void TVLCForm::hideOwnOverlay(bool hide) {
     if (!HasTextOverlay()) return;
     overlay_.form()->HideDuringPlay(hide);
-    if (!hide && ForceFocusOverlay) overlay_.raise();
+    if (!hide && stacking_.ForceFocusOverlay) overlay_.raise();
 }
 
 context::ScreenPeer* TVLCForm::parentScreen() const {

@@ -27,6 +27,7 @@
 #include "screens/screen_picture.h"
 #include "screens/screen_playback.h"
 #include "screens/screen_player.h"
+#include "screens/screen_stacking.h"
 
 class QPainter;
 
@@ -92,7 +93,7 @@ public:
     void CustomScreenSize(const QString& ScrST) override;
     int screenState() const override { return layout_.ScreenState; }
     void setScreenState(int state) override { layout_.ScreenState = state; }
-    void setForceFocus(bool on) override { ForceFocus = on; }
+    void setForceFocus(bool on) override { stacking_.ForceFocus = on; }
     void setVolumeMax(int percent) override { layout_.volumeMax = percent; }
     void setStayOnTop(bool on) override;
     void bringToFront() override;
@@ -105,6 +106,8 @@ public:
     const ScreenLayout& Layout() const { return layout_; }
     PlayQueue& Queue() { return queue_; }
     const PlayQueue& Queue() const { return queue_; }
+    ScreenStacking& Stacking() { return stacking_; }
+    const ScreenStacking& Stacking() const { return stacking_; }
     ScreenFader& Fader() { return fader_; }
     const ScreenFader& Fader() const { return fader_; }
     context::DriverContext& Context() const { return ctx_; }
@@ -225,9 +228,6 @@ public:
     int volume = 100;
     int DefaultVol = 100;
     bool UseCustomImg = true;
-    bool ForceFocus = true;
-    bool ForceFocusOverlay = true;
-    bool ForceZBack = false;
     bool isPlayListMode = false;
     int PlayStopMode = 0;
     bool SendPlayerStatus = false;
@@ -299,6 +299,7 @@ private:
     QWidget* panel_;  // the video area (a child widget, freed with the window)
     ScreenLayout layout_;
     PlayQueue queue_;
+    ScreenStacking stacking_;
     ScreenFader fader_;
     ScreenPicture picture_;
     PictureLoader pictureLoader_;  // decodes custom and frame pictures off the window thread

@@ -107,10 +107,10 @@ void TVLCForm::showForItem() {
             if (OpenGLPanel_) OpenGLPanel_->SetAlpha(255);
         }
         if (!picture_.DrawCustomImg && !picture_.CustomImgPending) panel_->show();
-        if (ForceFocus) raise();
-        if (ForceFocusOverlay && !HideOverlayDuringPlay) overlay_.raise();
+        if (stacking_.ForceFocus) raise();
+        if (stacking_.ForceFocusOverlay && !HideOverlayDuringPlay) overlay_.raise();
     }
-    if (ForceZBack) lower();
+    if (stacking_.ForceZBack) lower();
 }
 
 void TVLCForm::PlayMedia() {

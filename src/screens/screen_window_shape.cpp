@@ -87,7 +87,7 @@ void TVLCForm::OnZndChildStop() {
     overlayHiddenByChild_ = false;
     if (!HasTextOverlay() || HideOverlayDuringPlay) return;  // this screen's own item still hides it
     overlay_.form()->HideDuringPlay(false);
-    if (ForceFocusOverlay) overlay_.raise();
+    if (stacking_.ForceFocusOverlay) overlay_.raise();
 }
 
 }  // namespace zindo::screens
