@@ -128,7 +128,7 @@ void TVLCForm::loadINISettings() {
     }
     process.FirstRun = keys.FirstRun;
     process.MouseDisabled = keys.DisableMouse;
-    if (!process.ConfigMode) SetVolume(volume);
+    if (!process.ConfigMode) SetVolume(volume_.volume);
     layout_.storeVideoArea();
     if (!(process.VantorMode && ScreenNumber() == 6))
         setWindowTitle(QStringLiteral("ZNDSCREEN") + QString::number(ScreenNumber()));
@@ -139,7 +139,7 @@ void TVLCForm::loadINISettings() {
 
 bool TVLCForm::saveINISettings() {
     ctx_.modes.FirstRun = 0;
-    return layout_.Save(DefaultVol);
+    return layout_.Save(volume_.DefaultVol);
 }
 
 void TVLCForm::startFirstRunTimer() {
@@ -356,7 +356,7 @@ void TVLCForm::playerStateMessage(int state) {
             VlcPlayerMediaPlayerEndReached();
             break;
         case PlayerReport::Playing:
-            if (wasStoppedVol) applyItemVolume();
+            if (volume_.wasStoppedVol) applyItemVolume();
             SendPlayerStatusMSG();
             playback_.startPlayingTimer();
             break;
@@ -377,9 +377,9 @@ void TVLCForm::playingTimerTimer() {
         VlcPlayerMediaPlayerEndReached();
         return;
     }
-    if (wasStoppedVol && item->curPosition > 100) {
+    if (volume_.wasStoppedVol && item->curPosition > 100) {
         applyItemVolume();
-        wasStoppedVol = false;
+        volume_.wasStoppedVol = false;
     }
     if (item->AutoStopTime.isValid() && item->AutoStopTime < clock_.localNow()) {
         item->AutoStopTime = QDateTime();
@@ -399,7 +399,7 @@ void TVLCForm::addPlayList(const QString& mediaFolder, int Shuffle, int RestInte
 void TVLCForm::PlayList(const QString& PlayListName, const QString& PlayFileName) {
     if (VideoPlaying()) return;
     (void)PlayFileName;  // not used: the playlist's next file plays
-    PlayListEx(PlayListName, QString(), DefaultVol, 0, definitions::paNormal, 0, QString());
+    PlayListEx(PlayListName, QString(), volume_.DefaultVol, 0, definitions::paNormal, 0, QString());
 }
 
 bool TVLCForm::PlayListEx(const QString& PlayListname, const QString& PlayFileName, int lclVolume, int Priority,
@@ -416,7 +416,7 @@ bool TVLCForm::PlayListEx(const QString& PlayListname, const QString& PlayFileNa
     if (file.isEmpty()) return false;
 
     const PlayRequest request{PlayListname, file, lclVolume, Priority, PlayType, Seconds};
-    PlayDecision decision = queue_.Decide(request, *list, clock_.localNow(), DefaultVol);
+    PlayDecision decision = queue_.Decide(request, *list, clock_.localNow(), volume_.DefaultVol);
     switch (decision.verdict) {
         case PlayVerdict::StopAll: forceStop(); return true;
         case PlayVerdict::StopFile: StopMediaFile(file); return true;
@@ -439,14 +439,14 @@ void TVLCForm::PlayVideoFile(const QString& PlayListName, const QString& VideoNa
         return;
     }
     if (PlayListName.isEmpty() || !Player()) return;
-    DefaultVol = std::max(DefaultVol, 1);
-    auto item = std::make_unique<TCurMedia>(DefaultVol);
+    volume_.DefaultVol = std::max(volume_.DefaultVol, 1);
+    auto item = std::make_unique<TCurMedia>(volume_.DefaultVol);
     item->playlist = QStringLiteral("Direct");
     item->playfile = common::ResolvePath(PlayListName);
     item->PlayType = definitions::paNormal;
     item->Priority = 5;
     item->LoopVideo = VideoName != QLatin1String("NOLOOP");
-    item->Volume = DefaultVol;
+    item->Volume = volume_.DefaultVol;
     UseCustomImg = true;
     ctx_.log.Line(QStringLiteral("PlayVideo ") + QString::number(ScreenNumber()) + u' ' + PlayListName);
     queue_.DropWaiting();
@@ -457,9 +457,9 @@ void TVLCForm::playtest() {
     ctx_.modes.ConfigMode = true;
     const QString file = common::ExePath() + QStringLiteral("ZindoPlayer.mp4");
     if (!common::FileExistsCI(file)) return;
-    auto item = std::make_unique<TCurMedia>(DefaultVol);
+    auto item = std::make_unique<TCurMedia>(volume_.DefaultVol);
     item->playfile = common::ResolvePath(file);
-    item->Volume = DefaultVol;
+    item->Volume = volume_.DefaultVol;
     item->Priority = 0;
     item->LoopVideo = true;
     item->isBackground = true;

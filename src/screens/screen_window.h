@@ -28,6 +28,7 @@
 #include "screens/screen_playback.h"
 #include "screens/screen_player.h"
 #include "screens/screen_stacking.h"
+#include "screens/screen_volume.h"
 
 class QPainter;
 
@@ -108,6 +109,8 @@ public:
     const PlayQueue& Queue() const { return queue_; }
     ScreenStacking& Stacking() { return stacking_; }
     const ScreenStacking& Stacking() const { return stacking_; }
+    ScreenVolume& Volume() { return volume_; }
+    const ScreenVolume& Volume() const { return volume_; }
     ScreenFader& Fader() { return fader_; }
     const ScreenFader& Fader() const { return fader_; }
     context::DriverContext& Context() const { return ctx_; }
@@ -225,14 +228,11 @@ public:
     void retire() override;
 
     // --- Fields ---
-    int volume = 100;
-    int DefaultVol = 100;
     bool UseCustomImg = true;
     bool isPlayListMode = false;
     int PlayStopMode = 0;
     bool SendPlayerStatus = false;
     bool HideOverlayDuringPlay = false;
-    bool wasStoppedVol = false;
     bool PlayerAllowed = false;     // the settings file existed: the screen may get a player
 
     PlayListCollection PlayLists;
@@ -300,6 +300,7 @@ private:
     ScreenLayout layout_;
     PlayQueue queue_;
     ScreenStacking stacking_;
+    ScreenVolume volume_;
     ScreenFader fader_;
     ScreenPicture picture_;
     PictureLoader pictureLoader_;  // decodes custom and frame pictures off the window thread

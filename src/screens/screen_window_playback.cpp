@@ -55,7 +55,7 @@ bool TVLCForm::showItemAsImage(TCurMedia& item, const QString& num, const QStrin
         if (shaped) applyWindowShape();
         update();
     }
-    wasStoppedVol = true;
+    volume_.wasStoppedVol = true;
     return shownAsImage;
 }
 
@@ -173,7 +173,7 @@ void TVLCForm::goIdle() {
 }
 
 void TVLCForm::PlayMediaNext() {
-    switch (queue_.Next(clock_.localNow(), DefaultVol)) {
+    switch (queue_.Next(clock_.localNow(), volume_.DefaultVol)) {
         case NextStep::StartHead: PlayMedia(); break;
         case NextStep::Idle: goIdle(); break;
         case NextStep::Nothing: break;
@@ -201,7 +201,7 @@ void TVLCForm::resume() {
 void TVLCForm::vlcplayerstop() {
     if (!playback_.Playing()) return;
     Player()->Stop(true);
-    wasStoppedVol = true;
+    volume_.wasStoppedVol = true;
 }
 
 void TVLCForm::SetLengthSeconds(int StopSec) { queue_.SetStopTime(clock_.localNow().addSecs(StopSec)); }
@@ -228,7 +228,7 @@ void TVLCForm::PlayListModeSkip(int skip) {
         path = list->getNextFile();
     const QString fileName = path.isEmpty() ? QString() : QFileInfo(path).fileName();
     ctx_.log.Line(name + QStringLiteral(" Playlist play  ") + fileName);
-    PlayListEx(name, fileName, DefaultVol, 1, definitions::paPlayListStep, 0, QString());
+    PlayListEx(name, fileName, volume_.DefaultVol, 1, definitions::paPlayListStep, 0, QString());
 }
 
 void TVLCForm::SendPlayerStatusMSG() {
@@ -260,14 +260,14 @@ int TVLCForm::GetVolumeLevel(int Vol) const {
 }
 
 void TVLCForm::SetVolume(int vol) {
-    volume = std::clamp(vol, 1, 200);
-    DefaultVol = volume;
+    volume_.volume = std::clamp(vol, 1, 200);
+    volume_.DefaultVol = volume_.volume;
 }
 
 void TVLCForm::SetCurrentVolume(int vol) {
-    volume = std::clamp(vol, 1, 200);
-    if (Player()) Player()->SetAudioVolume(volume);
-    if (curMedia()) curMedia()->Volume = volume;
+    volume_.volume = std::clamp(vol, 1, 200);
+    if (Player()) Player()->SetAudioVolume(volume_.volume);
+    if (curMedia()) curMedia()->Volume = volume_.volume;
 }
 
 void TVLCForm::SetVolumeDuck(int dVol) {
@@ -291,7 +291,7 @@ void TVLCForm::StartFadeOut(int FT, int FI) {
 
 void TVLCForm::videoTimerTimer() {
     if (shuttingDown()) return;
-    const FaderTick tick = fader_.Step(volume);
+    const FaderTick tick = fader_.Step(volume_.volume);
     if (tick.stopTimer) playback_.stopVideoTimer();
     if (tick.fadeOutEnded) {
         endFadeOut(tick.fadeType);
@@ -317,7 +317,7 @@ void TVLCForm::endFadeOut(int fadeType) {
         default: break;
     }
     setWindowOpacity(1.0);
-    SetVolume(volume);
+    SetVolume(volume_.volume);
 }
 
 }  // namespace zindo::screens

@@ -68,9 +68,9 @@ TEST_F(ScreenWindow, NewWindowHasTheBuiltInDefaults) {
     EXPECT_TRUE(f.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(f.cursor().shape(), Qt::BlankCursor);
     EXPECT_EQ(f.palette().color(QPalette::Window), QColor(Qt::black));
-    EXPECT_EQ(f.volume, 100);
+    EXPECT_EQ(f.Volume().volume, 100);
     EXPECT_EQ(f.Layout().volumeMax, 100);
-    EXPECT_EQ(f.DefaultVol, 100);
+    EXPECT_EQ(f.Volume().DefaultVol, 100);
     EXPECT_EQ(f.Fader().DUckVol, 100);
     EXPECT_EQ(f.Fader().DuckDefault, 60);
     EXPECT_EQ(f.Layout().FadeStep, 255);
@@ -137,19 +137,19 @@ TEST_F(ScreenWindow, ConfigurationModeSkipsVolumeAndTimer) {
     ini("[INFO]\nhidestopped=0\n");
     ctx_.modes.ConfigMode = true;
     TVLCForm& f = form(0);
-    f.volume = 150;
-    f.DefaultVol = 90;
+    f.Volume().volume = 150;
+    f.Volume().DefaultVol = 90;
     f.loadINISettings();
-    EXPECT_EQ(f.DefaultVol, 90);
+    EXPECT_EQ(f.Volume().DefaultVol, 90);
     clock_.advance(2000);
     EXPECT_FALSE(f.isVisible());
 
     ctx_.modes.ConfigMode = false;
     TVLCForm& g = form(1);
-    g.volume = 150;
-    g.DefaultVol = 90;
+    g.Volume().volume = 150;
+    g.Volume().DefaultVol = 90;
     g.loadINISettings();
-    EXPECT_EQ(g.DefaultVol, 150);  // SetVolume(volume) resets the default volume
+    EXPECT_EQ(g.Volume().DefaultVol, 150);  // SetVolume(volume) resets the default volume
 }
 
 TEST_F(ScreenWindow, FirstRunTimerShowsOrHidesByState) {
@@ -321,13 +321,13 @@ TEST_F(ScreenWindow, PlaylistsAndVolumeState) {
     EXPECT_EQ(pl->getNextFile(), home_ + "ZNDVideos/Game/Attract/A.mp4");
 
     f.SetVolume(0);
-    EXPECT_EQ(f.volume, 1);
-    EXPECT_EQ(f.DefaultVol, 1);
+    EXPECT_EQ(f.Volume().volume, 1);
+    EXPECT_EQ(f.Volume().DefaultVol, 1);
     f.SetVolume(500);
-    EXPECT_EQ(f.DefaultVol, 200);
+    EXPECT_EQ(f.Volume().DefaultVol, 200);
     f.SetCurrentVolume(80);
-    EXPECT_EQ(f.volume, 80);
-    EXPECT_EQ(f.DefaultVol, 200);
+    EXPECT_EQ(f.Volume().volume, 80);
+    EXPECT_EQ(f.Volume().DefaultVol, 200);
     f.Layout().volumeMax = 50;
     EXPECT_EQ(f.GetVolumeLevel(80), 40);
     f.Layout().volumeMax = 300;
