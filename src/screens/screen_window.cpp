@@ -132,7 +132,7 @@ void TVLCForm::loadINISettings() {
     layout_.storeVideoArea();
     if (!(process.VantorMode && ScreenNumber() == 6))
         setWindowTitle(QStringLiteral("ZNDSCREEN") + QString::number(ScreenNumber()));
-    PlayerAllowed = true;
+    playMode_.PlayerAllowed = true;
     createPlayer();
     if (!process.ConfigMode) startFirstRunTimer();
 }

@@ -25,6 +25,7 @@
 #include "screens/screen_layout.h"
 #include "screens/screen_overlay.h"
 #include "screens/screen_picture.h"
+#include "screens/screen_play_mode.h"
 #include "screens/screen_playback.h"
 #include "screens/screen_player.h"
 #include "screens/screen_stacking.h"
@@ -107,6 +108,8 @@ public:
     const ScreenLayout& Layout() const { return layout_; }
     PlayQueue& Queue() { return queue_; }
     const PlayQueue& Queue() const { return queue_; }
+    ScreenPlayMode& PlayMode() { return playMode_; }
+    const ScreenPlayMode& PlayMode() const { return playMode_; }
     ScreenStacking& Stacking() { return stacking_; }
     const ScreenStacking& Stacking() const { return stacking_; }
     ScreenVolume& Volume() { return volume_; }
@@ -229,11 +232,7 @@ public:
 
     // --- Fields ---
     bool UseCustomImg = true;
-    bool isPlayListMode = false;
-    int PlayStopMode = 0;
-    bool SendPlayerStatus = false;
     bool HideOverlayDuringPlay = false;
-    bool PlayerAllowed = false;     // the settings file existed: the screen may get a player
 
     PlayListCollection PlayLists;
 
@@ -299,6 +298,7 @@ private:
     QWidget* panel_;  // the video area (a child widget, freed with the window)
     ScreenLayout layout_;
     PlayQueue queue_;
+    ScreenPlayMode playMode_;
     ScreenStacking stacking_;
     ScreenVolume volume_;
     ScreenFader fader_;

@@ -151,7 +151,7 @@ void TVLCForm::VlcPlayerMediaPlayerEndReached() {
     if (fader_.IsDuckMaster) DuckAllScreens(ctx_.screens, -1, ScreenNumber());
     fader_.ResetDuck();
     playback_.stopPlayingTimer();
-    if (isPlayListMode)
+    if (playMode_.isPlayListMode)
         PlayListModeSkip(2);
     else
         PlayMediaNext();
@@ -163,11 +163,11 @@ void TVLCForm::VlcPlayerMediaPlayerEndReached() {
 void TVLCForm::goIdle() {
     const int state = layout_.ScreenState;
     if (state == 1 || state == 2 || isChildScreen()) {
-        playback_.StopOrPause(PlayStopMode);
+        playback_.StopOrPause(playMode_.PlayStopMode);
         hide();
     } else if (state == 0) {
         panel_->hide();
-        playback_.StopOrPause(PlayStopMode);
+        playback_.StopOrPause(playMode_.PlayStopMode);
     }
     SendPlayerStatusMSG();
 }
@@ -183,7 +183,7 @@ void TVLCForm::PlayMediaNext() {
 void TVLCForm::forceStop() {
     queue_.ClearForStop();
     VlcPlayerMediaPlayerEndReached();
-    if (PlayStopMode == 1 && !curMedia() && Player()) Player()->Stop(false);
+    if (playMode_.PlayStopMode == 1 && !curMedia() && Player()) Player()->Stop(false);
 }
 
 void TVLCForm::stop() {
@@ -232,7 +232,7 @@ void TVLCForm::PlayListModeSkip(int skip) {
 }
 
 void TVLCForm::SendPlayerStatusMSG() {
-    if (!SendPlayerStatus) return;
+    if (!playMode_.SendPlayerStatus) return;
     ctx_.posting.PostToServer(PlayerStatusText(ScreenNumber(), VideoPlaying()));
 }
 
@@ -302,7 +302,7 @@ void TVLCForm::videoTimerTimer() {
 }
 
 void TVLCForm::endFadeOut(int fadeType) {
-    const bool stopEnds = PlayStopMode == 1;
+    const bool stopEnds = playMode_.PlayStopMode == 1;
     switch (fadeType) {
         case 0: stop(); break;
         case 1: stopEnds ? stop() : pause(); break;

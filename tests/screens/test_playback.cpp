@@ -216,7 +216,7 @@ TEST_F(Playback, EndWithoutBackgroundHidesByScreenState) {
     for (int state : {0, 1}) {
         SCOPED_TRACE(state);
         TVLCForm& f = screen(3, state);
-        f.SendPlayerStatus = true;
+        f.PlayMode().SendPlayerStatus = true;
         play(f, "clips", "a.mp4", 1);
         EXPECT_TRUE(f.isVisible());
         EXPECT_FALSE(f.VLCPanel()->isHidden());
@@ -259,7 +259,7 @@ TEST_F(Playback, ThePlayerKnowsWhetherTheItemWillPlayAgain) {
 
 TEST_F(Playback, PlaylistModeStepsOnAStop) {
     TVLCForm& f = screen(0);
-    f.isPlayListMode = true;
+    f.PlayMode().isPlayListMode = true;
     play(f, "clips", QString(), 1);
     EXPECT_EQ(player(f).fileName(), "a.mp4");
     f.stop();
@@ -356,7 +356,7 @@ TEST_F(Playback, StatusTextReachesTheServerWindowAndTheSetupClipLoops) {
     ASSERT_TRUE(server.listen());
     ctx_.posting.toServer = context::Posting().toServer;  // the real transport
     TVLCForm& f = screen(9);
-    f.SendPlayerStatus = true;
+    f.PlayMode().SendPlayerStatus = true;
     WriteFile(home_ + "ZindoPlayer.mp4", "x");
     f.playtest();
     Pump();

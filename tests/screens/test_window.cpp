@@ -101,7 +101,7 @@ TEST_F(ScreenWindow, WithoutTheMainCopyTheWindowKeepsItsDefaults) {
     f.loadINISettings();
     EXPECT_EQ(f.windowRectPx(), QRect(0, 0, 960, 270));
     EXPECT_EQ(ctx_.modes.FirstRun, 1);
-    EXPECT_FALSE(f.PlayerAllowed);
+    EXPECT_FALSE(f.PlayMode().PlayerAllowed);
     EXPECT_TRUE(QFileInfo(home_ + "ZNDVideos").isDir());
 }
 
@@ -119,7 +119,7 @@ TEST_F(ScreenWindow, SettingsPlaceTheWindowFromTheGameCopy) {
     EXPECT_EQ(f.Layout().ScreenState, 1);
     EXPECT_EQ(f.Layout().vDriver, 1);
     EXPECT_TRUE(f.Layout().useDX11);
-    EXPECT_TRUE(f.PlayerAllowed);
+    EXPECT_TRUE(f.PlayMode().PlayerAllowed);
     EXPECT_FALSE(ctx_.modes.MouseDisabled);  // the game copy has no DisableMouse
     EXPECT_EQ(ctx_.modes.FirstRun, 0);
 
