@@ -447,7 +447,7 @@ void TVLCForm::PlayVideoFile(const QString& PlayListName, const QString& VideoNa
     item->Priority = 5;
     item->LoopVideo = VideoName != QLatin1String("NOLOOP");
     item->Volume = volume_.DefaultVol;
-    UseCustomImg = true;
+    picture_.UseCustomImg = true;
     ctx_.log.Line(QStringLiteral("PlayVideo ") + QString::number(ScreenNumber()) + u' ' + PlayListName);
     queue_.DropWaiting();
     AddPlayMedia(std::move(item));

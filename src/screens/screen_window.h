@@ -121,6 +121,7 @@ public:
     const ScreenPicture& Picture() const { return picture_; }
     // The label overlay (its model exists once initTextoverlay ran).
     ScreenOverlay& Overlay() { return overlay_; }
+    const ScreenOverlay& Overlay() const { return overlay_; }
     ScreenFrameState& FrameState() { return frameState_; }
     const ScreenFrameState& FrameState() const { return frameState_; }
     overlay::TtextForm* curTextForm() const { return overlay_.form(); }
@@ -231,8 +232,6 @@ public:
     void retire() override;
 
     // --- Fields ---
-    bool UseCustomImg = true;
-    bool HideOverlayDuringPlay = false;
 
     PlayListCollection PlayLists;
 

@@ -244,7 +244,7 @@ void TVLCForm::paintPicture(QPainter& painter) {
 void TVLCForm::setFormZnDAlpha() {
     picture_.ZnDAlphaMode = true;
     picture_.isAlphaPNGOnly = true;
-    UseCustomImg = true;
+    picture_.UseCustomImg = true;
     if (!testAttribute(Qt::WA_TranslucentBackground)) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAutoFillBackground(false);

@@ -108,7 +108,7 @@ void TVLCForm::showForItem() {
         }
         if (!picture_.DrawCustomImg && !picture_.CustomImgPending) panel_->show();
         if (stacking_.ForceFocus) raise();
-        if (stacking_.ForceFocusOverlay && !HideOverlayDuringPlay) overlay_.raise();
+        if (stacking_.ForceFocusOverlay && !overlay_.HideOverlayDuringPlay) overlay_.raise();
     }
     if (stacking_.ForceZBack) lower();
 }
@@ -125,7 +125,7 @@ void TVLCForm::PlayMedia() {
     ctx_.log.Line(QStringLiteral("PlayMedia ") + num + u' ' + fileLower);
     item->isImage = IsStillImageFile(fileLower);
 
-    const bool shownAsImage = UseCustomImg && showItemAsImage(*item, num, fileLower);
+    const bool shownAsImage = picture_.UseCustomImg && showItemAsImage(*item, num, fileLower);
     if (!shownAsImage) startItemOnPlayer(*item, num, fileLower);
 
     Player()->SetAudioVolume(GetVolumeLevel(item->Volume));
@@ -137,14 +137,14 @@ void TVLCForm::PlayMedia() {
     // "@" in the path hides the label overlay for this item; an overlay hidden for an earlier
     // item shows again.
     const bool hideOverlay = item->playfile.contains(u'@');
-    if (hideOverlay || HideOverlayDuringPlay) hideOverlayForItem(hideOverlay);
-    HideOverlayDuringPlay = hideOverlay;
+    if (hideOverlay || overlay_.HideOverlayDuringPlay) hideOverlayForItem(hideOverlay);
+    overlay_.HideOverlayDuringPlay = hideOverlay;
     showForItem();
 }
 
 void TVLCForm::VlcPlayerMediaPlayerEndReached() {
-    if (HideOverlayDuringPlay) {
-        HideOverlayDuringPlay = false;
+    if (overlay_.HideOverlayDuringPlay) {
+        overlay_.HideOverlayDuringPlay = false;
         hideOverlayForItem(false);
     }
     if (fader_.CancelDuckFade()) playback_.stopVideoTimer();

@@ -75,7 +75,7 @@ TEST_F(ScreenWindow, NewWindowHasTheBuiltInDefaults) {
     EXPECT_EQ(f.Fader().DuckDefault, 60);
     EXPECT_EQ(f.Layout().FadeStep, 255);
     EXPECT_EQ(f.FrameState().ParentZnD, -1);
-    EXPECT_TRUE(f.UseCustomImg);
+    EXPECT_TRUE(f.Picture().UseCustomImg);
     EXPECT_TRUE(f.Stacking().ForceFocus);
     EXPECT_FALSE(f.Stacking().ForceZBack);
     EXPECT_EQ(f.MediaFolder(), home_ + "ZNDVideos/Game/");
