@@ -393,7 +393,7 @@ void TVLCForm::addPlayList(const QString& mediaFolder, int Shuffle, int RestInte
     if (layout_.MediaDir.isEmpty()) return;  // no game yet: nothing to scan (never the working folder)
     auto list =
         ScanPlayListFolder(layout_.MediaDir, mediaFolder, Shuffle, RestInterval, plDefaultVol, clock_.localNow(), ctx_.random);
-    if (list) PlayLists.append(std::move(list));
+    if (list) playLists_.append(std::move(list));
 }
 
 void TVLCForm::PlayList(const QString& PlayListName, const QString& PlayFileName) {

@@ -1,9 +1,12 @@
 // TVLCForm: the borderless top-level window of one cabinet screen and the face the command
 // dispatcher and the label overlay call. It owns its video area, its GPU panel or frame
 // bitmaps and its playlists, and hands its jobs to parts: ScreenLayout (settings and
-// geometry), PlayQueue (the media queue and its rules), ScreenFader (duck and fade-out),
-// ScreenPicture (custom and frame pictures, key colour) and ScreenPlayback (the player, its
-// reports and the timers). The window carries out what the parts decide, and paints.
+// geometry), PlayQueue (the media queue and its rules), ScreenPlayMode (playlist mode, stop or
+// pause, status messages), ScreenStacking (front or back when an item starts), ScreenVolume
+// (current and default volume), ScreenFader (duck and fade-out), ScreenPicture (custom and
+// frame pictures, key colour), ScreenFrameState (the frame path's flags, child screens),
+// ScreenOverlay (the label overlay) and ScreenPlayback (the player, its reports and the
+// timers). The window carries out what the parts decide, and paints.
 // Window (GUI) thread only; the player's threads reach it through posted events.
 #pragma once
 
@@ -108,6 +111,9 @@ public:
     const ScreenLayout& Layout() const { return layout_; }
     PlayQueue& Queue() { return queue_; }
     const PlayQueue& Queue() const { return queue_; }
+    // The screen's playlists in the order they were added.
+    PlayListCollection& PlayLists() { return playLists_; }
+    const PlayListCollection& PlayLists() const { return playLists_; }
     ScreenPlayMode& PlayMode() { return playMode_; }
     const ScreenPlayMode& PlayMode() const { return playMode_; }
     ScreenStacking& Stacking() { return stacking_; }
@@ -147,7 +153,7 @@ public:
     bool videoAreaFillsWindow() const { return layout_.videoAreaFillsWindow(); }
 
     // --- Playlists and volume ---
-    TPlayList* getPlayList(const QString& PlayListName) const { return PlayLists.getPlayList(PlayListName); }
+    TPlayList* getPlayList(const QString& PlayListName) const { return playLists_.getPlayList(PlayListName); }
     int GetVolumeLevel(int Vol) const;
     bool VideoPlaying() const { return queue_.VideoPlaying(); }
 
@@ -231,10 +237,6 @@ public:
     // deleteLater, so a replaced window does nothing more.
     void retire() override;
 
-    // --- Fields ---
-
-    PlayListCollection PlayLists;
-
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -295,6 +297,7 @@ private:
     context::DriverContext& ctx_;
     common::Clock& clock_;
     QWidget* panel_;  // the video area (a child widget, freed with the window)
+    PlayListCollection playLists_;  // before the queue: its items point into the playlists
     ScreenLayout layout_;
     PlayQueue queue_;
     ScreenPlayMode playMode_;

@@ -313,7 +313,7 @@ TEST_F(ScreenWindow, PlaylistsAndVolumeState) {
     f.addPlayList("attract", 0, 3, 100);
     f.addPlayList("ATTRACT", 0, 9, 100);  // a second playlist of the same name
     f.addPlayList("missing", 0, 3, 100);
-    ASSERT_EQ(f.PlayLists.size(), 2u);
+    ASSERT_EQ(f.PlayLists().size(), 2u);
     TPlayList* pl = f.getPlayList("Attract");
     ASSERT_NE(pl, nullptr);
     EXPECT_EQ(pl->RestInterval, 3);
