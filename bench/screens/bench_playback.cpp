@@ -165,7 +165,7 @@ void Latency(int n, const char* prefix) {
         QElapsedTimer t;
         t.start();
         dispatcher.ProcessJSONMsg(text, false);
-        const bool shown = WaitUntil([&] { return screen->hasFrame && screen->framesPainted() > before; }, 3000);
+        const bool shown = WaitUntil([&] { return screen->FrameState().hasFrame && screen->framesPainted() > before; }, 3000);
         const double took = t.nsecsElapsed() / 1e6;
         if (i > 0 && shown) ms.push_back(took);  // the first play also warms the decoder libraries
         RunEventsFor(150);

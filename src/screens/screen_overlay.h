@@ -1,8 +1,9 @@
 // ScreenOverlay: the screen window's label overlay - the overlay model (TtextForm), and how its
 // frame reaches the desktop: its own translucent window "ZNDOVERLAY" + n over the screen where a
 // compositing manager runs, otherwise drawn by the screen over its own picture (hooking), in
-// the screen's paint or handed to the screen's GPU panel as its overlay picture.
-// Window (GUI) thread only. Owns the overlay model and the overlay window.
+// the screen's paint or handed to the screen's GPU panel as its overlay picture - and whether
+// the item playing hid it. Window (GUI) thread only. Owns the overlay model and the overlay
+// window.
 #pragma once
 
 #include <QImage>
@@ -59,6 +60,10 @@ public:
     // ... or hands it to the GPU panel as its overlay picture (straight alpha, as the panel
     // blends).
     void handToPanel(video::TCustomVideoPanel& panel);
+
+    // The overlay is hidden because the current item's file asked for it ("@" in its path);
+    // the screen window sets and clears it as items start and end.
+    bool HideOverlayDuringPlay = false;
 
 private:
     void composeIfNeeded();

@@ -1,9 +1,9 @@
-// ScreenPicture: the still pictures of one screen window - the custom image (a still image
-// item), the frame picture drawn under it, the per-pixel alpha mode and the transparent key
-// colour with the window shape it last gave - and the loading of those pictures from files,
-// which refuses pictures above a size limit before decoding them and runs on a worker thread
-// (LoadPictureAsync). The data is window-thread only; the load functions are safe on any
-// thread. Owns its images.
+// ScreenPicture: the still pictures of one screen window - whether still image items become the
+// custom image, the custom image (a still image item), the frame picture drawn under it, the
+// per-pixel alpha mode and the transparent key colour with the window shape it last gave - and
+// the loading of those pictures from files, which refuses pictures above a size limit before
+// decoding them and runs on a worker thread (LoadPictureAsync). The data is window-thread only;
+// the load functions are safe on any thread. Owns its images.
 #pragma once
 
 #include <QObject>
@@ -32,6 +32,7 @@ constexpr int kMaxPictureSide_px = 8192;
 constexpr int64_t kMaxPicturePixels = int64_t{8192} * 8192;
 
 struct ScreenPicture {
+    bool UseCustomImg = true;       // still image items show as the custom image, not through the player
     QImage CustomImg;
     QString CustomImgCurFile;
     bool DrawCustomImg = false;

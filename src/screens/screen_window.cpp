@@ -128,18 +128,18 @@ void TVLCForm::loadINISettings() {
     }
     process.FirstRun = keys.FirstRun;
     process.MouseDisabled = keys.DisableMouse;
-    if (!process.ConfigMode) SetVolume(volume);
+    if (!process.ConfigMode) SetVolume(volume_.volume);
     layout_.storeVideoArea();
     if (!(process.VantorMode && ScreenNumber() == 6))
         setWindowTitle(QStringLiteral("ZNDSCREEN") + QString::number(ScreenNumber()));
-    PlayerAllowed = true;
+    playMode_.PlayerAllowed = true;
     createPlayer();
     if (!process.ConfigMode) startFirstRunTimer();
 }
 
 bool TVLCForm::saveINISettings() {
     ctx_.modes.FirstRun = 0;
-    return layout_.Save(DefaultVol);
+    return layout_.Save(volume_.DefaultVol);
 }
 
 void TVLCForm::startFirstRunTimer() {
@@ -183,7 +183,7 @@ void TVLCForm::CustomScreenSize(const QString& ScrST) {
         switch (plan.extra) {
             case GeometryExtra::PerPixelAlpha: setFormZnDAlpha(); break;
             case GeometryExtra::ChildScreen:
-                ParentZnD = plan.parentScreen;
+                frameState_.ParentZnD = plan.parentScreen;
                 switchToSoftwareDrawing();
                 break;
             case GeometryExtra::SoftwareDrawing: switchToSoftwareDrawing(); break;
@@ -236,7 +236,7 @@ void TVLCForm::setTransparent(bool on) {
         picture_.keyedShape = QRegion();
         applyWindowShape();  // what the key colour cut shows again; a shape mask stays
     }
-    if (on) SoftwareDrawing = true;  // a keyed window is always drawn in software
+    if (on) frameState_.SoftwareDrawing = true;  // a keyed window is always drawn in software
     if (ScreenPlayer* player = Player()) {
         player->setTransparent(on);
         if (on) player->SetZnDDriver(video::TZnDDriver::pdSoftware);
@@ -254,7 +254,7 @@ void TVLCForm::showEvent(QShowEvent* event) {
     common::DebugTrace(tracePrefix() + QStringLiteral(" Form Shown / Restored **"));
     if (ctx_.modes.VantorMode) {
         if (OpenGLPanel_) OpenGLPanel_->SetAlpha(255);
-        FadeAlpha = 255;
+        frameState_.FadeAlpha = 255;
         if (curMedia()) curMedia()->playcount = 1;
     }
     overlay_.screenVisibilityChanged(true);
@@ -289,11 +289,11 @@ void TVLCForm::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
 
 void TVLCForm::createPlayer() {
     if (Player()) return;
-    const video::TZnDDriver wanted =
-        layout_.vDriver == 0 || SoftwareDrawing ? video::TZnDDriver::pdSoftware : video::TZnDDriver::pdOpenGL;
+    const bool software = layout_.vDriver == 0 || frameState_.SoftwareDrawing;
+    const video::TZnDDriver wanted = software ? video::TZnDDriver::pdSoftware : video::TZnDDriver::pdOpenGL;
     playback_.Create(this, windowTitle(), wanted, picture_.TransparentColor, QStringLiteral("ZND: ") + QString::number(ScreenNumber()));
     if (!Player()) return;
-    drawVideoFrame = true;
+    frameState_.drawVideoFrame = true;
     frames_.curFrame = std::make_unique<video::TFastBitmap>(10, 10, 32);
     frames_.decoded.Clear();
     aniFrame_ = std::make_unique<video::TFastBitmap>(10, 10, 32);
@@ -302,7 +302,7 @@ void TVLCForm::createPlayer() {
 void TVLCForm::destroyPlayer() { playback_.Destroy(); }
 
 void TVLCForm::switchToSoftwareDrawing() {
-    SoftwareDrawing = true;
+    frameState_.SoftwareDrawing = true;
     ScreenPlayer* player = Player();
     if (!player || player->ZnDDriver() == video::TZnDDriver::pdSoftware) return;
     player->SetZnDDriver(video::TZnDDriver::pdSoftware);
@@ -311,7 +311,7 @@ void TVLCForm::switchToSoftwareDrawing() {
         OpenGLPanel_->deleteLater();
         OpenGLPanel_ = nullptr;
     }
-    hasFrame = false;
+    frameState_.hasFrame = false;
     update();
 }
 
@@ -356,7 +356,7 @@ void TVLCForm::playerStateMessage(int state) {
             VlcPlayerMediaPlayerEndReached();
             break;
         case PlayerReport::Playing:
-            if (wasStoppedVol) applyItemVolume();
+            if (volume_.wasStoppedVol) applyItemVolume();
             SendPlayerStatusMSG();
             playback_.startPlayingTimer();
             break;
@@ -368,18 +368,18 @@ void TVLCForm::playingTimerTimer() {
     TCurMedia* item = curMedia();
     ScreenPlayer* player = Player();
     if (shuttingDown() || !item || !player) return;
-    if (FadeAlpha < 256)
-        FadeAlpha += layout_.FadeStep;
+    if (frameState_.FadeAlpha < 256)
+        frameState_.FadeAlpha += layout_.FadeStep;
     else
-        FadeAlpha = 255;
+        frameState_.FadeAlpha = 255;
     item->curPosition = player->PositionMS();
     if (item->Disabled) {
         VlcPlayerMediaPlayerEndReached();
         return;
     }
-    if (wasStoppedVol && item->curPosition > 100) {
+    if (volume_.wasStoppedVol && item->curPosition > 100) {
         applyItemVolume();
-        wasStoppedVol = false;
+        volume_.wasStoppedVol = false;
     }
     if (item->AutoStopTime.isValid() && item->AutoStopTime < clock_.localNow()) {
         item->AutoStopTime = QDateTime();
@@ -393,13 +393,13 @@ void TVLCForm::addPlayList(const QString& mediaFolder, int Shuffle, int RestInte
     if (layout_.MediaDir.isEmpty()) return;  // no game yet: nothing to scan (never the working folder)
     auto list =
         ScanPlayListFolder(layout_.MediaDir, mediaFolder, Shuffle, RestInterval, plDefaultVol, clock_.localNow(), ctx_.random);
-    if (list) PlayLists.append(std::move(list));
+    if (list) playLists_.append(std::move(list));
 }
 
 void TVLCForm::PlayList(const QString& PlayListName, const QString& PlayFileName) {
     if (VideoPlaying()) return;
     (void)PlayFileName;  // not used: the playlist's next file plays
-    PlayListEx(PlayListName, QString(), DefaultVol, 0, definitions::paNormal, 0, QString());
+    PlayListEx(PlayListName, QString(), volume_.DefaultVol, 0, definitions::paNormal, 0, QString());
 }
 
 bool TVLCForm::PlayListEx(const QString& PlayListname, const QString& PlayFileName, int lclVolume, int Priority,
@@ -416,7 +416,7 @@ bool TVLCForm::PlayListEx(const QString& PlayListname, const QString& PlayFileNa
     if (file.isEmpty()) return false;
 
     const PlayRequest request{PlayListname, file, lclVolume, Priority, PlayType, Seconds};
-    PlayDecision decision = queue_.Decide(request, *list, clock_.localNow(), DefaultVol);
+    PlayDecision decision = queue_.Decide(request, *list, clock_.localNow(), volume_.DefaultVol);
     switch (decision.verdict) {
         case PlayVerdict::StopAll: forceStop(); return true;
         case PlayVerdict::StopFile: StopMediaFile(file); return true;
@@ -439,15 +439,15 @@ void TVLCForm::PlayVideoFile(const QString& PlayListName, const QString& VideoNa
         return;
     }
     if (PlayListName.isEmpty() || !Player()) return;
-    DefaultVol = std::max(DefaultVol, 1);
-    auto item = std::make_unique<TCurMedia>(DefaultVol);
+    volume_.DefaultVol = std::max(volume_.DefaultVol, 1);
+    auto item = std::make_unique<TCurMedia>(volume_.DefaultVol);
     item->playlist = QStringLiteral("Direct");
     item->playfile = common::ResolvePath(PlayListName);
     item->PlayType = definitions::paNormal;
     item->Priority = 5;
     item->LoopVideo = VideoName != QLatin1String("NOLOOP");
-    item->Volume = DefaultVol;
-    UseCustomImg = true;
+    item->Volume = volume_.DefaultVol;
+    picture_.UseCustomImg = true;
     ctx_.log.Line(QStringLiteral("PlayVideo ") + QString::number(ScreenNumber()) + u' ' + PlayListName);
     queue_.DropWaiting();
     AddPlayMedia(std::move(item));
@@ -457,9 +457,9 @@ void TVLCForm::playtest() {
     ctx_.modes.ConfigMode = true;
     const QString file = common::ExePath() + QStringLiteral("ZindoPlayer.mp4");
     if (!common::FileExistsCI(file)) return;
-    auto item = std::make_unique<TCurMedia>(DefaultVol);
+    auto item = std::make_unique<TCurMedia>(volume_.DefaultVol);
     item->playfile = common::ResolvePath(file);
-    item->Volume = DefaultVol;
+    item->Volume = volume_.DefaultVol;
     item->Priority = 0;
     item->LoopVideo = true;
     item->isBackground = true;
@@ -524,13 +524,13 @@ void TVLCForm::HideOverlayForChild(bool hide) {
 void TVLCForm::hideOwnOverlay(bool hide) {
     if (!HasTextOverlay()) return;
     overlay_.form()->HideDuringPlay(hide);
-    if (!hide && ForceFocusOverlay) overlay_.raise();
+    if (!hide && stacking_.ForceFocusOverlay) overlay_.raise();
 }
 
 context::ScreenPeer* TVLCForm::parentScreen() const {
     if (!parentScreen_) return nullptr;
     // The link lapses when the parent's slot no longer holds it (replaced or closed).
-    return ctx_.screens.at(ParentZnD) == parentScreen_ ? parentScreen_ : nullptr;
+    return ctx_.screens.at(frameState_.ParentZnD) == parentScreen_ ? parentScreen_ : nullptr;
 }
 void TVLCForm::CustomJSONMsg(const QString&) {}
 

@@ -1,9 +1,12 @@
 // TVLCForm: the borderless top-level window of one cabinet screen and the face the command
 // dispatcher and the label overlay call. It owns its video area, its GPU panel or frame
 // bitmaps and its playlists, and hands its jobs to parts: ScreenLayout (settings and
-// geometry), PlayQueue (the media queue and its rules), ScreenFader (duck and fade-out),
-// ScreenPicture (custom and frame pictures, key colour) and ScreenPlayback (the player, its
-// reports and the timers). The window carries out what the parts decide, and paints.
+// geometry), PlayQueue (the media queue and its rules), ScreenPlayMode (playlist mode, stop or
+// pause, status messages), ScreenStacking (front or back when an item starts), ScreenVolume
+// (current and default volume), ScreenFader (duck and fade-out), ScreenPicture (custom and
+// frame pictures, key colour), ScreenFrameState (the frame path's flags, child screens),
+// ScreenOverlay (the label overlay) and ScreenPlayback (the player, its reports and the
+// timers). The window carries out what the parts decide, and paints.
 // Window (GUI) thread only; the player's threads reach it through posted events.
 #pragma once
 
@@ -16,6 +19,7 @@
 #include <memory>
 
 #include "screens/frame_path.h"
+#include "screens/frame_state.h"
 #include "screens/play_queue.h"
 #include "screens/playlist.h"
 #include "context/screen_api.h"
@@ -24,8 +28,11 @@
 #include "screens/screen_layout.h"
 #include "screens/screen_overlay.h"
 #include "screens/screen_picture.h"
+#include "screens/screen_play_mode.h"
 #include "screens/screen_playback.h"
 #include "screens/screen_player.h"
+#include "screens/screen_stacking.h"
+#include "screens/screen_volume.h"
 
 class QPainter;
 
@@ -91,7 +98,7 @@ public:
     void CustomScreenSize(const QString& ScrST) override;
     int screenState() const override { return layout_.ScreenState; }
     void setScreenState(int state) override { layout_.ScreenState = state; }
-    void setForceFocus(bool on) override { ForceFocus = on; }
+    void setForceFocus(bool on) override { stacking_.ForceFocus = on; }
     void setVolumeMax(int percent) override { layout_.volumeMax = percent; }
     void setStayOnTop(bool on) override;
     void bringToFront() override;
@@ -104,6 +111,15 @@ public:
     const ScreenLayout& Layout() const { return layout_; }
     PlayQueue& Queue() { return queue_; }
     const PlayQueue& Queue() const { return queue_; }
+    // The screen's playlists in the order they were added.
+    PlayListCollection& PlayLists() { return playLists_; }
+    const PlayListCollection& PlayLists() const { return playLists_; }
+    ScreenPlayMode& PlayMode() { return playMode_; }
+    const ScreenPlayMode& PlayMode() const { return playMode_; }
+    ScreenStacking& Stacking() { return stacking_; }
+    const ScreenStacking& Stacking() const { return stacking_; }
+    ScreenVolume& Volume() { return volume_; }
+    const ScreenVolume& Volume() const { return volume_; }
     ScreenFader& Fader() { return fader_; }
     const ScreenFader& Fader() const { return fader_; }
     context::DriverContext& Context() const { return ctx_; }
@@ -111,6 +127,9 @@ public:
     const ScreenPicture& Picture() const { return picture_; }
     // The label overlay (its model exists once initTextoverlay ran).
     ScreenOverlay& Overlay() { return overlay_; }
+    const ScreenOverlay& Overlay() const { return overlay_; }
+    ScreenFrameState& FrameState() { return frameState_; }
+    const ScreenFrameState& FrameState() const { return frameState_; }
     overlay::TtextForm* curTextForm() const { return overlay_.form(); }
 
     // --- Settings ---
@@ -134,7 +153,7 @@ public:
     bool videoAreaFillsWindow() const { return layout_.videoAreaFillsWindow(); }
 
     // --- Playlists and volume ---
-    TPlayList* getPlayList(const QString& PlayListName) const { return PlayLists.getPlayList(PlayListName); }
+    TPlayList* getPlayList(const QString& PlayListName) const { return playLists_.getPlayList(PlayListName); }
     int GetVolumeLevel(int Vol) const;
     bool VideoPlaying() const { return queue_.VideoPlaying(); }
 
@@ -152,7 +171,7 @@ public:
     void JumpBackward(int jPercent);
     void playtest();
     ScreenPlayer* Player() const { return playback_.player(); }
-    bool isChildScreen() const { return ParentZnD >= 0; }
+    bool isChildScreen() const { return frameState_.isChildScreen(); }
     TCurMedia* curMedia() const { return queue_.current(); }
     int curPriority() const { return queue_.curPriority; }
     int queueSize() const { return queue_.size(); }
@@ -218,31 +237,6 @@ public:
     // deleteLater, so a replaced window does nothing more.
     void retire() override;
 
-    // --- Fields ---
-    int volume = 100;
-    int DefaultVol = 100;
-    int ParentZnD = -1;             // parent screen of a child screen
-    bool UseCustomImg = true;
-    bool ForceFocus = true;
-    bool ForceFocusOverlay = true;
-    bool ForceZBack = false;
-    bool isPlayListMode = false;
-    int PlayStopMode = 0;
-    bool SendPlayerStatus = false;
-    bool HideOverlayDuringPlay = false;
-    bool wasStoppedVol = false;
-    bool SoftwareDrawing = false;   // the player must draw in software (child screen, extra 6 or 7)
-    bool PlayerAllowed = false;     // the settings file existed: the screen may get a player
-
-    // Frame path and painting.
-    bool hasFrame = false;
-    bool hasAniFrame = false;
-    bool drawVideoFrame = false;
-    bool ClearBackgroundFlag = false;
-    int FadeAlpha = 255;
-
-    PlayListCollection PlayLists;
-
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -303,14 +297,19 @@ private:
     context::DriverContext& ctx_;
     common::Clock& clock_;
     QWidget* panel_;  // the video area (a child widget, freed with the window)
+    PlayListCollection playLists_;  // before the queue: its items point into the playlists
     ScreenLayout layout_;
     PlayQueue queue_;
+    ScreenPlayMode playMode_;
+    ScreenStacking stacking_;
+    ScreenVolume volume_;
     ScreenFader fader_;
     ScreenPicture picture_;
     PictureLoader pictureLoader_;  // decodes custom and frame pictures off the window thread
     ScreenPlayback playback_;
     ScreenOverlay overlay_;
     video::TCustomVideoPanel* OpenGLPanel_ = nullptr;
+    ScreenFrameState frameState_;
     SoftwareFrames frames_;
     std::unique_ptr<video::TFastBitmap> aniFrame_;
     uint64_t framesPainted_ = 0;

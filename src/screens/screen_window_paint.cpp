@@ -62,12 +62,12 @@ void TVLCForm::videoFrameMessage(uintptr_t frameId) {
     if (player->ZnDDriver() == video::TZnDDriver::pdOpenGL) {
         OpenGLPanelInit();
         if (OpenGLPanel_) OpenGLPanel_->UpdateFrame(frame->Frame);
-        hasFrame = true;
+        frameState_.hasFrame = true;
     } else if (context::ScreenPeer* parent = parentScreen()) {
         parent->ChildFrame(frame);
     } else {
         tellSoftwareFrameSize();  // a resized window gets pictures of its new size from the next one on
-        if (frames_.CopyFrame(*frame, layout_.curRotation)) hasFrame = true;
+        if (frames_.CopyFrame(*frame, layout_.curRotation)) frameState_.hasFrame = true;
     }
     const int counter = frame->FrameCounter;
     queue->Pop();
@@ -92,7 +92,8 @@ void TVLCForm::tellSoftwareFrameSize() {
     }
     // The paint converts unturned pictures itself, except on a keyed window, whose frames
     // stay in the frame bitmap, and while a child screen's picture is blended into them.
-    player->SetSoftwarePaintConversion(layout_.curRotation == 0 && !picture_.TransparentColor && !hasAniFrame);
+    player->SetSoftwarePaintConversion(layout_.curRotation == 0 && !picture_.TransparentColor &&
+                                       !frameState_.hasAniFrame);
     const QSize area = layout_.SetupPositionVLC.size();
     const QSize frame = RotatedFrameSize(area.width(), area.height(), layout_.curRotation);
     player->SetSoftwareFrameSize(frame.width(), frame.height());
@@ -103,36 +104,38 @@ void TVLCForm::ChildFrame(const video::TVideoFrame* frame) {
         if (OpenGLPanel_) {
             if (frame->Data && frame->Format == video::kPixelFormatBgra)
                 OpenGLPanel_->SetAniOverlayImage(frame->Width, frame->Height, frame->Data);
-            hasFrame = true;
+            frameState_.hasFrame = true;
         } else if (Player() && Player()->ZnDDriver() != video::TZnDDriver::pdOpenGL) {
             CopyChildFrame(*frame, layout_.curRotation, aniFrame_);
-            hasAniFrame = true;
+            frameState_.hasAniFrame = true;
         }
         update();
         return;
     }
     if (OpenGLPanel_) OpenGLPanel_->SetHasAniOverlay(false);
-    hasFrame = true;
+    frameState_.hasFrame = true;
     OnZndChildStop();
     update();
-    hasAniFrame = false;
+    frameState_.hasAniFrame = false;
 }
 
 void TVLCForm::overlayChanged() {
     if (closing_) return;
     // The overlay stays marked for composition, so a later tick asks again if frames stop.
-    if (hasFrame && drawVideoFrame && clock_.monotonicMs() - lastVideoFrame_ms_ < kOverlayRidesVideo_ms) return;
+    if (frameState_.hasFrame && frameState_.drawVideoFrame &&
+        clock_.monotonicMs() - lastVideoFrame_ms_ < kOverlayRidesVideo_ms)
+        return;
     update();
 }
 
 void TVLCForm::ClearPlayerPanel() {
-    ClearBackgroundFlag = true;
+    frameState_.ClearBackgroundFlag = true;
     repaint();
 }
 
 void TVLCForm::renderPanel() {
-    if (!OpenGLPanel_ || !drawVideoFrame || !hasFrame) return;
-    OpenGLPanel_->SetAlpha(std::min(FadeAlpha, 255));
+    if (!OpenGLPanel_ || !frameState_.drawVideoFrame || !frameState_.hasFrame) return;
+    OpenGLPanel_->SetAlpha(std::min(frameState_.FadeAlpha, 255));
     overlay_.handToPanel(*OpenGLPanel_);
     OpenGLPanel_->Render();
     ++framesPainted_;
@@ -157,7 +160,8 @@ void TVLCForm::paintBackground(QPainter& painter) {
 }
 
 bool TVLCForm::softwareFrameCoversWindow() const {
-    if (OpenGLPanel_ || !hasFrame || !drawVideoFrame || FadeAlpha < 255 || panel_->isHidden() || shuttingDown())
+    const ScreenFrameState& fs = frameState_;
+    if (OpenGLPanel_ || !fs.hasFrame || !fs.drawVideoFrame || fs.FadeAlpha < 255 || panel_->isHidden() || shuttingDown())
         return false;
     return frames_.HasPicture() && layout_.SetupPositionVLC.contains(rect());
 }
@@ -191,13 +195,13 @@ void TVLCForm::paintKeyed() {
 void TVLCForm::paintContent(QPainter& painter) {
     paintPicture(painter);
     // Hooking mode: the label overlay over the picture, unless the GPU panel shows it.
-    if (!(OpenGLPanel_ && hasFrame && drawVideoFrame)) overlay_.paintOver(painter, rect());
+    if (!(OpenGLPanel_ && frameState_.hasFrame && frameState_.drawVideoFrame)) overlay_.paintOver(painter, rect());
 }
 
 void TVLCForm::paintPicture(QPainter& painter) {
-    if (ClearBackgroundFlag) {
+    if (frameState_.ClearBackgroundFlag) {
         painter.fillRect(rect(), Qt::black);
-        ClearBackgroundFlag = false;
+        frameState_.ClearBackgroundFlag = false;
     }
     const ScreenPicture& pic = picture_;
     if (pic.isAlphaPNGOnly && !pic.CustomImg.isNull() && !pic.DrawCustomImg) {
@@ -208,18 +212,18 @@ void TVLCForm::paintPicture(QPainter& painter) {
     }
     if (pic.DrawFramePNG && !pic.FramePNG.isNull()) painter.drawImage(0, 0, pic.FramePNG);
     if (pic.DrawCustomImg && !pic.CustomImg.isNull()) painter.drawImage(layout_.SetupPositionVLC, pic.CustomImg);
-    if (!hasFrame || !drawVideoFrame) return;
+    if (!frameState_.hasFrame || !frameState_.drawVideoFrame) return;
     if (frames_.TakeNewFrame()) common::DebugTrace(QStringLiteral(" **NewFrame Size INIT**"));
     if (OpenGLPanel_) {
         renderPanel();
         return;
     }
     if (panel_->isHidden()) return;
-    const bool blendsChild = hasAniFrame && aniFrame_ && aniFrame_->HasPixels();
+    const bool blendsChild = frameState_.hasAniFrame && aniFrame_ && aniFrame_->HasPixels();
     if (!frames_.decoded.Empty()) {
         // The decoder's picture goes straight into the window's pixels unless it is faded,
         // blended or turned; then it becomes the frame bitmap first.
-        const bool plain = FadeAlpha >= 255 && !blendsChild && layout_.curRotation == 0;
+        const bool plain = frameState_.FadeAlpha >= 255 && !blendsChild && layout_.curRotation == 0;
         if (plain && frames_.decoded.PaintDirect(painter, layout_.SetupPositionVLC)) {
             ++framesPainted_;
             return;
@@ -231,7 +235,7 @@ void TVLCForm::paintPicture(QPainter& painter) {
     if (blendsChild)
         video::BlendImage32(aniFrame_->bits(), aniFrame_->Width(), aniFrame_->Height(), cur.bits(), cur.Width(), cur.Height(), 0,
                      0, cur.Width(), cur.Height());
-    cur.DrawTOFrame(painter, layout_.SetupPositionVLC, 0, 0, FadeAlpha);
+    cur.DrawTOFrame(painter, layout_.SetupPositionVLC, 0, 0, frameState_.FadeAlpha);
     ++framesPainted_;
 }
 
@@ -240,7 +244,7 @@ void TVLCForm::paintPicture(QPainter& painter) {
 void TVLCForm::setFormZnDAlpha() {
     picture_.ZnDAlphaMode = true;
     picture_.isAlphaPNGOnly = true;
-    UseCustomImg = true;
+    picture_.UseCustomImg = true;
     if (!testAttribute(Qt::WA_TranslucentBackground)) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAutoFillBackground(false);

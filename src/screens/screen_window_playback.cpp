@@ -25,7 +25,7 @@ void TVLCForm::AddPlayMedia(std::unique_ptr<TCurMedia> newMedia) {
 // A child screen finds its parent on its first play and draws into it from then on.
 void TVLCForm::linkToParentScreen() {
     if (!isChildScreen() || parentScreen()) return;
-    if (context::ScreenWindowApi* parent = ctx_.screens.at(ParentZnD); parent && parent != this) {
+    if (context::ScreenWindowApi* parent = ctx_.screens.at(frameState_.ParentZnD); parent && parent != this) {
         parentScreen_ = parent;
         Player()->SetZnDDriver(video::TZnDDriver::pdSoftware);
         hide();
@@ -41,7 +41,7 @@ bool TVLCForm::showItemAsImage(TCurMedia& item, const QString& num, const QStrin
         assignCustomImg(item.playfile);
         if (playback_.Playing()) Player()->Stop(true);  // its stop report ends the image item
         panel_->hide();
-        ClearBackgroundFlag = true;
+        frameState_.ClearBackgroundFlag = true;
         // The image leaves the queue but stays the current item until the next one starts.
         queue_.HoldHeadAsImage();
         update();
@@ -55,27 +55,27 @@ bool TVLCForm::showItemAsImage(TCurMedia& item, const QString& num, const QStrin
         if (shaped) applyWindowShape();
         update();
     }
-    wasStoppedVol = true;
+    volume_.wasStoppedVol = true;
     return shownAsImage;
 }
 
 void TVLCForm::startItemOnPlayer(TCurMedia& item, const QString& num, const QString& fileLower) {
     ScreenPlayer* player = Player();
     queue_.EndImage();  // a still image shown before is over now
-    hasFrame = false;
-    hasAniFrame = false;
+    frameState_.hasFrame = false;
+    frameState_.hasAniFrame = false;
     tellSoftwareFrameSize();
     player->SetReplayExpected(WillPlayAgain(item));
     player->PlayFile(item.playfile);  // opens in the background; a failure comes as an event
     ++item.playcount;
     if (item.playcount == 1 && layout_.FadeStep < 255 && !picture_.TransparentColor) {
-        FadeAlpha = layout_.FadeStep;
+        frameState_.FadeAlpha = layout_.FadeStep;
         if (OpenGLPanel_) {
             OpenGLPanel_->TransitionFade(255, static_cast<uint8_t>(std::clamp(layout_.FadeStep, 0, 255)));
             OpenGLPanel_->SetAlpha(layout_.FadeStep);
         }
     } else {
-        FadeAlpha = 255;
+        frameState_.FadeAlpha = 255;
     }
     ctx_.log.Line(QStringLiteral("VLC Sent Media ") + num + u' ' + fileLower);
     if (item.resume && item.curPosition > 0) {
@@ -103,14 +103,14 @@ void TVLCForm::showForItem() {
     } else {
         if (isHidden()) {
             show();
-            FadeAlpha = 255;
+            frameState_.FadeAlpha = 255;
             if (OpenGLPanel_) OpenGLPanel_->SetAlpha(255);
         }
         if (!picture_.DrawCustomImg && !picture_.CustomImgPending) panel_->show();
-        if (ForceFocus) raise();
-        if (ForceFocusOverlay && !HideOverlayDuringPlay) overlay_.raise();
+        if (stacking_.ForceFocus) raise();
+        if (stacking_.ForceFocusOverlay && !overlay_.HideOverlayDuringPlay) overlay_.raise();
     }
-    if (ForceZBack) lower();
+    if (stacking_.ForceZBack) lower();
 }
 
 void TVLCForm::PlayMedia() {
@@ -125,7 +125,7 @@ void TVLCForm::PlayMedia() {
     ctx_.log.Line(QStringLiteral("PlayMedia ") + num + u' ' + fileLower);
     item->isImage = IsStillImageFile(fileLower);
 
-    const bool shownAsImage = UseCustomImg && showItemAsImage(*item, num, fileLower);
+    const bool shownAsImage = picture_.UseCustomImg && showItemAsImage(*item, num, fileLower);
     if (!shownAsImage) startItemOnPlayer(*item, num, fileLower);
 
     Player()->SetAudioVolume(GetVolumeLevel(item->Volume));
@@ -137,21 +137,21 @@ void TVLCForm::PlayMedia() {
     // "@" in the path hides the label overlay for this item; an overlay hidden for an earlier
     // item shows again.
     const bool hideOverlay = item->playfile.contains(u'@');
-    if (hideOverlay || HideOverlayDuringPlay) hideOverlayForItem(hideOverlay);
-    HideOverlayDuringPlay = hideOverlay;
+    if (hideOverlay || overlay_.HideOverlayDuringPlay) hideOverlayForItem(hideOverlay);
+    overlay_.HideOverlayDuringPlay = hideOverlay;
     showForItem();
 }
 
 void TVLCForm::VlcPlayerMediaPlayerEndReached() {
-    if (HideOverlayDuringPlay) {
-        HideOverlayDuringPlay = false;
+    if (overlay_.HideOverlayDuringPlay) {
+        overlay_.HideOverlayDuringPlay = false;
         hideOverlayForItem(false);
     }
     if (fader_.CancelDuckFade()) playback_.stopVideoTimer();
     if (fader_.IsDuckMaster) DuckAllScreens(ctx_.screens, -1, ScreenNumber());
     fader_.ResetDuck();
     playback_.stopPlayingTimer();
-    if (isPlayListMode)
+    if (playMode_.isPlayListMode)
         PlayListModeSkip(2);
     else
         PlayMediaNext();
@@ -163,17 +163,17 @@ void TVLCForm::VlcPlayerMediaPlayerEndReached() {
 void TVLCForm::goIdle() {
     const int state = layout_.ScreenState;
     if (state == 1 || state == 2 || isChildScreen()) {
-        playback_.StopOrPause(PlayStopMode);
+        playback_.StopOrPause(playMode_.PlayStopMode);
         hide();
     } else if (state == 0) {
         panel_->hide();
-        playback_.StopOrPause(PlayStopMode);
+        playback_.StopOrPause(playMode_.PlayStopMode);
     }
     SendPlayerStatusMSG();
 }
 
 void TVLCForm::PlayMediaNext() {
-    switch (queue_.Next(clock_.localNow(), DefaultVol)) {
+    switch (queue_.Next(clock_.localNow(), volume_.DefaultVol)) {
         case NextStep::StartHead: PlayMedia(); break;
         case NextStep::Idle: goIdle(); break;
         case NextStep::Nothing: break;
@@ -183,7 +183,7 @@ void TVLCForm::PlayMediaNext() {
 void TVLCForm::forceStop() {
     queue_.ClearForStop();
     VlcPlayerMediaPlayerEndReached();
-    if (PlayStopMode == 1 && !curMedia() && Player()) Player()->Stop(false);
+    if (playMode_.PlayStopMode == 1 && !curMedia() && Player()) Player()->Stop(false);
 }
 
 void TVLCForm::stop() {
@@ -201,7 +201,7 @@ void TVLCForm::resume() {
 void TVLCForm::vlcplayerstop() {
     if (!playback_.Playing()) return;
     Player()->Stop(true);
-    wasStoppedVol = true;
+    volume_.wasStoppedVol = true;
 }
 
 void TVLCForm::SetLengthSeconds(int StopSec) { queue_.SetStopTime(clock_.localNow().addSecs(StopSec)); }
@@ -228,11 +228,11 @@ void TVLCForm::PlayListModeSkip(int skip) {
         path = list->getNextFile();
     const QString fileName = path.isEmpty() ? QString() : QFileInfo(path).fileName();
     ctx_.log.Line(name + QStringLiteral(" Playlist play  ") + fileName);
-    PlayListEx(name, fileName, DefaultVol, 1, definitions::paPlayListStep, 0, QString());
+    PlayListEx(name, fileName, volume_.DefaultVol, 1, definitions::paPlayListStep, 0, QString());
 }
 
 void TVLCForm::SendPlayerStatusMSG() {
-    if (!SendPlayerStatus) return;
+    if (!playMode_.SendPlayerStatus) return;
     ctx_.posting.PostToServer(PlayerStatusText(ScreenNumber(), VideoPlaying()));
 }
 
@@ -260,14 +260,14 @@ int TVLCForm::GetVolumeLevel(int Vol) const {
 }
 
 void TVLCForm::SetVolume(int vol) {
-    volume = std::clamp(vol, 1, 200);
-    DefaultVol = volume;
+    volume_.volume = std::clamp(vol, 1, 200);
+    volume_.DefaultVol = volume_.volume;
 }
 
 void TVLCForm::SetCurrentVolume(int vol) {
-    volume = std::clamp(vol, 1, 200);
-    if (Player()) Player()->SetAudioVolume(volume);
-    if (curMedia()) curMedia()->Volume = volume;
+    volume_.volume = std::clamp(vol, 1, 200);
+    if (Player()) Player()->SetAudioVolume(volume_.volume);
+    if (curMedia()) curMedia()->Volume = volume_.volume;
 }
 
 void TVLCForm::SetVolumeDuck(int dVol) {
@@ -291,7 +291,7 @@ void TVLCForm::StartFadeOut(int FT, int FI) {
 
 void TVLCForm::videoTimerTimer() {
     if (shuttingDown()) return;
-    const FaderTick tick = fader_.Step(volume);
+    const FaderTick tick = fader_.Step(volume_.volume);
     if (tick.stopTimer) playback_.stopVideoTimer();
     if (tick.fadeOutEnded) {
         endFadeOut(tick.fadeType);
@@ -302,7 +302,7 @@ void TVLCForm::videoTimerTimer() {
 }
 
 void TVLCForm::endFadeOut(int fadeType) {
-    const bool stopEnds = PlayStopMode == 1;
+    const bool stopEnds = playMode_.PlayStopMode == 1;
     switch (fadeType) {
         case 0: stop(); break;
         case 1: stopEnds ? stop() : pause(); break;
@@ -317,7 +317,7 @@ void TVLCForm::endFadeOut(int fadeType) {
         default: break;
     }
     setWindowOpacity(1.0);
-    SetVolume(volume);
+    SetVolume(volume_.volume);
 }
 
 }  // namespace zindo::screens

@@ -85,9 +85,9 @@ void TVLCForm::assignOverlayPicture(const QString& playlist, const QString& fnam
 void TVLCForm::OnZndChildStop() {
     if (!overlayHiddenByChild_) return;
     overlayHiddenByChild_ = false;
-    if (!HasTextOverlay() || HideOverlayDuringPlay) return;  // this screen's own item still hides it
+    if (!HasTextOverlay() || overlay_.HideOverlayDuringPlay) return;  // this screen's own item still hides it
     overlay_.form()->HideDuringPlay(false);
-    if (ForceFocusOverlay) overlay_.raise();
+    if (stacking_.ForceFocusOverlay) overlay_.raise();
 }
 
 }  // namespace zindo::screens

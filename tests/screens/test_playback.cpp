@@ -217,7 +217,7 @@ TEST_F(Playback, EndWithoutBackgroundHidesByScreenState) {
     for (int state : {0, 1}) {
         SCOPED_TRACE(state);
         TVLCForm& f = screen(3, state);
-        f.SendPlayerStatus = true;
+        f.PlayMode().SendPlayerStatus = true;
         play(f, "clips", "a.mp4", 1);
         EXPECT_TRUE(f.isVisible());
         EXPECT_FALSE(f.VLCPanel()->isHidden());
@@ -260,7 +260,7 @@ TEST_F(Playback, ThePlayerKnowsWhetherTheItemWillPlayAgain) {
 
 TEST_F(Playback, PlaylistModeStepsOnAStop) {
     TVLCForm& f = screen(0);
-    f.isPlayListMode = true;
+    f.PlayMode().isPlayListMode = true;
     play(f, "clips", QString(), 1);
     EXPECT_EQ(player(f).fileName(), "a.mp4");
     f.stop();
@@ -357,7 +357,7 @@ TEST_F(Playback, StatusTextReachesTheServerWindowAndTheSetupClipLoops) {
     ASSERT_TRUE(server.listen());
     ctx_.posting.toServer = context::Posting().toServer;  // the real transport
     TVLCForm& f = screen(9);
-    f.SendPlayerStatus = true;
+    f.PlayMode().SendPlayerStatus = true;
     WriteFile(home_ + "ZindoPlayer.mp4", "x");
     f.playtest();
     Pump();
@@ -414,7 +414,7 @@ TEST_F(Playback, GeometryExtrasSixAndSevenSwitchThePlayerToSoftwareAtOnce) {
         play(f, "clips", "a.mp4", 1);
         f.CustomScreenSize(c.geometry);
         EXPECT_EQ(player(f).driver, video::TZnDDriver::pdSoftware);
-        EXPECT_EQ(f.ParentZnD, c.parent);
+        EXPECT_EQ(f.FrameState().ParentZnD, c.parent);
         forms_.clear();
     }
 }
@@ -660,12 +660,12 @@ TEST_F(Playback, SoftwareFrameLeavesNoStalePixelsWhereItDoesNotCover) {
     EXPECT_EQ(shown.pixel(corner), 0xFF000000u);
 
     f.Layout().SetupPositionVLC = f.rect();
-    f.FadeAlpha = 128;  // fading: the frame over black
+    f.FrameState().FadeAlpha = 128;  // fading: the frame over black
     shown = rendered();
     EXPECT_EQ(qGreen(shown.pixel(middle)), 0);
     EXPECT_NEAR(qRed(shown.pixel(middle)), 128, 2);
 
-    f.FadeAlpha = 255;
+    f.FrameState().FadeAlpha = 255;
     finish(f);  // no frame any more: all black
     shown = rendered();
     EXPECT_EQ(shown.pixel(middle), 0xFF000000u);
@@ -674,7 +674,7 @@ TEST_F(Playback, SoftwareFrameLeavesNoStalePixelsWhereItDoesNotCover) {
 TEST_F(Playback, ChildScreenDrawsIntoItsParentUntilItStops) {
     TVLCForm& parent = screen(0);
     TVLCForm& child = screen(6);
-    child.ParentZnD = 0;
+    child.FrameState().ParentZnD = 0;
     play(parent, "clips", "a.mp4", 1);
     play(child, "other", "x.mp4", 1);
     EXPECT_FALSE(child.isVisible());  // a child screen's window never shows
@@ -682,11 +682,11 @@ TEST_F(Playback, ChildScreenDrawsIntoItsParentUntilItStops) {
     player(parent).deliverFrame(64, 36, 0xFF000000);
     player(child).deliverFrame(64, 36, 0xFFFFFFFF);
     Pump();
-    EXPECT_TRUE(parent.hasAniFrame);
+    EXPECT_TRUE(parent.FrameState().hasAniFrame);
     EXPECT_EQ(parent.childFrame()->Width(), 64);
     EXPECT_EQ(parent.grab().toImage().pixel(480, 135), 0xFFFFFFFFu);  // the child's opaque picture on top
     finish(child);
-    EXPECT_FALSE(parent.hasAniFrame);
+    EXPECT_FALSE(parent.FrameState().hasAniFrame);
     EXPECT_FALSE(child.isVisible());
 }
 
@@ -695,10 +695,10 @@ TEST_F(Playback, FadeInRisesByTheStepEveryTick) {
     f.Layout().FadeStep = 50;
     f.show();  // a hidden window would skip the fade-in
     play(f, "clips", "a.mp4", 1);
-    std::vector<int> seen{f.FadeAlpha};
+    std::vector<int> seen{f.FrameState().FadeAlpha};
     for (int i = 0; i < 6; ++i) {
         advance(50);
-        seen.push_back(f.FadeAlpha);
+        seen.push_back(f.FrameState().FadeAlpha);
     }
     EXPECT_EQ(seen, std::vector<int>({50, 100, 150, 200, 250, 300, 255}));
 }

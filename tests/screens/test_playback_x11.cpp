@@ -113,7 +113,7 @@ TEST_F(PlaybackX11, EachScreenShowsItsOwnVideoThroughTheOpenGLPanel) {
 TEST_F(PlaybackX11, ChildScreenDrawsOverItsParentsPanelUntilItEnds) {
     TVLCForm& parent = screen(3, QRect(400, 250, 320, 180));  // OpenGL panel (settings file)
     TVLCForm& child = screen(6, QRect(800, 250, 160, 90));
-    child.ParentZnD = 3;
+    child.FrameState().ParentZnD = 3;
     ASSERT_TRUE(parent.PlayListEx("clips", "red.mp4", 100, 1, definitions::paNormal, 0, QString()));
     ASSERT_TRUE(WaitUntil([&] { return parent.OpenGLPanel() && Near(ScreenPixel(centre(parent)), Qt::red); }));
     ASSERT_TRUE(child.PlayListEx("clips", "green.mp4", 100, 1, definitions::paNormal, 0, QString()));
@@ -208,7 +208,7 @@ TEST_F(PlaybackX11, TransparentWindowNeverMakesAPanelAndShowsThroughItsKeyColour
     TVLCForm& f = screen(3, QRect(400, 250, 320, 180));
     f.setTransparent(true);
     ASSERT_TRUE(f.PlayListEx("clips", "halves.mp4", 100, 1, definitions::paNormal, 0, QString()));
-    EXPECT_TRUE(WaitUntil([&] { return f.hasFrame && f.currentFrame()->Width() == 320; }));
+    EXPECT_TRUE(WaitUntil([&] { return f.FrameState().hasFrame && f.currentFrame()->Width() == 320; }));
     EXPECT_EQ(f.OpenGLPanel(), nullptr);
     EXPECT_EQ(f.Player()->ZnDDriver(), video::TZnDDriver::pdSoftware);
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(QPoint(640, 340)), Qt::red); }));

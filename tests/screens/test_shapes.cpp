@@ -367,7 +367,7 @@ TEST_F(Shapes, OverlayFramePicturesAndHidingForAnItem) {
 TEST_F(Shapes, ChildScreensAtFileHidesTheParentsOverlayUntilTheChildStops) {
     TVLCForm& parent = screen(0, QRect(0, 0, 320, 180));
     TVLCForm& child = screen(9, QRect(400, 0, 320, 180));
-    child.ParentZnD = 0;
+    child.FrameState().ParentZnD = 0;
     parent.initTextoverlay();
     WriteFile(game_ + "clips/@child.mp4", "x");
     playVideo(parent, "a.mp4", 0xFF0000FF);

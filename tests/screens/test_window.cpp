@@ -69,16 +69,16 @@ TEST_F(ScreenWindow, NewWindowHasTheBuiltInDefaults) {
     EXPECT_TRUE(f.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(f.cursor().shape(), Qt::BlankCursor);
     EXPECT_EQ(f.palette().color(QPalette::Window), QColor(Qt::black));
-    EXPECT_EQ(f.volume, 100);
+    EXPECT_EQ(f.Volume().volume, 100);
     EXPECT_EQ(f.Layout().volumeMax, 100);
-    EXPECT_EQ(f.DefaultVol, 100);
+    EXPECT_EQ(f.Volume().DefaultVol, 100);
     EXPECT_EQ(f.Fader().DUckVol, 100);
     EXPECT_EQ(f.Fader().DuckDefault, 60);
     EXPECT_EQ(f.Layout().FadeStep, 255);
-    EXPECT_EQ(f.ParentZnD, -1);
-    EXPECT_TRUE(f.UseCustomImg);
-    EXPECT_TRUE(f.ForceFocus);
-    EXPECT_FALSE(f.ForceZBack);
+    EXPECT_EQ(f.FrameState().ParentZnD, -1);
+    EXPECT_TRUE(f.Picture().UseCustomImg);
+    EXPECT_TRUE(f.Stacking().ForceFocus);
+    EXPECT_FALSE(f.Stacking().ForceZBack);
     EXPECT_EQ(f.MediaFolder(), home_ + "ZNDVideos/Game/");
     EXPECT_EQ(ctx_.modes.CurrentGameName, "Game");
 }
@@ -102,7 +102,7 @@ TEST_F(ScreenWindow, WithoutTheMainCopyTheWindowKeepsItsDefaults) {
     f.loadINISettings();
     EXPECT_EQ(f.windowRectPx(), QRect(0, 0, 960, 270));
     EXPECT_EQ(ctx_.modes.FirstRun, 1);
-    EXPECT_FALSE(f.PlayerAllowed);
+    EXPECT_FALSE(f.PlayMode().PlayerAllowed);
     EXPECT_TRUE(QFileInfo(home_ + "ZNDVideos").isDir());
 }
 
@@ -120,7 +120,7 @@ TEST_F(ScreenWindow, SettingsPlaceTheWindowFromTheGameCopy) {
     EXPECT_EQ(f.Layout().ScreenState, 1);
     EXPECT_EQ(f.Layout().vDriver, 1);
     EXPECT_TRUE(f.Layout().useDX11);
-    EXPECT_TRUE(f.PlayerAllowed);
+    EXPECT_TRUE(f.PlayMode().PlayerAllowed);
     EXPECT_FALSE(ctx_.modes.MouseDisabled);  // the game copy has no DisableMouse
     EXPECT_EQ(ctx_.modes.FirstRun, 0);
 
@@ -138,19 +138,19 @@ TEST_F(ScreenWindow, ConfigurationModeSkipsVolumeAndTimer) {
     ini("[INFO]\nhidestopped=0\n");
     ctx_.modes.ConfigMode = true;
     TVLCForm& f = form(0);
-    f.volume = 150;
-    f.DefaultVol = 90;
+    f.Volume().volume = 150;
+    f.Volume().DefaultVol = 90;
     f.loadINISettings();
-    EXPECT_EQ(f.DefaultVol, 90);
+    EXPECT_EQ(f.Volume().DefaultVol, 90);
     clock_.advance(2000);
     EXPECT_FALSE(f.isVisible());
 
     ctx_.modes.ConfigMode = false;
     TVLCForm& g = form(1);
-    g.volume = 150;
-    g.DefaultVol = 90;
+    g.Volume().volume = 150;
+    g.Volume().DefaultVol = 90;
     g.loadINISettings();
-    EXPECT_EQ(g.DefaultVol, 150);  // SetVolume(volume) resets the default volume
+    EXPECT_EQ(g.Volume().DefaultVol, 150);  // SetVolume(volume) resets the default volume
 }
 
 TEST_F(ScreenWindow, FirstRunTimerShowsOrHidesByState) {
@@ -230,20 +230,20 @@ TEST_F(ScreenWindow, CustomGeometryExtrasAndEmptyText) {
     f.CustomScreenSize("");
     EXPECT_EQ(f.Layout().CustomScreenSizeString, "");
     f.CustomScreenSize("3,0,0,100,100,6");
-    EXPECT_EQ(f.ParentZnD, 3);
-    EXPECT_TRUE(f.SoftwareDrawing);
+    EXPECT_EQ(f.FrameState().ParentZnD, 3);
+    EXPECT_TRUE(f.FrameState().SoftwareDrawing);
     TVLCForm& g = form(5);
     g.CustomScreenSize("250,0,0,0,0,4");
     EXPECT_TRUE(g.Picture().ZnDAlphaMode);
     g.CustomScreenSize("250,0,0,0,0,7");
-    EXPECT_TRUE(g.SoftwareDrawing);
+    EXPECT_TRUE(g.FrameState().SoftwareDrawing);
     TVLCForm& keyed = form(6);
     keyed.setTransparent(true);
     EXPECT_TRUE(keyed.Picture().TransparentColor);
-    EXPECT_TRUE(keyed.SoftwareDrawing);
+    EXPECT_TRUE(keyed.FrameState().SoftwareDrawing);
     keyed.setTransparent(false);
     EXPECT_FALSE(keyed.Picture().TransparentColor);
-    EXPECT_EQ(g.ParentZnD, -1);
+    EXPECT_EQ(g.FrameState().ParentZnD, -1);
     // Relative to screen 2 without any settings file: nothing moves.
     g.setWindowRectPx(QRect(1, 2, 3, 4));
     g.CustomScreenSize("2,0,50,100,50");
@@ -314,7 +314,7 @@ TEST_F(ScreenWindow, PlaylistsAndVolumeState) {
     f.addPlayList("attract", 0, 3, 100);
     f.addPlayList("ATTRACT", 0, 9, 100);  // a second playlist of the same name
     f.addPlayList("missing", 0, 3, 100);
-    ASSERT_EQ(f.PlayLists.size(), 2u);
+    ASSERT_EQ(f.PlayLists().size(), 2u);
     TPlayList* pl = f.getPlayList("Attract");
     ASSERT_NE(pl, nullptr);
     EXPECT_EQ(pl->RestInterval, 3);
@@ -322,13 +322,13 @@ TEST_F(ScreenWindow, PlaylistsAndVolumeState) {
     EXPECT_EQ(pl->getNextFile(), home_ + "ZNDVideos/Game/Attract/A.mp4");
 
     f.SetVolume(0);
-    EXPECT_EQ(f.volume, 1);
-    EXPECT_EQ(f.DefaultVol, 1);
+    EXPECT_EQ(f.Volume().volume, 1);
+    EXPECT_EQ(f.Volume().DefaultVol, 1);
     f.SetVolume(500);
-    EXPECT_EQ(f.DefaultVol, 200);
+    EXPECT_EQ(f.Volume().DefaultVol, 200);
     f.SetCurrentVolume(80);
-    EXPECT_EQ(f.volume, 80);
-    EXPECT_EQ(f.DefaultVol, 200);
+    EXPECT_EQ(f.Volume().volume, 80);
+    EXPECT_EQ(f.Volume().DefaultVol, 200);
     f.Layout().volumeMax = 50;
     EXPECT_EQ(f.GetVolumeLevel(80), 40);
     f.Layout().volumeMax = 300;

@@ -84,10 +84,10 @@ TEST(ScreensUnderAWindowManager, FrontBackAndAboveWithoutTakingTheFocus) {
     }
     TVLCForm& front = *forms[0];  // ForceFocus (the default)
     TVLCForm& back = *forms[1];
-    back.ForceFocus = false;
-    back.ForceZBack = true;
+    back.Stacking().ForceFocus = false;
+    back.Stacking().ForceZBack = true;
     TVLCForm& onTop = *forms[2];  // "ForceOn"
-    onTop.ForceFocus = false;
+    onTop.Stacking().ForceFocus = false;
     onTop.setStayOnTop(true);
     auto idOf = [](TVLCForm& f) { return static_cast<qulonglong>(f.winId()); };
     for (auto& f : forms) {
