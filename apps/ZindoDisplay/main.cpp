@@ -7,11 +7,11 @@
 
 #include "common/clock.h"
 #include "common/line_log.h"
+#include "context/driver_context.h"
 #include "driver/driver_window.h"
 #include "driver_application.h"
 #include "platform/desktop_platform.h"
 #include "platform/process.h"
-#include "context/driver_context.h"
 #include "screens/screen_factory.h"
 
 using namespace zindo;

@@ -10,9 +10,9 @@
 #include "common/clock.h"
 #include "platform/desktop_platform.h"
 #include "platform/process.h"
-#include "player/server_window.h"
 #include "player/pin_display_service.h"
 #include "player/registration.h"
+#include "player/server_window.h"
 
 using namespace zindo;
 

@@ -10,10 +10,10 @@
 #include <random>
 
 #include "common/clock.h"
-#include "../../tests/support/null_screen.h"
 #include "context/driver_context.h"
-#include "../../tests/support/null_services.h"
 #include "game/trigger_engine.h"
+#include "../../tests/support/null_screen.h"
+#include "../../tests/support/null_services.h"
 
 using namespace zindo;
 using namespace zindo::game;

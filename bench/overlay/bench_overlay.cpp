@@ -30,14 +30,14 @@
 #include <functional>
 #include <vector>
 
-#include "../../tests/support/run_ffmpeg.h"
 #include "common/json.h"
 #include "common/precise_timer.h"
+#include "context/driver_context.h"
 #include "overlay/game_fonts.h"
 #include "overlay/label_render.h"
 #include "overlay/text_form.h"
-#include "context/driver_context.h"
 #include "screens/screen_window.h"
+#include "../../tests/support/run_ffmpeg.h"
 
 namespace {
 

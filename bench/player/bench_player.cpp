@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "../../tests/player/player_test_support.h"
 #include "platform/endpoint.h"
+#include "../../tests/player/player_test_support.h"
 
 using namespace zindo;
 using namespace zindo::player;

@@ -24,13 +24,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../../tests/support/run_ffmpeg.h"
 #include "common/clock.h"
-#include "../../tests/support/null_services.h"
 #include "context/driver_context.h"
-#include "driver/dispatcher.h"
 #include "context/screen_table.h"
+#include "driver/dispatcher.h"
 #include "screens/screen_window.h"
+#include "../../tests/support/null_services.h"
+#include "../../tests/support/run_ffmpeg.h"
 
 namespace {
 

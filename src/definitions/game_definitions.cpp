@@ -6,9 +6,9 @@
 
 #include "common/clock.h"
 #include "common/commatext.h"
+#include "common/line_log.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "common/line_log.h"
 
 namespace zindo::definitions {
 

@@ -4,8 +4,8 @@
 
 #include "common/json.h"
 #include "context/driver_services.h"
-#include "driver/message_types.h"
 #include "context/screen_table.h"
+#include "driver/message_types.h"
 
 namespace zindo::driver {
 

@@ -14,8 +14,8 @@
 
 #include "common/clock.h"
 #include "common/debug_trace.h"
-#include "common/paths.h"
 #include "common/line_log.h"
+#include "common/paths.h"
 #include "platform/endpoint.h"
 #include "platform/process.h"
 

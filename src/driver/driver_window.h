@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "context/driver_services.h"
-#include "game/game_init.h"
-#include "driver/dispatcher.h"
 #include "context/driver_context.h"
+#include "context/driver_services.h"
+#include "driver/dispatcher.h"
+#include "game/game_init.h"
 
 class QLabel;
 class QMenu;

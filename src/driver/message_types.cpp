@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "context/driver_services.h"
-#include "driver/dispatcher.h"
 #include "context/screen_table.h"
+#include "driver/dispatcher.h"
 
 namespace zindo::driver {
 

@@ -3,8 +3,8 @@
 #include <QFile>
 
 #include "common/clock.h"
-#include "common/paths.h"
 #include "common/line_log.h"
+#include "common/paths.h"
 #include "context/driver_context.h"
 #include "context/driver_services.h"
 #include "protocol/message_text.h"

@@ -1,12 +1,12 @@
 #include "media/ffmpeg_video_player.h"
 
+#include "common/debug_trace.h"
 #include "common/ini.h"
 #include "common/paths.h"
 #include "media/decode_thread.h"
 #include "media/frame_timing.h"
 #include "media/render_thread.h"
 #include "sound/sound_system.h"
-#include "common/debug_trace.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/debug_trace.h"
 #include "common/paths.h"
 #include "common/rounding.h"
 #include "overlay/game_fonts.h"
 #include "overlay/label_render.h"
-#include "common/debug_trace.h"
 
 namespace zindo::overlay {
 

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/endpoint.h"
 #include "common/debug_trace.h"
+#include "platform/endpoint.h"
 
 namespace zindo::player {
 

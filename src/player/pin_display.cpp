@@ -4,15 +4,15 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
+#include "common/debug_trace.h"
 #include "common/ini.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "definitions/game_definitions.h"
 #include "platform/endpoint.h"
 #include "platform/x11_windows.h"
-#include "protocol/message_text.h"
 #include "player/server_window.h"
-#include "common/debug_trace.h"
+#include "protocol/message_text.h"
 
 namespace zindo::player {
 

@@ -5,9 +5,9 @@
 #include <QDBusMetaType>
 #include <exception>
 
-#include "player/server_window.h"
 #include "player/pin_display.h"
 #include "player/pin_display_interface.h"
+#include "player/server_window.h"
 
 namespace zindo::player {
 

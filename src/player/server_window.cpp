@@ -14,11 +14,11 @@
 #include <QVBoxLayout>
 
 #include "common/clock.h"
+#include "common/debug_trace.h"
 #include "common/json.h"
 #include "common/paths.h"
 #include "definitions/game_definitions.h"
 #include "platform/endpoint.h"
-#include "common/debug_trace.h"
 
 #ifndef ZINDO_VERSION_TEXT
 #define ZINDO_VERSION_TEXT "0.0.0"

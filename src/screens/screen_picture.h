@@ -2,7 +2,7 @@
 // custom image, the custom image (a still image item), the frame picture drawn under it, the
 // per-pixel alpha mode and the transparent key colour with the window shape it last gave - and
 // the loading of those pictures from files, which refuses pictures above a size limit before
-// decoding them and runs on a worker thread (LoadPictureAsync). The data is window-thread only;
+// decoding them and runs on a worker thread (PictureLoader). The data is window-thread only;
 // the load functions are safe on any thread. Owns its images.
 #pragma once
 

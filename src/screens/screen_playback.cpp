@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "common/clock.h"
-#include "media/player_events.h"
 #include "common/debug_trace.h"
+#include "media/player_events.h"
 
 namespace zindo::screens {
 

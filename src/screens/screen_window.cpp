@@ -9,13 +9,13 @@
 #include <algorithm>
 
 #include "common/clock.h"
+#include "common/debug_trace.h"
 #include "common/paths.h"
 #include "common/rounding.h"
 #include "overlay/game_fonts.h"
 #include "platform/compositor.h"
 #include "screens/player_status.h"
 #include "screens/screen_volume.h"
-#include "common/debug_trace.h"
 #include "video/opengl_panel.h"
 
 namespace zindo::screens {

@@ -18,13 +18,13 @@
 #include <functional>
 #include <memory>
 
+#include "context/driver_context.h"
+#include "context/screen_api.h"
 #include "screens/frame_path.h"
 #include "screens/frame_state.h"
 #include "screens/play_queue.h"
 #include "screens/playlist.h"
-#include "context/screen_api.h"
 #include "screens/screen_fader.h"
-#include "context/driver_context.h"
 #include "screens/screen_layout.h"
 #include "screens/screen_overlay.h"
 #include "screens/screen_picture.h"

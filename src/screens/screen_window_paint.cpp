@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "common/clock.h"
-#include "media/video_frame_queue.h"
-#include "screens/shape_mask.h"
-#include "screens/screen_window.h"
 #include "common/debug_trace.h"
+#include "media/video_frame_queue.h"
+#include "screens/screen_window.h"
+#include "screens/shape_mask.h"
 #include "video/driver2_panel.h"
 #include "video/opengl_panel.h"
 #include "video/picture_routines.h"

@@ -1,7 +1,7 @@
 // TVLCForm: the window's shape (shape masks, the shape of a per-pixel alpha picture), the
 // label overlay's frame pictures and its hiding by a child screen's file.
-#include "screens/shape_mask.h"
 #include "screens/screen_window.h"
+#include "screens/shape_mask.h"
 
 namespace zindo::screens {
 

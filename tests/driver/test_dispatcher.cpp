@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "context/driver_services.h"
-#include "driver/message_types.h"
-#include "driver/dispatcher.h"
-#include "fake_services.h"
 #include "context/screen_table.h"
+#include "driver/dispatcher.h"
+#include "driver/message_types.h"
+#include "fake_services.h"
 
 using namespace zindo;
 using namespace zindo::driver;

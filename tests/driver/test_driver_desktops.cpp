@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "../support/desktop_session.h"
-#include "../support/run_ffmpeg.h"
 #include "driver_x11_support.h"
 #include "platform/endpoint.h"
+#include "../support/desktop_session.h"
+#include "../support/run_ffmpeg.h"
 
 using namespace zindo;
 using namespace zindo::testing;

@@ -6,10 +6,10 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "../support/label_messages.h"
 #include "driver_x11_support.h"
 #include "overlay/text_form.h"
 #include "platform/endpoint.h"
+#include "../support/label_messages.h"
 
 using namespace zindo;
 using namespace zindo::testing;

@@ -15,8 +15,8 @@
 #include <QTemporaryDir>
 #include <thread>
 
-#include "../support/wait_for.h"
 #include "platform/endpoint.h"
+#include "../support/wait_for.h"
 
 using namespace zindo;
 using zindo::testing::WaitFor;

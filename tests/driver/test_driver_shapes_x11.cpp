@@ -10,12 +10,12 @@
 #include <QWidget>
 #include <memory>
 
-#include "../support/desktop_session.h"
-#include "../support/label_messages.h"
 #include "driver_x11_support.h"
 #include "overlay/text_form.h"
 #include "platform/compositor.h"
 #include "platform/endpoint.h"
+#include "../support/desktop_session.h"
+#include "../support/label_messages.h"
 
 using namespace zindo;
 using namespace zindo::testing;

@@ -11,10 +11,10 @@
 #include "common/clock.h"
 #include "common/debug_trace.h"
 #include "common/line_log.h"
+#include "context/screen_table.h"
 #include "driver/driver_window.h"
 #include "platform/endpoint.h"
 #include "recording_screen.h"
-#include "context/screen_table.h"
 
 using namespace zindo;
 using namespace zindo::driver;

@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 
 #include "common/clock.h"
-#include "common/paths.h"
 #include "common/line_log.h"
+#include "common/paths.h"
 #include "context/driver_context.h"
-#include "game/game_init.h"
 #include "driver/dispatcher.h"
+#include "game/game_init.h"
 #include "../driver/fake_services.h"
 
 using namespace zindo;

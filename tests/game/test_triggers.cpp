@@ -7,10 +7,10 @@
 
 #include "common/clock.h"
 #include "common/line_log.h"
+#include "context/driver_context.h"
+#include "game/trigger_engine.h"
 #include "../support/line_log_capture.h"
 #include "../support/null_screen.h"
-#include "game/trigger_engine.h"
-#include "context/driver_context.h"
 #include "../support/null_services.h"
 
 using namespace zindo;

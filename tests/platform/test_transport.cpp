@@ -14,9 +14,9 @@
 #include <atomic>
 #include <thread>
 
-#include "../support/wait_for.h"
 #include "platform/endpoint.h"
 #include "platform/runtime_dir.h"
+#include "../support/wait_for.h"
 
 using namespace zindo::platform;
 using zindo::testing::WaitFor;

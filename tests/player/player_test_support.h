@@ -15,8 +15,8 @@
 #include <QThread>
 #include <ostream>
 
-#include "../support/wait_for.h"
 #include "player/pin_display_interface.h"
+#include "../support/wait_for.h"
 
 // Readable texts in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

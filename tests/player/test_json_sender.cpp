@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "../support/wait_for.h"
 #include "platform/endpoint.h"
 #include "player/driver_sender.h"
+#include "../support/wait_for.h"
 
 using namespace zindo;
 using namespace zindo::player;

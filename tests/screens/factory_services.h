@@ -7,8 +7,8 @@
 #include <QStringList>
 
 #include "context/driver_context.h"
-#include "../support/null_services.h"
 #include "screens/screen_factory.h"
+#include "../support/null_services.h"
 
 namespace zindo::testing {
 

@@ -8,8 +8,8 @@
 #include <QWindow>
 
 #include "common/clock.h"
-#include "screen_test_support.h"
 #include "platform/desktop_platform.h"
+#include "screen_test_support.h"
 #include "screens/screen_window.h"
 
 namespace zindo::screens {

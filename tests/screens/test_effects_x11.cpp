@@ -16,15 +16,15 @@
 #include <memory>
 #include <unistd.h>
 
-#include "../video/effect_reference.h"
-#include "../support/run_ffmpeg.h"
-#include "../support/wait_for.h"
 #include "common/clock.h"
-#include "screen_test_support.h"
 #include "context/driver_context.h"
+#include "screen_test_support.h"
 #include "screens/screen_window.h"
 #include "video/driver2_panel.h"
 #include "video/opengl_panel.h"
+#include "../support/run_ffmpeg.h"
+#include "../support/wait_for.h"
+#include "../video/effect_reference.h"
 
 namespace zindo::screens {
 namespace {

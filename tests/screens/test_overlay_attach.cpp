@@ -10,12 +10,12 @@
 
 #include "common/clock.h"
 #include "driver/dispatcher.h"
-#include "../support/label_messages.h"
 #include "factory_services.h"
 #include "overlay/game_fonts.h"
 #include "overlay/text_form.h"
 #include "screen_test_support.h"
 #include "screens/screen_window.h"
+#include "../support/label_messages.h"
 
 namespace zindo::screens {
 namespace {
@@ -135,7 +135,9 @@ TEST_F(OverlayOnScreen, PageSwitchesShowTheLabelsOfThePage) {
         clock.advance(s.advance_ms);
         const QImage img = grab();
         EXPECT_EQ(CountRed(img, score).inside > 200, s.scoreShows) << s.message << " +" << s.advance_ms;
-        if (!s.scoreShows && screen->curTextForm()->curPageNum == 1) EXPECT_GT(CountRed(img, ball).inside, 200);
+        if (!s.scoreShows && screen->curTextForm()->curPageNum == 1) {
+            EXPECT_GT(CountRed(img, ball).inside, 200);
+        }
     }
 }
 

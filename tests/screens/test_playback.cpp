@@ -15,14 +15,14 @@
 
 #include "common/clock.h"
 #include "common/line_log.h"
-#include "platform/endpoint.h"
-#include "../support/line_log_capture.h"
-#include "screen_test_support.h"
 #include "context/driver_modes.h"
 #include "context/screen_table.h"
+#include "platform/endpoint.h"
+#include "screen_test_support.h"
 #include "screens/screen_volume.h"
 #include "screens/screen_window.h"
 #include "scripted_player.h"
+#include "../support/line_log_capture.h"
 
 namespace zindo::screens {
 namespace {

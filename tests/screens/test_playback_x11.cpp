@@ -17,9 +17,9 @@
 #include <sys/stat.h>
 
 #include "common/clock.h"
-#include "screen_test_support.h"
 #include "context/driver_modes.h"
 #include "context/screen_table.h"
+#include "screen_test_support.h"
 #include "screens/screen_window.h"
 #include "video/opengl_panel.h"
 

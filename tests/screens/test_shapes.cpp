@@ -11,12 +11,12 @@
 #include <QThread>
 
 #include "common/clock.h"
-#include "overlay/text_form.h"
-#include "screen_test_support.h"
 #include "context/driver_modes.h"
 #include "context/screen_table.h"
-#include "screens/shape_mask.h"
+#include "overlay/text_form.h"
+#include "screen_test_support.h"
 #include "screens/screen_window.h"
+#include "screens/shape_mask.h"
 #include "scripted_player.h"
 #include "x11_support.h"
 

@@ -13,12 +13,12 @@
 #include "common/clock.h"
 #include "common/ini.h"
 #include "common/line_log.h"
-#include "../support/line_log_capture.h"
-#include "screen_test_support.h"
-#include "screens/screen_factory.h"
 #include "context/driver_modes.h"
 #include "context/screen_table.h"
+#include "screen_test_support.h"
+#include "screens/screen_factory.h"
 #include "screens/screen_window.h"
+#include "../support/line_log_capture.h"
 
 namespace zindo::screens {
 namespace {

@@ -7,13 +7,13 @@
 #include <QApplication>
 #include <memory>
 
-#include "../support/desktop_session.h"
 #include "common/clock.h"
-#include "scripted_player.h"
-#include "screen_test_support.h"
 #include "context/driver_modes.h"
 #include "context/screen_table.h"
+#include "screen_test_support.h"
 #include "screens/screen_window.h"
+#include "scripted_player.h"
+#include "../support/desktop_session.h"
 
 namespace zindo::screens {
 namespace {

@@ -14,12 +14,12 @@
 #include <optional>
 
 #include "common/clock.h"
-#include "screen_test_support.h"
-#include "x11_support.h"
-#include "screens/screen_factory.h"
 #include "context/driver_modes.h"
 #include "context/screen_table.h"
+#include "screen_test_support.h"
+#include "screens/screen_factory.h"
 #include "screens/screen_window.h"
+#include "x11_support.h"
 
 namespace zindo::screens {
 namespace {

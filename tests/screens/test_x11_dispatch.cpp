@@ -5,12 +5,12 @@
 #include <QGuiApplication>
 
 #include "common/clock.h"
+#include "context/driver_modes.h"
+#include "context/screen_table.h"
 #include "driver/dispatcher.h"
 #include "factory_services.h"
 #include "screen_test_support.h"
 #include "screens/screen_factory.h"
-#include "context/driver_modes.h"
-#include "context/screen_table.h"
 #include "screens/screen_window.h"
 #include "x11_support.h"
 
