@@ -30,14 +30,8 @@ DriverContext::~DriverContext() {
         screens.set(n, nullptr);
         delete w;
     }
-    game.Close();
-    sound.ShutdownSound();
-}
-
-void DriverContext::StartSound() {
-    if (soundStarted_) return;
-    soundStarted_ = true;
-    sound.InitSoundSystem();
+    // The sections go in reverse order of declaration: the game (its sounds) before the sound
+    // system, which shuts its devices down as it goes.
 }
 
 }  // namespace zindo::context

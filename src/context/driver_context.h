@@ -51,10 +51,9 @@ public:
     // ---- Line log: the log file and the main window's debug view.
     DriverLog log;
 
-    // ---- Sound: the audio engines, the effect mixer and the game's sounds. Opened once, by
-    // the first screen a game initialises (StartSound).
+    // ---- Sound: the audio engines, the effect mixer and the game's sounds. Opened once (it
+    // keeps itself from opening twice), by the first screen given a game or the first player.
     sound::SoundSystem sound;
-    void StartSound();
 
     // ---- Switches: the last value of every table switch, kept across games.
     definitions::SwitchTables switches;
@@ -67,9 +66,6 @@ public:
 
     // ---- Game: the running game's definitions, fonts, sounds and script.
     GameSession game;
-
-private:
-    bool soundStarted_ = false;
 };
 
 }  // namespace zindo::context

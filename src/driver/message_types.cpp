@@ -39,8 +39,7 @@ void playFunc(const MsgCall& c) {
 
 void customMsg(const MsgCall& c) {
     if (c.sn == protocol::kAllScreensSN) {
-        for (int i = 0; i < context::kScreenSlots; ++i)
-            if (context::ScreenWindowApi* w = c.screens.at(i)) w->CustomJSONMsg(c.text);
+        c.screens.forEach([&](int, context::ScreenWindowApi& w) { w.CustomJSONMsg(c.text); });
     } else if (context::ScreenWindowApi* w = c.screens.at(c.sn)) {
         w->CustomJSONMsg(c.text);
     }

@@ -15,7 +15,6 @@ class DriverServices;
 class ScreenWindowApi;
 }
 namespace zindo::definitions {
-class DelayedFires;
 struct TZndScreen;
 }
 

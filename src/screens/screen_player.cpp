@@ -56,7 +56,7 @@ std::unique_ptr<ScreenPlayer> MakeFFmpegScreenPlayer(QObject* owner, const QStri
 ScreenPlayerFactory FFmpegPlayersOn(context::DriverContext& ctx) {
     return [&ctx](QObject* owner, const QString& name) {
         return MakeFFmpegScreenPlayer(owner, name, [&ctx] {
-            ctx.StartSound();
+            ctx.sound.InitSoundSystem();
             return ctx.sound.DefaultEngine();
         });
     };

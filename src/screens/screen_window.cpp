@@ -115,7 +115,7 @@ void TVLCForm::InitRoot(const QString& rootDir) {
     layout_.SetRoot(rootDir);
     context::DriverModes& process = ctx_.modes;
     process.CurrentGameName = rootDir;
-    ctx_.StartSound();
+    ctx_.sound.InitSoundSystem();
 }
 
 void TVLCForm::loadINISettings() {

@@ -122,7 +122,6 @@ public:
     const ScreenVolume& Volume() const { return volume_; }
     ScreenFader& Fader() { return fader_; }
     const ScreenFader& Fader() const { return fader_; }
-    context::DriverContext& Context() const { return ctx_; }
     ScreenPicture& Picture() { return picture_; }
     const ScreenPicture& Picture() const { return picture_; }
     // The label overlay (its model exists once initTextoverlay ran).
