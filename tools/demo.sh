@@ -48,6 +48,8 @@ clip "$GAME/Attract/splash.mp4" 3 blue "SCREEN 0 SPLASH"
 clip "$GAME/Background/loop.mp4" 4 0x404040 "SCREEN 2 BACKGROUND" 330
 clip "$GAME/Interrupt/priority.mp4" 3 red "SCREEN 2 PRIORITY 5"
 clip "$GAME/Delayed/delayed.mp4" 3 green "SCREEN 1 DELAYED"
+# The screen setup's test clip ("ZindoDisplay /config" plays it), in the program folder.
+clip "$ZINDO_HOME/ZindoPlayer.mp4" 5 navy "ZINDO SETUP TEST"
 ffmpeg -loglevel error -y -f lavfi -i "color=c=purple:s=640x360" -frames:v 1 \
   -vf "drawtext=fontfile=$FONT:text='SCREEN 1 STILL':fontcolor=white:fontsize=48:x=(w-tw)/2:y=(h-th)/2" \
   "$GAME/Still/still.png"

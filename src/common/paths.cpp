@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "common/data_folder.h"
+
 namespace zindo::common {
 
 QString WithTrailingSlash(const QString& folder) {
@@ -24,7 +26,7 @@ QString ExePath() {
             app = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
             app = QFileInfo(app).absolutePath();
         }
-        return WithTrailingSlash(app);
+        return WithTrailingSlash(DataFolderFor(app, QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")), QDir::homePath()));
     }();
     return path;
 }

@@ -22,6 +22,9 @@ public:
     // record with their own. The server side defaults to the named endpoint.
     std::function<void(const QString& text)> toServer;
     std::function<void(const QString& text)> toDriver;
+    // A screen's pop-up menu item "Setup" asks the driver for the setup dialog (nothing while
+    // no driver window is attached).
+    std::function<void()> openSetup;
 };
 
 }  // namespace zindo::context

@@ -18,6 +18,7 @@
 #include "common/paths.h"
 #include "platform/endpoint.h"
 #include "platform/process.h"
+#include "setup/setup_form.h"
 
 #ifndef ZINDO_VERSION_TEXT
 #define ZINDO_VERSION_TEXT "0.0.0"
@@ -68,6 +69,8 @@ TMainDisplayForm::TMainDisplayForm(QStringList args, context::DriverContext& ctx
     // A screen's "CustomFunc" play and game start-up hand texts to the intake like received
     // ones; the debug view shows what the parts report.
     ctx_.posting.toDriver = [this](const QString& text) { SendSelfZnDMSG(text); };
+    // Later, from the event loop: the dialog runs a loop of its own.
+    ctx_.posting.openSetup = [this] { QTimer::singleShot(0, this, [this] { ScreenSetupClick(); }); };
     ctx_.log.toMemo = [this](const QString& line) {
         // The debug view exists to be read: without it, lines would only pile up and cost time.
         if (ctx_.log.DebugMemo) Memo1->appendPlainText(line);
@@ -76,6 +79,7 @@ TMainDisplayForm::TMainDisplayForm(QStringList args, context::DriverContext& ctx
 
 TMainDisplayForm::~TMainDisplayForm() {
     ctx_.posting.toDriver = nullptr;
+    ctx_.posting.openSetup = nullptr;
     ctx_.log.toMemo = nullptr;
 }
 
@@ -153,10 +157,24 @@ void TMainDisplayForm::FormShow() {
     if (args_.value(0) == u"/config") ConfigButClick();
 }
 
+bool TMainDisplayForm::RunSetupDialog() {
+    if (setupDialog_) return false;
+    setup::TSetupForm dialog(ctx_);
+    setupDialog_ = &dialog;
+    if (!terminating_) dialog.exec();
+    return true;
+}
+
 void TMainDisplayForm::ConfigButClick() {
-    // Without a setup dialog there is nothing to wait for: the driver keeps running.
-    common::LogLine(QStringLiteral("Screen setup is not available"));
-    AppendMemo(QStringLiteral("Screen setup is not available"));
+    if (RunSetupDialog()) Terminate();
+}
+
+void TMainDisplayForm::ScreenSetupClick() {
+    if (ctx_.modes.ConfigMode || !RunSetupDialog()) return;
+    // The dialog switched the driver into configuration mode; the screens that open from now
+    // on must start as usual again.
+    ctx_.modes.ConfigMode = configMode_;
+    if (ctx_.modes.CurrentGameName.isEmpty()) Terminate();
 }
 
 void TMainDisplayForm::ConfigureScreens1Click() {
@@ -178,6 +196,7 @@ void TMainDisplayForm::TrayIcon1DblClick() {
 
 void TMainDisplayForm::Terminate() {
     terminating_ = true;
+    if (setupDialog_) setupDialog_->reject();
     emit terminateRequested();
 }
 

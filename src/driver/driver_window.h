@@ -6,6 +6,7 @@
 // table makes the windows. Window (GUI) thread only.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -33,6 +34,10 @@ namespace zindo::common {
 class Timer;
 }
 
+namespace zindo::setup {
+class TSetupForm;
+}
+
 namespace zindo::driver {
 
 
@@ -54,9 +59,12 @@ public:
     // configuration mode).
     void FormShow();
 
-    // The window's buttons and the tray menu. The setup dialog ends the driver when it
-    // closes; while there is none, asking for it is logged and the driver carries on.
+    // The window's buttons and the tray menu. "Configure Screens" shows the setup dialog and
+    // ends the driver when it closes.
     void ConfigButClick();
+    // A screen's pop-up menu item "Setup": ignored in configuration mode; the driver ends after
+    // the dialog when no game is set.
+    void ScreenSetupClick();
     void TrayIcon1DblClick();  // also the tray menu's "Open"
     void Open1Click() { TrayIcon1DblClick(); }
     void ConfigureScreens1Click();
@@ -112,6 +120,8 @@ protected:
 private:
     void onEndpointMessage(const platform::ReceivedMessage& m);
     void Terminate();
+    // Shows the setup dialog modally; false when one is open already.
+    bool RunSetupDialog();
 
     QStringList args_;
     context::DriverContext& ctx_;
@@ -139,6 +149,9 @@ private:
     bool configMode_ = false;
     bool initBatchRan_ = false;
     bool terminating_ = false;
+    // The setup dialog while it is open (it is not opened twice, and an end of the driver
+    // closes it: its loop would otherwise keep the driver alive).
+    QPointer<setup::TSetupForm> setupDialog_;
 };
 
 }  // namespace zindo::driver

@@ -128,6 +128,7 @@ void TVLCForm::loadINISettings() {
     }
     process.FirstRun = keys.FirstRun;
     process.MouseDisabled = keys.DisableMouse;
+    keepOnAMonitor();
     if (!process.ConfigMode) SetVolume(volume_.volume);
     layout_.storeVideoArea();
     if (!(process.VantorMode && ScreenNumber() == 6))

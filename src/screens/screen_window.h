@@ -246,8 +246,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The pop-up menu: "Setup" asks the driver for the setup dialog.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // A window whose stored rectangle lies off every monitor (one unplugged since) opens at the
+    // primary monitor's top-left corner, with a log line.
+    void keepOnAMonitor();
     void firstRunTimerTimer();
     void startFirstRunTimer();
     void setCaptionForNumber();

@@ -1,11 +1,14 @@
 // The driver's main window in-process, with time moved by hand: statistics lines, front-end
-// menu mode, routing, the delay-queue timer and closing all displays.
+// menu mode, routing, the delay-queue timer, closing all displays and the setup dialog's entry
+// points.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include "common/clock.h"
@@ -15,6 +18,7 @@
 #include "driver/driver_window.h"
 #include "platform/endpoint.h"
 #include "recording_screen.h"
+#include "setup/setup_form.h"
 
 using namespace zindo;
 using namespace zindo::driver;
@@ -149,18 +153,66 @@ TEST_F(MainForm, MarkerFilesSwitchOnTheTraceAndTheDebugViewShownFromTheTray) {
     EXPECT_TRUE(view->isVisibleTo(f.get()));
 }
 
-TEST_F(MainForm, AskingForTheSetupWithoutASetupDialogKeepsTheDriverRunning) {
-    touch("ZINDODebug.LOG");
+// Presses "Exit Setup" on the setup dialog once it is open (the dialog runs a loop of its own);
+// counts the dialogs it closed.
+void closeSetupWhenOpen(int* closed) {
+    QTimer::singleShot(50, [closed] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<setup::TSetupForm*>(w); dialog && dialog->isVisible()) {
+                dialog->findChild<QPushButton*>("CloseBut")->click();
+                ++*closed;
+                return;
+            }
+        }
+        closeSetupWhenOpen(closed);
+    });
+}
+
+TEST_F(MainForm, ConfigurationModeOpensTheSetupAndTheDriverEndsWhenItCloses) {
     auto f = make({"/config"});
     bool ended = false;
     QObject::connect(f.get(), &TMainDisplayForm::terminateRequested, [&] { ended = true; });
+    int closed = 0;
+    closeSetupWhenOpen(&closed);
     f->show();
-    f->FormShow();  // configuration mode at start
-    f->ConfigureScreens1Click();
+    f->FormShow();  // "/config" exactly: the dialog, then the end
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(ended);
+    f.reset();  // its endpoint goes with it
+
+    // The tray's "Configure Screens" does the same.
+    auto g = make({"/zndplayer"});
+    bool gEnded = false;
+    QObject::connect(g.get(), &TMainDisplayForm::terminateRequested, [&] { gEnded = true; });
+    closeSetupWhenOpen(&closed);
+    g->ConfigureScreens1Click();
+    EXPECT_EQ(closed, 2);
+    EXPECT_TRUE(gEnded);
+}
+
+TEST_F(MainForm, ScreenMenuSetupIsIgnoredInConfigurationModeAndEndsTheDriverOnlyWithoutAGame) {
+    auto f = make({"/zndplayer"});
+    bool ended = false;
+    QObject::connect(f.get(), &TMainDisplayForm::terminateRequested, [&] { ended = true; });
+    int closed = 0;
+
+    ctx.modes.ConfigMode = true;
+    f->ScreenSetupClick();  // ignored: no dialog to close
     EXPECT_FALSE(ended);
-    EXPECT_EQ(logLines("ZINDODebug.LOG").count("Screen setup is not available"), 2);
-    f->ProcessPipeMSG(R"({"mt":1, "SN":3, "root": "G"})");  // and still takes commands
-    EXPECT_EQ(calls.value(0), "InitRoot G");
+    ctx.modes.ConfigMode = false;
+
+    ctx.modes.CurrentGameName = "G";
+    closeSetupWhenOpen(&closed);
+    f->ScreenSetupClick();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(ended) << "a game is set: the driver carries on";
+    EXPECT_FALSE(ctx.modes.ConfigMode) << "screens opened later start as usual";
+
+    ctx.modes.CurrentGameName.clear();
+    closeSetupWhenOpen(&closed);
+    f->ScreenSetupClick();
+    EXPECT_EQ(closed, 2);
+    EXPECT_TRUE(ended);
 }
 
 int main(int argc, char** argv) {

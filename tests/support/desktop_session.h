@@ -52,8 +52,19 @@ struct XWindowInfo {
     bool viewable = false;
 };
 
+// How xwininfo prints one window (nullopt when it could not be listed).
+inline std::optional<XWindowInfo> XWindowInfoFrom(const std::optional<QString>& out);
+
 inline std::optional<XWindowInfo> FindXWindow(const QString& display, const QString& title) {
-    const auto out = RunOnDisplay(display, QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
+    return XWindowInfoFrom(RunOnDisplay(display, QStringLiteral("xwininfo"), {QStringLiteral("-name"), title}));
+}
+
+// The same for a window known by its id (a window of this test program, for instance).
+inline std::optional<XWindowInfo> FindXWindowById(const QString& display, qulonglong id) {
+    return XWindowInfoFrom(RunOnDisplay(display, QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)}));
+}
+
+inline std::optional<XWindowInfo> XWindowInfoFrom(const std::optional<QString>& out) {
     if (!out) return std::nullopt;
     auto field = [&](const char* name) {
         const auto m = QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name))).match(*out);
@@ -179,6 +190,8 @@ public:
         EndWithTest(weston_);
         weston_.start(QStringLiteral("weston"), {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--xwayland"),
                                                  QStringLiteral("--socket=") + socket(), QStringLiteral("--idle-time=0"),
+                                                 // A full-HD output: the screens the tests place all lie on it.
+                                                 QStringLiteral("--width=1920"), QStringLiteral("--height=1080"),
                                                  QStringLiteral("--log=") + log});
         if (!weston_.waitForStarted(5000)) return;
         const QRegularExpression listening(QStringLiteral("xserver listening on display (:\\d+)"));

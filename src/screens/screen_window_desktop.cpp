@@ -1,0 +1,35 @@
+// TVLCForm and the desktop around it: the monitors it must stay on and its pop-up menu.
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+#include "screens/screen_window.h"
+
+namespace zindo::screens {
+
+void TVLCForm::keepOnAMonitor() {
+    // Headless platforms have a stand-in screen, not monitors a window could be lost from.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return;
+    const QRect r = windowRectPx();
+    for (const QScreen* s : QGuiApplication::screens())
+        if (s->geometry().intersects(r)) return;
+    setWindowRectPx(QRect(primary->geometry().topLeft(), r.size()));
+    ctx_.log.Line(QStringLiteral("Screen ") + QString::number(ScreenNumber()) +
+                  QStringLiteral(" is off every monitor: shown on the primary monitor"));
+}
+
+void TVLCForm::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (!ctx_.posting.openSetup) return;
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Setup"), this, [this] {
+        if (ctx_.posting.openSetup) ctx_.posting.openSetup();
+    });
+    menu.exec(event->globalPos());
+}
+
+}  // namespace zindo::screens
