@@ -6,8 +6,8 @@
 
 namespace zindo::common {
 
-// The program folder with a trailing "/": $ZINDO_HOME when set, else the executable's folder.
-// Read once per process.
+// The program folder with a trailing "/": $ZINDO_HOME when set, else the data folder of the
+// executable (common/data_folder.h: its own folder in a build tree). Read once per process.
 QString ExePath();
 
 // Turns "\" into "/" and collapses doubled separators.

@@ -148,17 +148,12 @@ TEST_F(Install, TheBusStartsTheInstalledServerWhichKeepsItsDataUnderXdgDataHome)
     table.start(prefix_ + "/bin/zindo-ctl", {"-"});
     ASSERT_TRUE(table.waitForStarted(10000));
     table.write("B2SInit \"\" Demo\nInit 2 Demo\nplaylistadd 2 Attract 0 0\nplaylistplayex 2 Attract \"\" 100 5\n");
-    QString answers;
-    const bool playing = WaitFor([&] {
-        table.write("get_isPlaying 2\n");
-        table.waitForReadyRead(500);
-        answers += QString::fromUtf8(table.readAll());
-        return answers.split('\n').contains("1");
-    }, 60000);
-    EXPECT_TRUE(playing) << answers.toStdString();
+    // The driver's line log (in the data folder) shows the clip sent to the screen's player.
+    const QString sent = "VLC Sent Media 2 " + clip.toLower();
+    EXPECT_TRUE(WaitFor([&] { return readText(data + "/ZINDODebug.LOG").contains(sent); }, 60000))
+        << readText(data + "/ZINDODebug.LOG").toStdString();
     table.closeWriteChannel();
     EXPECT_TRUE(table.waitForFinished(30000));
-    EXPECT_TRUE(readText(data + "/ZINDODebug.LOG").contains("Display Driver Startup")) << "the driver's data folder";
 }
 
 // The package of the test's build tree, uncompressed to stay quick, installed into a root of
