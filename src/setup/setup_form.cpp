@@ -121,6 +121,11 @@ void TSetupForm::buildControls() {
     // Kept for the settings they carry; the dialog does not show them.
     for (QWidget* w : std::initializer_list<QWidget*>{Aspect1, Aspect2, ScaleBox, VolumeSpin, vOutput, DebugBox}) w->hide();
 
+    layoutControls();
+    connectControls();
+}
+
+void TSetupForm::layoutControls() {
     auto* grid = new QGridLayout;
     int row = 0;
     auto labelled = [&](const char* label, QWidget* w) {
@@ -147,6 +152,9 @@ void TSetupForm::buildControls() {
     top->addWidget(ScreenListBox, 1);
     top->addLayout(right, 1);
 
+}
+
+void TSetupForm::connectControls() {
     connect(ScreenListBox, &QListWidget::currentRowChanged, this, [this] { ScreenListBoxClick(); });
     connect(XposSpin, &QSpinBox::valueChanged, this, [this] { XposSpinChange(); });
     connect(YPosSpin, &QSpinBox::valueChanged, this, [this] { YPosSpinChange(); });

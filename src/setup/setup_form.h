@@ -71,6 +71,8 @@ private:
     void FormCreate();
     void FormShow();
     void buildControls();
+    void layoutControls();
+    void connectControls();
     void fillDisplayCombo();
     void setSpins(const QRect& r);
     void showCursor();
