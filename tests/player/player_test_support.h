@@ -3,6 +3,8 @@
 // fake driver script stands in for the display driver and records every text it receives.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -15,6 +17,7 @@
 #include <QThread>
 #include <ostream>
 
+#include "platform/endpoint.h"
 #include "player/pin_display_interface.h"
 #include "../support/wait_for.h"
 
@@ -113,6 +116,27 @@ public:
 
 private:
     QDBusConnection bus_;
+};
+
+// A test against the server: a fresh stand-in driver and game "Demo" before, and neither server
+// nor driver left running after.
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* f : {"driver.txt", "driver-args.txt"}) QFile::remove(Home() + f);
+        QDir(Home() + "ZNDVideos").removeRecursively();
+        InstallFakeDriver();
+        InstallGame("Demo");
+    }
+    void TearDown() override {
+        EXPECT_TRUE(WaitFor([&] { return !bus_.serverRuns(); }, 15000)) << "server still runs";
+        EXPECT_TRUE(WaitFor([] { return !platform::EndpointExists("ZindoDisplayMain"); }, 15000)) << "driver still runs";
+    }
+    QStringList driverLines() { return ReadLines(Home() + "driver.txt"); }
+    bool driverGot(const QString& text) {
+        return WaitFor([&] { return driverLines().contains(text); }, 20000);
+    }
+    Bus bus_;
 };
 
 }  // namespace zindo::testing
