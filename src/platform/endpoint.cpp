@@ -41,30 +41,52 @@ bool peerIsSameUser(int fd) {
     return cred.uid == ::geteuid();
 }
 
-// Connects to an endpoint socket; -1 when nobody owns it.
-int connectTo(const QString& path) {
-    sockaddr_un addr {};
-    if (!fillAddress(path, &addr)) return -1;
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    int rc;
-    do {
-        rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0 || !peerIsSameUser(fd)) {
-        ::close(fd);
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    return fd;
-}
-
 using SteadyClock = std::chrono::steady_clock;
 
 int remainingMs(SteadyClock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
+}
+
+SteadyClock::time_point deadlineIn(int timeout_ms) { return SteadyClock::now() + std::chrono::milliseconds(std::max(0, timeout_ms)); }
+
+constexpr int kConnectRetry_ms = 5;  // a listener with a full queue is asked again this often
+
+enum class Reach { Connected, Busy, Absent };
+
+// Connects to an endpoint socket without ever blocking past the deadline: a listener whose
+// queue is full (its owner stopped or flooded) is asked again until then and reported Busy.
+// Sets *fd_out on Connected.
+Reach connectTo(const QString& path, SteadyClock::time_point deadline, int* fd_out) {
+    sockaddr_un addr {};
+    if (!fillAddress(path, &addr)) return Reach::Absent;
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return Reach::Absent;
+    while (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        if (errno == EINTR) continue;
+        const int left = remainingMs(deadline);
+        if (errno == EAGAIN && left > 0) {
+            ::poll(nullptr, 0, std::min(left, kConnectRetry_ms));
+            continue;
+        }
+        const bool busy = errno == EAGAIN;
+        ::close(fd);
+        return busy ? Reach::Busy : Reach::Absent;
+    }
+    if (!peerIsSameUser(fd)) {
+        ::close(fd);
+        return Reach::Absent;
+    }
+    *fd_out = fd;
+    return Reach::Connected;
+}
+
+// A look without waiting: true when someone listens there, even with a full queue.
+bool someoneListens(const QString& path) {
+    int fd = -1;
+    const Reach r = connectTo(path, SteadyClock::now(), &fd);
+    if (fd >= 0) ::close(fd);
+    return r != Reach::Absent;
 }
 
 }  // namespace
@@ -79,12 +101,7 @@ QString EndpointPath(const QString& caption) {
     return dir + u'/' + name;
 }
 
-bool EndpointExists(const QString& caption) {
-    const int fd = connectTo(EndpointPath(caption));
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
+bool EndpointExists(const QString& caption) { return someoneListens(EndpointPath(caption)); }
 
 QString CutToAtom(const QString& text, int max_chars) {
     if (text.size() <= max_chars) return text;
@@ -131,9 +148,7 @@ bool EndpointServer::listen(QString* error) {
     const QByteArray p = path_.toLocal8Bit();
     struct stat st {};
     if (::lstat(p.constData(), &st) == 0) {
-        const int probe = connectTo(path_);
-        if (probe >= 0) {
-            ::close(probe);
+        if (someoneListens(path_)) {
             if (error) *error = QStringLiteral("endpoint %1 is owned by a running process").arg(caption_);
             path_.clear();
             return false;
@@ -266,10 +281,14 @@ void EndpointClient::disconnect() {
     fd_ = -1;
 }
 
-SendResult EndpointClient::ensureConnected() {
+SendResult EndpointClient::ensureConnected(int timeout_ms) {
     if (fd_ >= 0) return SendResult::Delivered;
-    fd_ = connectTo(EndpointPath(caption_));
-    return fd_ >= 0 ? SendResult::Delivered : SendResult::NoEndpoint;
+    switch (connectTo(EndpointPath(caption_), deadlineIn(timeout_ms), &fd_)) {
+    case Reach::Connected: return SendResult::Delivered;
+    case Reach::Busy: return SendResult::Timeout;
+    case Reach::Absent: break;
+    }
+    return SendResult::NoEndpoint;
 }
 
 SendResult EndpointClient::sendFrame(MessageKind kind, uint32_t channel, uint32_t seq, const QByteArray& payload, int timeout_ms) {
@@ -278,7 +297,7 @@ SendResult EndpointClient::sendFrame(MessageKind kind, uint32_t channel, uint32_
     std::memcpy(frame.data() + 4, &channel, 4);
     std::memcpy(frame.data() + 8, &seq, 4);
     if (!payload.isEmpty()) std::memcpy(frame.data() + kHeaderBytes, payload.constData(), static_cast<size_t>(payload.size()));
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+    const auto deadline = deadlineIn(timeout_ms);
     while (true) {
         const ssize_t n = ::send(fd_, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n >= 0) return SendResult::Delivered;
@@ -294,12 +313,12 @@ SendResult EndpointClient::sendFrame(MessageKind kind, uint32_t channel, uint32_
 
 SendResult EndpointClient::sendCopyData(uint32_t channel, const QByteArray& utf8, int timeout_ms) {
     if (utf8.size() > kMaxCopyDataBytes) return SendResult::TooLarge;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+    const auto deadline = deadlineIn(timeout_ms);
     const uint32_t seq = nextSeq_++;
     // A kept connection may have gone stale (the receiver restarted): reconnect once.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool reused = fd_ >= 0;
-        if (ensureConnected() != SendResult::Delivered) return SendResult::NoEndpoint;
+        if (const SendResult c = ensureConnected(remainingMs(deadline)); c != SendResult::Delivered) return c;
         const SendResult r = sendFrame(MessageKind::CopyData, channel, seq, utf8, remainingMs(deadline));
         if (r == SendResult::Delivered) break;
         if (r == SendResult::Timeout) return r;
@@ -333,10 +352,11 @@ SendResult EndpointClient::sendCopyData(uint32_t channel, const QByteArray& utf8
 
 SendResult EndpointClient::postPipeMsg(const QString& text, int timeout_ms) {
     const QByteArray bytes = CutToAtom(text).toUtf8();
+    const auto deadline = deadlineIn(timeout_ms);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool reused = fd_ >= 0;
-        if (ensureConnected() != SendResult::Delivered) return SendResult::NoEndpoint;
-        const SendResult r = sendFrame(MessageKind::PipeMsg, 0, 0, bytes, timeout_ms);
+        if (const SendResult c = ensureConnected(remainingMs(deadline)); c != SendResult::Delivered) return c;
+        const SendResult r = sendFrame(MessageKind::PipeMsg, 0, 0, bytes, remainingMs(deadline));
         if (r == SendResult::Delivered || r == SendResult::Timeout) return r;
         disconnect();
         if (!reused) return r;
@@ -345,10 +365,11 @@ SendResult EndpointClient::postPipeMsg(const QString& text, int timeout_ms) {
 }
 
 SendResult EndpointClient::postClose(int timeout_ms) {
+    const auto deadline = deadlineIn(timeout_ms);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool reused = fd_ >= 0;
-        if (ensureConnected() != SendResult::Delivered) return SendResult::NoEndpoint;
-        const SendResult r = sendFrame(MessageKind::Close, 0, 0, QByteArray(), timeout_ms);
+        if (const SendResult c = ensureConnected(remainingMs(deadline)); c != SendResult::Delivered) return c;
+        const SendResult r = sendFrame(MessageKind::Close, 0, 0, QByteArray(), remainingMs(deadline));
         if (r == SendResult::Delivered || r == SendResult::Timeout) return r;
         disconnect();
         if (!reused) return r;

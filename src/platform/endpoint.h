@@ -37,7 +37,8 @@ struct ReceivedMessage {
 // Path of the endpoint of a caption; empty when the runtime folder is unusable.
 QString EndpointPath(const QString& caption);
 
-// True when an endpoint of that caption accepts a connection (the "window exists" test).
+// True when an endpoint of that caption has a live owner (the "window exists" test), also when
+// its queue is full because the owner is stopped or flooded. Never waits.
 bool EndpointExists(const QString& caption);
 
 // Cuts a text to what a posted message carries (255 UTF-16 units, never half a pair).
@@ -83,6 +84,7 @@ public:
     EndpointClient(const EndpointClient&) = delete;
     EndpointClient& operator=(const EndpointClient&) = delete;
 
+    // Every call takes at most its timeout_ms, connecting included.
     // Delivers bytes and waits until the receiver's handler returned, at most timeout_ms.
     SendResult sendCopyData(uint32_t channel, const QByteArray& utf8, int timeout_ms);
     // Posts a text (cut to 255 characters); waits only while the receiver's queue is full.
@@ -94,7 +96,8 @@ public:
     void disconnect();
 
 private:
-    SendResult ensureConnected();
+    // Connects when not connected; Timeout when the receiver's queue stays full for timeout_ms.
+    SendResult ensureConnected(int timeout_ms);
     SendResult sendFrame(MessageKind kind, uint32_t channel, uint32_t seq, const QByteArray& payload, int timeout_ms);
 
     QString caption_;

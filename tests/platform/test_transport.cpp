@@ -9,9 +9,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <cstring>
+#include <future>
+#include <tuple>
 #include <thread>
 
 #include "platform/endpoint.h"
@@ -198,4 +202,46 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST_F(Transport, AFullQueueNeverHoldsACallerPastItsTimeOut) {
+    // A listener that never accepts, its queue filled: a driver stopped with SIGSTOP looks so.
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, EndpointPath("Stalled").toLocal8Bit().constData(), sizeof(addr.sun_path) - 1);
+    const int listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> queued;
+    while (queued.size() < 64) {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    ASSERT_LT(queued.size(), 64u) << "the queue never filled";
+
+    // The calls run aside, so one that hangs fails the test instead of blocking it.
+    auto calls = std::async(std::launch::async, [] {
+        EndpointClient client("Stalled");
+        return std::tuple{EndpointExists("Stalled"), client.postPipeMsg("x", 300), client.sendCopyData(1, "x", 300), client.postClose(0)};
+    });
+    QProcess send;
+    send.start(ZINDO_BIN_DIR "/zindo-msg", {"send", "--timeout", "500", "Stalled", "x"});
+    const bool sendEnded = send.waitForFinished(20000);
+    const bool callsEnded = calls.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    ::close(listener);  // frees callers still waiting, whatever the outcome
+    for (int fd : queued) ::close(fd);
+    send.kill();
+    send.waitForFinished();
+    ASSERT_TRUE(callsEnded) << "a call waited past its time-out";
+    const auto [exists, post, copy, close] = calls.get();
+    EXPECT_TRUE(exists);  // a stopped owner still owns its endpoint
+    EXPECT_EQ(post, SendResult::Timeout);
+    EXPECT_EQ(copy, SendResult::Timeout);
+    EXPECT_EQ(close, SendResult::Timeout);
+    ASSERT_TRUE(sendEnded) << "zindo-msg send --timeout 500 did not return";
+    EXPECT_EQ(send.exitCode(), 2);  // timed out
 }
