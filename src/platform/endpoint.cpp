@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "platform/runtime_dir.h"
 
@@ -24,6 +26,9 @@ constexpr size_t kAckBytes = 8;          // 0x81, 3 reserved, sequence
 constexpr uint8_t kAckKind = 0x81;
 constexpr size_t kRecvBufferBytes = kHeaderBytes + kMaxCopyDataBytes + 1024;
 constexpr int kMessagesPerWakeup = 64;   // keeps the event loop responsive under a burst
+constexpr size_t kMaxConnections = 64;   // per endpoint; the longest idle one makes room
+constexpr size_t kMaxConnectionsPerPeer = 16;
+constexpr int kSpareDescriptors = 32;    // never taken by connections
 
 bool fillAddress(const QString& path, sockaddr_un* addr) {
     const QByteArray p = path.toLocal8Bit();
@@ -34,11 +39,29 @@ bool fillAddress(const QString& path, sockaddr_un* addr) {
     return true;
 }
 
-bool peerIsSameUser(int fd) {
+// The peer's process id when it runs as this user; nullopt otherwise.
+std::optional<pid_t> sameUserPeer(int fd) {
     ucred cred {};
     socklen_t len = sizeof(cred);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-    return cred.uid == ::geteuid();
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) return std::nullopt;
+    return cred.pid;
+}
+
+bool peerIsSameUser(int fd) { return sameUserPeer(fd).has_value(); }
+
+// A spare descriptor held while listening: when the process runs out of descriptors, it is
+// let go for a moment to take a waiting connection off the queue and close it, so the queue
+// drains instead of waking the event loop again and again.
+int openReserve() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+
+// The lowest descriptor number an accepted connection may not reach: the rest is kept for the
+// program itself (its X connection, files, pictures). Descriptors are handed out lowest first,
+// so a connection numbered at or above it means fewer spare ones than that are left.
+int descriptorCeiling() {
+    rlimit lim {};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return INT32_MAX;
+    const auto soft = static_cast<int64_t>(std::min<rlim_t>(lim.rlim_cur, INT32_MAX));
+    return static_cast<int>(std::max<int64_t>(soft - kSpareDescriptors, 0));
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -115,6 +138,9 @@ QString CutToAtom(const QString& text, int max_chars) {
 
 struct EndpointServer::Connection {
     int fd = -1;
+    pid_t peer = 0;
+    uint64_t lastActive = 0;  // the server's activity count at its last message; 0: none yet
+    bool inHandler = false;
     QSocketNotifier* notifier = nullptr;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     ~Connection() {
@@ -170,6 +196,8 @@ bool EndpointServer::listen(QString* error) {
         return false;
     }
     listenFd_ = fd;
+    reserveFd_ = openReserve();
+    fdCeiling_ = descriptorCeiling();
     acceptNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(acceptNotifier_, &QSocketNotifier::activated, this, [this] { onAccept(); });
     return true;
@@ -179,6 +207,8 @@ void EndpointServer::close() {
     conns_.clear();
     delete acceptNotifier_;
     acceptNotifier_ = nullptr;
+    if (reserveFd_ >= 0) ::close(reserveFd_);
+    reserveFd_ = -1;
     if (listenFd_ >= 0) {
         ::close(listenFd_);
         listenFd_ = -1;
@@ -191,18 +221,52 @@ void EndpointServer::close() {
 void EndpointServer::onAccept() {
     for (int i = 0; i < kMessagesPerWakeup; ++i) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
-        if (!peerIsSameUser(fd)) {  // peers of another user are refused
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            if ((errno == EMFILE || errno == ENFILE) && shedWaitingConnection()) continue;
+            return;
+        }
+        const std::optional<pid_t> peer = sameUserPeer(fd);
+        if (!peer || fd >= fdCeiling_) {  // another user's peer, or too few descriptors left
             ::close(fd);
             continue;
         }
+        makeRoomFor(*peer);
         auto c = std::make_unique<Connection>();
         c->fd = fd;
+        c->peer = *peer;
         c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
         Connection* raw = c.get();
         connect(c->notifier, &QSocketNotifier::activated, this, [this, raw] { onReadable(raw); });
         conns_.push_back(std::move(c));
     }
+}
+
+bool EndpointServer::shedWaitingConnection() {
+    if (reserveFd_ < 0) return false;
+    ::close(reserveFd_);
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    reserveFd_ = openReserve();
+    return fd >= 0;
+}
+
+void EndpointServer::makeRoomFor(pid_t peer) {
+    const auto fromPeer = std::count_if(conns_.begin(), conns_.end(), [peer](const auto& c) { return c->peer == peer; });
+    if (static_cast<size_t>(fromPeer) >= kMaxConnectionsPerPeer) dropIdlest([peer](const Connection& c) { return c.peer == peer; });
+    if (conns_.size() >= kMaxConnections) dropIdlest([](const Connection&) { return true; });
+}
+
+void EndpointServer::dropIdlest(const std::function<bool(const Connection&)>& among) {
+    Connection* idlest = nullptr;
+    for (const auto& c : conns_) {
+        if (!among(*c) || c->inHandler) continue;
+        char probe = 0;
+        if (::recv(c->fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) > 0) continue;  // a message waits
+        // Connections that never sent anything go first, then the one quiet the longest.
+        if (!idlest || c->lastActive < idlest->lastActive) idlest = c.get();
+    }
+    if (idlest) dropConnection(idlest);
 }
 
 void EndpointServer::dropConnection(Connection* c) {
@@ -252,13 +316,16 @@ void EndpointServer::onReadable(Connection* c) {
         case static_cast<uint8_t>(MessageKind::Close): msg.kind = MessageKind::Close; break;
         default: deliver = false; break;
         }
+        c->lastActive = ++activity_;
         if (deliver) {
             msg.bytes = QByteArray(buffer.data() + kHeaderBytes, static_cast<qsizetype>(payloadBytes));
             // The handler may run a nested event loop: keep this connection quiet meanwhile so
             // its messages stay in order.
             c->notifier->setEnabled(false);
+            c->inHandler = true;
             handler_(msg);
             if (serverAlive.expired() || !*serverAlive.lock() || connAlive.expired() || !*connAlive.lock()) return;
+            c->inHandler = false;
             if (c->notifier) c->notifier->setEnabled(true);
         }
         if (kind == static_cast<uint8_t>(MessageKind::CopyData)) {

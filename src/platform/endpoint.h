@@ -5,7 +5,10 @@
 // and a close request.
 //
 // EndpointServer: created and used on one thread with a Qt event loop (the GUI thread); it
-// owns its listening socket, its connections and the socket file. EndpointClient: one thread
+// owns its listening socket, its connections, a spare descriptor and the socket file. It holds
+// at most 64 connections, 16 per peer process (the idlest one makes room for a new one), never
+// lets connections take the last 32 descriptors of the process, and drains its queue when the
+// process is out of descriptors. EndpointClient: one thread
 // at a time; it owns one connection.
 #pragma once
 
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 #include <vector>
 
 class QSocketNotifier;
@@ -63,6 +67,11 @@ public:
 private:
     struct Connection;
     void onAccept();
+    // Out of descriptors: takes one waiting connection off the queue and closes it.
+    bool shedWaitingConnection();
+    // Keeps a peer's connections and all connections under their limits by dropping the idlest.
+    void makeRoomFor(pid_t peer);
+    void dropIdlest(const std::function<bool(const Connection&)>& among);
     void onReadable(Connection* c);
     void dropConnection(Connection* c);
 
@@ -70,6 +79,9 @@ private:
     QString path_;
     Handler handler_;
     int listenFd_ = -1;
+    int reserveFd_ = -1;
+    int fdCeiling_ = 0;
+    uint64_t activity_ = 0;  // counts received messages; orders connections by their last one
     QSocketNotifier* acceptNotifier_ = nullptr;
     std::vector<std::unique_ptr<Connection>> conns_;
     std::shared_ptr<bool> alive_;
