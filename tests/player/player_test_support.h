@@ -76,7 +76,11 @@ inline void InstallFakeDriver(const QString& name = QStringLiteral("ZindoDisplay
         "echo \"$@\" >> \"$ZINDO_HOME/driver-args.txt\"\n"
         "\"" ZINDO_BIN_DIR "/zindo-msg\" listen ZindoDisplayMain >> \"$ZINDO_HOME/driver.txt\" &\n"
         "pid=$!\n"
-        "while [ ! -S \"$ZINDO_RUNTIME_DIR/ZindoDisplayMain\" ]; do sleep 0.01; done\n"
+        "n=0\n"
+        "while [ ! -S \"$ZINDO_RUNTIME_DIR/ZindoDisplayMain\" ]; do\n"
+        "  n=$((n + 1)); [ $n -gt 2000 ] && { echo 'stand-in driver: no endpoint after 20 s' >&2; kill $pid; exit 1; }\n"
+        "  sleep 0.01\n"
+        "done\n"
         "\"" ZINDO_BIN_DIR "/zindo-msg\" send --legacy ZNDMainForm DriverStartedX\n"
         "wait $pid\n";
     WriteFile(Home() + name, script);
