@@ -67,8 +67,8 @@ inline QStringList ReadLines(const QString& path) {
 }
 
 // The stand-in driver: answers "--version" with the given version, records its arguments,
-// prints every received text into "driver.txt", announces itself with "DriverStartedX" and
-// ends on the close request.
+// prints every received text into "driver.txt" (the listening process's id into "driver.pid"),
+// announces itself with "DriverStartedX" and ends on the close request.
 inline void InstallFakeDriver(const QString& name = QStringLiteral("ZindoDisplay"), const QByteArray& version = "2.0.0") {
     const QByteArray script =
         "#!/bin/sh\n"
@@ -76,6 +76,7 @@ inline void InstallFakeDriver(const QString& name = QStringLiteral("ZindoDisplay
         "echo \"$@\" >> \"$ZINDO_HOME/driver-args.txt\"\n"
         "\"" ZINDO_BIN_DIR "/zindo-msg\" listen ZindoDisplayMain >> \"$ZINDO_HOME/driver.txt\" &\n"
         "pid=$!\n"
+        "echo $pid > \"$ZINDO_HOME/driver.pid\"\n"
         "n=0\n"
         "while [ ! -S \"$ZINDO_RUNTIME_DIR/ZindoDisplayMain\" ]; do\n"
         "  n=$((n + 1)); [ $n -gt 2000 ] && { echo 'stand-in driver: no endpoint after 20 s' >&2; kill $pid; exit 1; }\n"

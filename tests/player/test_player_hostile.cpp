@@ -3,8 +3,15 @@
 // while waiting, releases by strangers, an activated server left alone.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
+#include <cstring>
 #include <iostream>
 
 #include "player/pin_display_service.h"
@@ -40,6 +47,44 @@ TEST_F(HostileClients, GameNamesThatLeaveTheMediaFolderAreRefused) {
     // That initialisation started the stand-in driver, which no game keeps: it is closed here.
     ASSERT_TRUE(WaitFor([] { return platform::EndpointExists("ZindoDisplayMain"); }));
     platform::EndpointClient("ZindoDisplayMain").postClose();
+    bus_.release(o);
+}
+
+TEST_F(HostileClients, AStoppedDriverWithAFullQueueDoesNotStallTheServer) {
+    const QString o = bus_.create();
+    ASSERT_EQ(bus_.pin(o, "B2SInit", {QString(), QStringLiteral("Demo")}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(driverGot("ZNDC"));
+    const pid_t driver = static_cast<pid_t>(ReadLines(Home() + "driver.pid").value(0).toInt());
+    ASSERT_GT(driver, 0);
+    ASSERT_EQ(::kill(driver, SIGSTOP), 0);
+    // Its queue filled, as by many clients' calls.
+    const QByteArray path = platform::EndpointPath("ZindoDisplayMain").toLocal8Bit();
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path) - 1);
+    std::vector<int> queued;
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    qint64 longest_ms = 0;
+    int answered = 0;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const QDBusMessage init = bus_.call(o, kPinDisplayInterface, "Init", {2, QStringLiteral("Demo")}, 20000);
+        const QDBusMessage playing = bus_.call(o, kPinDisplayInterface, "get_isPlaying", {2}, 20000);
+        longest_ms = std::max(longest_ms, t.elapsed());
+        answered += init.type() == QDBusMessage::ReplyMessage && playing.type() == QDBusMessage::ReplyMessage;
+    }
+    ::kill(driver, SIGCONT);
+    for (int fd : queued) ::close(fd);
+    EXPECT_EQ(answered, 20) << "the server stopped answering";
+    std::cout << "longest Init + get_isPlaying with the driver stopped: " << longest_ms << " ms\n";
     bus_.release(o);
 }
 
