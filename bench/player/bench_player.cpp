@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kCalls = 10000;
 constexpr int kColdStarts = 8;
+constexpr auto kArrival = std::chrono::seconds(1);  // a text later than this counts as lost
 const char* kNoopName = "org.zindo.BenchNoop";
 
 class NoopObject : public QObject {
@@ -138,11 +139,19 @@ int main(int argc, char** argv) {
     play.setArguments({2, QStringLiteral("Attract"), QString(), 100, 5});
     std::vector<double> lat_ms;
     lat_ms.reserve(kCalls);
+    int lost = 0;  // calls that failed, and texts that did not arrive within kArrival
     for (int i = 0; i < kCalls; ++i) {
         const int64_t before = receiver.count.load();
         const auto t0 = Steady::now();
-        bus.connection().call(play, QDBus::Block, 10000);
-        while (receiver.count.load() == before) std::this_thread::yield();
+        const QDBusMessage reply = bus.connection().call(play, QDBus::Block, 10000);
+        bool arrived = false;
+        while (!(arrived = receiver.count.load() != before) && Steady::now() - t0 < kArrival) std::this_thread::yield();
+        if (reply.type() != QDBusMessage::ReplyMessage || !arrived) {
+            std::fprintf(stderr, "call %d: %s\n", i,
+                         reply.type() != QDBusMessage::ReplyMessage ? qPrintable(reply.errorMessage()) : "the text did not reach the driver within 1 s");
+            ++lost;
+            continue;
+        }
         const Steady::time_point t1{Steady::duration(receiver.last_ns.load())};
         lat_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
@@ -163,6 +172,7 @@ int main(int argc, char** argv) {
 
     std::printf("BENCH dbus.call_to_driver.p50_ms %.3f ms\n", percentile(lat_ms, 0.50));
     std::printf("BENCH dbus.call_to_driver.p99_ms %.3f ms\n", percentile(lat_ms, 0.99));
+    std::printf("BENCH dbus.lost %d texts\n", lost);
     std::printf("BENCH dbus.calls.server_rate %.0f calls/s\n", serverRate);
     std::printf("BENCH dbus.calls.noop_rate %.0f calls/s\n", noopRate);
     std::printf("BENCH dbus.calls.vs_noop %.3f ratio\n", serverRate / std::max(1.0, noopRate));

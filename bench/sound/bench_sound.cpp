@@ -154,12 +154,17 @@ void Latency() {
         first.at_ns.store(0);
         const int64_t t0 = FirstSound::Now();
         sound.PlayPositionalSound("boom.wav", -10, 0, -5, 100, "");
-        while (first.at_ns.load() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // A sound that never reaches the output within a second is reported, not waited for.
+        while (first.at_ns.load() == 0 && FirstSound::Now() - t0 < 1000000000LL) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (first.at_ns.load() == 0) {
+            std::fprintf(stderr, "trial %d: the sound did not reach the output within 1 s\n", trial);
+            continue;
+        }
         ms.push_back(static_cast<double>(first.at_ns.load() - t0) / 1e6);
     }
     engine->SetRenderTap(nullptr, nullptr);
     std::sort(ms.begin(), ms.end());
-    std::printf("BENCH mixer.latency_ms %.2f ms\n", ms[ms.size() / 2]);
+    std::printf("BENCH mixer.latency_ms %.2f ms\n", ms.empty() ? -1.0 : ms[ms.size() / 2]);
     std::printf("BENCH mixer.latency_p90_ms %.2f ms\n", ms[ms.size() * 9 / 10]);
     std::printf("BENCH mixer.latency_max_ms %.2f ms\n", ms.back());
     std::printf("BENCH mixer.device_period_ms %.2f ms\n", 1000.0 * AudioEngine::kPeriodFrames / first.rate_hz);

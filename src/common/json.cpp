@@ -175,7 +175,15 @@ private:
             if (atEnd()) return std::nullopt;
             const QChar c = peek();
             ++pos_;
-            if (c == quote) return out;
+            if (c == quote) {
+                // A doubled quote inside a quoted text stands for one quote, the way the
+                // server writes quotes into texts; valid JSON never has a closing quote
+                // followed by another, so no other text reads differently.
+                if (atEnd() || peek() != quote) return out;
+                ++pos_;
+                out.append(c);
+                continue;
+            }
             if (c != u'\\') {
                 out.append(c);
                 continue;

@@ -25,17 +25,16 @@ QStringList recordLines(const QString& path) {
     return lines;
 }
 
-// A playlist folder must stay inside the game folder: no absolute path, no drive, no "..".
-bool staysInsideGame(const QString& folder) {
-    const QString p = common::NormalizeSeparators(folder);
+}  // namespace
+
+bool StaysInsideFolder(const QString& relative) {
+    const QString p = common::NormalizeSeparators(relative);
     if (p.startsWith(u'/') || (p.size() >= 2 && p[1] == u':')) return false;
     const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
     for (const QString& part : parts)
         if (part == u"..") return false;
     return true;
 }
-
-}  // namespace
 
 std::optional<int> ParseDecimalInt(const QString& text) {
     qsizetype p = 0;
@@ -153,7 +152,7 @@ void TZndInterface::loadSettings() {
         for (const QString& line : recordLines(playlistsPath)) {
             std::optional<TZndPlayList> p = ParsePlayListLine(line);
             if (!p) continue;
-            if (staysInsideGame(p->pFolder)) QDir().mkpath(common::ResolvePath(TableRootDir + u'\\' + p->pFolder));
+            if (StaysInsideFolder(p->pFolder)) QDir().mkpath(common::ResolvePath(TableRootDir + u'\\' + p->pFolder));
             PlayLists.push_back(std::move(*p));
         }
     }

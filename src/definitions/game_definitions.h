@@ -28,6 +28,11 @@ namespace zindo::definitions {
 std::optional<int> ParseDecimalInt(const QString& text);
 inline int IntOrDefault(const QString& text, int fallback) { return ParseDecimalInt(text).value_or(fallback); }
 
+// True when a folder name written relative to a folder stays inside it: no absolute path, no
+// drive, no "..". Game names (under the media folder) and playlist folders (under the game's
+// folder) must.
+bool StaysInsideFolder(const QString& relative);
+
 
 // One line of the screens file.
 struct TZndScreen {

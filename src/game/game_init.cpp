@@ -7,9 +7,15 @@
 #include "common/paths.h"
 #include "context/driver_context.h"
 #include "context/driver_services.h"
+#include "definitions/game_definitions.h"
 #include "protocol/message_text.h"
 
 namespace zindo::game {
+
+namespace {
+// A refused name is logged up to this length: hostile names may be megabytes long.
+constexpr qsizetype kLoggedNameChars = 260;
+}  // namespace
 
 GameInit::GameInit(context::DriverContext& ctx, context::DriverServices& services)
     : ctx_(ctx), services_(services), engine_(ctx, services) {}
@@ -21,6 +27,10 @@ void GameInit::CloseGame() {
 
 void GameInit::B2SInitMsg(const QString& TN, const QString& RN) {
     const QString game = RN.isEmpty() ? TN : RN;
+    if (!definitions::StaysInsideFolder(game)) {
+        common::LogLine(QStringLiteral("B2S IniTMsg refused, the game name leaves the media folder: ") + game.left(kLoggedNameChars));
+        return;
+    }
     const QString G = common::ExePath() + QStringLiteral("ZNDVideos\\") + game;
     common::LogLine(QStringLiteral("B2S IniTMsg ") + game);
 

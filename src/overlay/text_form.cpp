@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/debug_trace.h"
+#include "common/line_log.h"
 #include "common/paths.h"
 #include "common/rounding.h"
 #include "overlay/game_fonts.h"
@@ -227,6 +228,7 @@ void TtextForm::myLoadFromFile(TFontObject& L, const QString& n) {
         return;
     }
     L.curImage->LoadFile(common::ResolvePath(imageFolder_ + n));
+    KeepWithinPictureBudget(L, n);
     if (L.cName == QLatin1String(kBackgroundLabel)) {
         if (L.curImage->Width() != formwidth || L.curImage->Height() != formheight)
             L.curImage->setsize(formwidth, formheight);
@@ -239,6 +241,18 @@ void TtextForm::myLoadFromFile(TFontObject& L, const QString& n) {
         copy->Assign(*L.curImage);
         filecacheImages[n] = std::move(copy);
     }
+}
+
+void TtextForm::KeepWithinPictureBudget(TFontObject& L, const QString& n) {
+    if (!L.curImage->isValidImg) return;
+    int64_t bytes = L.curImage->MemoryBytes();
+    for (const auto& other : LabList)
+        if (other.get() != &L && other->curImage) bytes += other->curImage->MemoryBytes();
+    if (bytes <= pictureBudgetBytes_) return;
+    common::LogLine(QStringLiteral("Picture refused, the overlay's pictures would pass %1 MiB: %2")
+                        .arg(pictureBudgetBytes_ / (1024 * 1024))
+                        .arg(n));
+    L.curImage->Unload();
 }
 
 void TtextForm::UpdatePos(TFontObject& L, bool measureText) {

@@ -29,6 +29,11 @@ class JsonValue;
 
 namespace zindo::overlay {
 
+// The decoded pictures of one overlay's labels together stay under this (each label counted,
+// also when labels show the same cached picture): a picture that would pass it is refused with
+// a log line and its label shows nothing. Four labels at the single-animation limit would
+// otherwise hold 1 GiB.
+constexpr int64_t kOverlayPictureBudgetBytes = 512LL * 1024 * 1024;
 
 class TtextForm {
 public:
@@ -113,6 +118,8 @@ public:
     // at the next composition.
     void RetireImage(std::shared_ptr<TVampImage> image);
     int64_t curmemusage() const;  // MB of picture and cache memory
+    // Replaces the picture budget (tests use small ones).
+    void SetPictureBudget(int64_t bytes) { pictureBudgetBytes_ = bytes; }
 
     // --- State (names as the rest of the system uses them) ----------------------------------
     int DefPageNum = 0;
@@ -171,6 +178,8 @@ private:
     void EnsureBackgroundLabel();
     void CheckLoadImage(TFontObject& label);
     void myLoadFromFile(TFontObject& label, const QString& n);
+    // Refuses the label's freshly loaded picture when the overlay's pictures would pass the budget.
+    void KeepWithinPictureBudget(TFontObject& label, const QString& n);
     void AnimationTick();
     void StatisticsTick();
     void DrawLabel(QPainter& painter, TFontObject& label);
@@ -190,6 +199,7 @@ private:
     int windowWidth_ = 0;
     int windowHeight_ = 0;
     std::vector<std::shared_ptr<TVampImage>> retired_;
+    int64_t pictureBudgetBytes_ = kOverlayPictureBudgetBytes;
 };
 
 }  // namespace zindo::overlay

@@ -57,6 +57,12 @@ void TVampImage::LoadFile(const QString& pFileName) {
     }
 }
 
+void TVampImage::Unload() {
+    if (Animating) StopAnimation();
+    isValidImg = false;
+    Clear();
+}
+
 const QImage& TVampImage::GetBitMap() {
     if (FBitMap.isNull()) {
         if (fisMultiImage) {

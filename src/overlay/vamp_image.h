@@ -26,6 +26,8 @@ public:
     // through the multi-frame decoder (a plain PNG gives one frame); all others are stills. Errors leave the object
     // empty with isValidImg false.
     void LoadFile(const QString& pFileName);
+    // Lets go of the picture (a refused one): empty, isValidImg false.
+    void Unload();
     // The active frame (or the still picture) as premultiplied 32-bit pixels; cached until the
     // frame or the size changes. Null when nothing is loaded.
     const QImage& GetBitMap();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "platform/runtime_dir.h"
 
@@ -24,6 +26,9 @@ constexpr size_t kAckBytes = 8;          // 0x81, 3 reserved, sequence
 constexpr uint8_t kAckKind = 0x81;
 constexpr size_t kRecvBufferBytes = kHeaderBytes + kMaxCopyDataBytes + 1024;
 constexpr int kMessagesPerWakeup = 64;   // keeps the event loop responsive under a burst
+constexpr size_t kMaxConnections = 64;   // per endpoint; the longest idle one makes room
+constexpr size_t kMaxConnectionsPerPeer = 16;
+constexpr int kSpareDescriptors = 32;    // never taken by connections
 
 bool fillAddress(const QString& path, sockaddr_un* addr) {
     const QByteArray p = path.toLocal8Bit();
@@ -34,30 +39,29 @@ bool fillAddress(const QString& path, sockaddr_un* addr) {
     return true;
 }
 
-bool peerIsSameUser(int fd) {
+// The peer's process id when it runs as this user; nullopt otherwise.
+std::optional<pid_t> sameUserPeer(int fd) {
     ucred cred {};
     socklen_t len = sizeof(cred);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-    return cred.uid == ::geteuid();
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) return std::nullopt;
+    return cred.pid;
 }
 
-// Connects to an endpoint socket; -1 when nobody owns it.
-int connectTo(const QString& path) {
-    sockaddr_un addr {};
-    if (!fillAddress(path, &addr)) return -1;
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    int rc;
-    do {
-        rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0 || !peerIsSameUser(fd)) {
-        ::close(fd);
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    return fd;
+bool peerIsSameUser(int fd) { return sameUserPeer(fd).has_value(); }
+
+// A spare descriptor held while listening: when the process runs out of descriptors, it is
+// let go for a moment to take a waiting connection off the queue and close it, so the queue
+// drains instead of waking the event loop again and again.
+int openReserve() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+
+// The lowest descriptor number an accepted connection may not reach: the rest is kept for the
+// program itself (its X connection, files, pictures). Descriptors are handed out lowest first,
+// so a connection numbered at or above it means fewer spare ones than that are left.
+int descriptorCeiling() {
+    rlimit lim {};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return INT32_MAX;
+    const auto soft = static_cast<int64_t>(std::min<rlim_t>(lim.rlim_cur, INT32_MAX));
+    return static_cast<int>(std::max<int64_t>(soft - kSpareDescriptors, 0));
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -65,6 +69,47 @@ using SteadyClock = std::chrono::steady_clock;
 int remainingMs(SteadyClock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
+}
+
+SteadyClock::time_point deadlineIn(int timeout_ms) { return SteadyClock::now() + std::chrono::milliseconds(std::max(0, timeout_ms)); }
+
+constexpr int kConnectRetry_ms = 5;  // a listener with a full queue is asked again this often
+
+enum class Reach { Connected, Busy, Absent };
+
+// Connects to an endpoint socket without ever blocking past the deadline: a listener whose
+// queue is full (its owner stopped or flooded) is asked again until then and reported Busy.
+// Sets *fd_out on Connected.
+Reach connectTo(const QString& path, SteadyClock::time_point deadline, int* fd_out) {
+    sockaddr_un addr {};
+    if (!fillAddress(path, &addr)) return Reach::Absent;
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return Reach::Absent;
+    while (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        if (errno == EINTR) continue;
+        const int left = remainingMs(deadline);
+        if (errno == EAGAIN && left > 0) {
+            ::poll(nullptr, 0, std::min(left, kConnectRetry_ms));
+            continue;
+        }
+        const bool busy = errno == EAGAIN;
+        ::close(fd);
+        return busy ? Reach::Busy : Reach::Absent;
+    }
+    if (!peerIsSameUser(fd)) {
+        ::close(fd);
+        return Reach::Absent;
+    }
+    *fd_out = fd;
+    return Reach::Connected;
+}
+
+// A look without waiting: true when someone listens there, even with a full queue.
+bool someoneListens(const QString& path) {
+    int fd = -1;
+    const Reach r = connectTo(path, SteadyClock::now(), &fd);
+    if (fd >= 0) ::close(fd);
+    return r != Reach::Absent;
 }
 
 }  // namespace
@@ -79,12 +124,7 @@ QString EndpointPath(const QString& caption) {
     return dir + u'/' + name;
 }
 
-bool EndpointExists(const QString& caption) {
-    const int fd = connectTo(EndpointPath(caption));
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
+bool EndpointExists(const QString& caption) { return someoneListens(EndpointPath(caption)); }
 
 QString CutToAtom(const QString& text, int max_chars) {
     if (text.size() <= max_chars) return text;
@@ -98,6 +138,9 @@ QString CutToAtom(const QString& text, int max_chars) {
 
 struct EndpointServer::Connection {
     int fd = -1;
+    pid_t peer = 0;
+    uint64_t lastActive = 0;  // the server's activity count at its last message; 0: none yet
+    bool inHandler = false;
     QSocketNotifier* notifier = nullptr;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     ~Connection() {
@@ -131,9 +174,7 @@ bool EndpointServer::listen(QString* error) {
     const QByteArray p = path_.toLocal8Bit();
     struct stat st {};
     if (::lstat(p.constData(), &st) == 0) {
-        const int probe = connectTo(path_);
-        if (probe >= 0) {
-            ::close(probe);
+        if (someoneListens(path_)) {
             if (error) *error = QStringLiteral("endpoint %1 is owned by a running process").arg(caption_);
             path_.clear();
             return false;
@@ -155,6 +196,8 @@ bool EndpointServer::listen(QString* error) {
         return false;
     }
     listenFd_ = fd;
+    reserveFd_ = openReserve();
+    fdCeiling_ = descriptorCeiling();
     acceptNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(acceptNotifier_, &QSocketNotifier::activated, this, [this] { onAccept(); });
     return true;
@@ -164,6 +207,8 @@ void EndpointServer::close() {
     conns_.clear();
     delete acceptNotifier_;
     acceptNotifier_ = nullptr;
+    if (reserveFd_ >= 0) ::close(reserveFd_);
+    reserveFd_ = -1;
     if (listenFd_ >= 0) {
         ::close(listenFd_);
         listenFd_ = -1;
@@ -176,18 +221,52 @@ void EndpointServer::close() {
 void EndpointServer::onAccept() {
     for (int i = 0; i < kMessagesPerWakeup; ++i) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
-        if (!peerIsSameUser(fd)) {  // peers of another user are refused
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            if ((errno == EMFILE || errno == ENFILE) && shedWaitingConnection()) continue;
+            return;
+        }
+        const std::optional<pid_t> peer = sameUserPeer(fd);
+        if (!peer || fd >= fdCeiling_) {  // another user's peer, or too few descriptors left
             ::close(fd);
             continue;
         }
+        makeRoomFor(*peer);
         auto c = std::make_unique<Connection>();
         c->fd = fd;
+        c->peer = *peer;
         c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
         Connection* raw = c.get();
         connect(c->notifier, &QSocketNotifier::activated, this, [this, raw] { onReadable(raw); });
         conns_.push_back(std::move(c));
     }
+}
+
+bool EndpointServer::shedWaitingConnection() {
+    if (reserveFd_ < 0) return false;
+    ::close(reserveFd_);
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    reserveFd_ = openReserve();
+    return fd >= 0;
+}
+
+void EndpointServer::makeRoomFor(pid_t peer) {
+    const auto fromPeer = std::count_if(conns_.begin(), conns_.end(), [peer](const auto& c) { return c->peer == peer; });
+    if (static_cast<size_t>(fromPeer) >= kMaxConnectionsPerPeer) dropIdlest([peer](const Connection& c) { return c.peer == peer; });
+    if (conns_.size() >= kMaxConnections) dropIdlest([](const Connection&) { return true; });
+}
+
+void EndpointServer::dropIdlest(const std::function<bool(const Connection&)>& among) {
+    Connection* idlest = nullptr;
+    for (const auto& c : conns_) {
+        if (!among(*c) || c->inHandler) continue;
+        char probe = 0;
+        if (::recv(c->fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) > 0) continue;  // a message waits
+        // Connections that never sent anything go first, then the one quiet the longest.
+        if (!idlest || c->lastActive < idlest->lastActive) idlest = c.get();
+    }
+    if (idlest) dropConnection(idlest);
 }
 
 void EndpointServer::dropConnection(Connection* c) {
@@ -237,13 +316,16 @@ void EndpointServer::onReadable(Connection* c) {
         case static_cast<uint8_t>(MessageKind::Close): msg.kind = MessageKind::Close; break;
         default: deliver = false; break;
         }
+        c->lastActive = ++activity_;
         if (deliver) {
             msg.bytes = QByteArray(buffer.data() + kHeaderBytes, static_cast<qsizetype>(payloadBytes));
             // The handler may run a nested event loop: keep this connection quiet meanwhile so
             // its messages stay in order.
             c->notifier->setEnabled(false);
+            c->inHandler = true;
             handler_(msg);
             if (serverAlive.expired() || !*serverAlive.lock() || connAlive.expired() || !*connAlive.lock()) return;
+            c->inHandler = false;
             if (c->notifier) c->notifier->setEnabled(true);
         }
         if (kind == static_cast<uint8_t>(MessageKind::CopyData)) {
@@ -266,10 +348,14 @@ void EndpointClient::disconnect() {
     fd_ = -1;
 }
 
-SendResult EndpointClient::ensureConnected() {
+SendResult EndpointClient::ensureConnected(int timeout_ms) {
     if (fd_ >= 0) return SendResult::Delivered;
-    fd_ = connectTo(EndpointPath(caption_));
-    return fd_ >= 0 ? SendResult::Delivered : SendResult::NoEndpoint;
+    switch (connectTo(EndpointPath(caption_), deadlineIn(timeout_ms), &fd_)) {
+    case Reach::Connected: return SendResult::Delivered;
+    case Reach::Busy: return SendResult::Timeout;
+    case Reach::Absent: break;
+    }
+    return SendResult::NoEndpoint;
 }
 
 SendResult EndpointClient::sendFrame(MessageKind kind, uint32_t channel, uint32_t seq, const QByteArray& payload, int timeout_ms) {
@@ -278,7 +364,7 @@ SendResult EndpointClient::sendFrame(MessageKind kind, uint32_t channel, uint32_
     std::memcpy(frame.data() + 4, &channel, 4);
     std::memcpy(frame.data() + 8, &seq, 4);
     if (!payload.isEmpty()) std::memcpy(frame.data() + kHeaderBytes, payload.constData(), static_cast<size_t>(payload.size()));
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+    const auto deadline = deadlineIn(timeout_ms);
     while (true) {
         const ssize_t n = ::send(fd_, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n >= 0) return SendResult::Delivered;
@@ -294,12 +380,12 @@ SendResult EndpointClient::sendFrame(MessageKind kind, uint32_t channel, uint32_
 
 SendResult EndpointClient::sendCopyData(uint32_t channel, const QByteArray& utf8, int timeout_ms) {
     if (utf8.size() > kMaxCopyDataBytes) return SendResult::TooLarge;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+    const auto deadline = deadlineIn(timeout_ms);
     const uint32_t seq = nextSeq_++;
     // A kept connection may have gone stale (the receiver restarted): reconnect once.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool reused = fd_ >= 0;
-        if (ensureConnected() != SendResult::Delivered) return SendResult::NoEndpoint;
+        if (const SendResult c = ensureConnected(remainingMs(deadline)); c != SendResult::Delivered) return c;
         const SendResult r = sendFrame(MessageKind::CopyData, channel, seq, utf8, remainingMs(deadline));
         if (r == SendResult::Delivered) break;
         if (r == SendResult::Timeout) return r;
@@ -333,10 +419,11 @@ SendResult EndpointClient::sendCopyData(uint32_t channel, const QByteArray& utf8
 
 SendResult EndpointClient::postPipeMsg(const QString& text, int timeout_ms) {
     const QByteArray bytes = CutToAtom(text).toUtf8();
+    const auto deadline = deadlineIn(timeout_ms);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool reused = fd_ >= 0;
-        if (ensureConnected() != SendResult::Delivered) return SendResult::NoEndpoint;
-        const SendResult r = sendFrame(MessageKind::PipeMsg, 0, 0, bytes, timeout_ms);
+        if (const SendResult c = ensureConnected(remainingMs(deadline)); c != SendResult::Delivered) return c;
+        const SendResult r = sendFrame(MessageKind::PipeMsg, 0, 0, bytes, remainingMs(deadline));
         if (r == SendResult::Delivered || r == SendResult::Timeout) return r;
         disconnect();
         if (!reused) return r;
@@ -345,10 +432,11 @@ SendResult EndpointClient::postPipeMsg(const QString& text, int timeout_ms) {
 }
 
 SendResult EndpointClient::postClose(int timeout_ms) {
+    const auto deadline = deadlineIn(timeout_ms);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool reused = fd_ >= 0;
-        if (ensureConnected() != SendResult::Delivered) return SendResult::NoEndpoint;
-        const SendResult r = sendFrame(MessageKind::Close, 0, 0, QByteArray(), timeout_ms);
+        if (const SendResult c = ensureConnected(remainingMs(deadline)); c != SendResult::Delivered) return c;
+        const SendResult r = sendFrame(MessageKind::Close, 0, 0, QByteArray(), remainingMs(deadline));
         if (r == SendResult::Delivered || r == SendResult::Timeout) return r;
         disconnect();
         if (!reused) return r;

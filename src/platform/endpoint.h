@@ -5,7 +5,10 @@
 // and a close request.
 //
 // EndpointServer: created and used on one thread with a Qt event loop (the GUI thread); it
-// owns its listening socket, its connections and the socket file. EndpointClient: one thread
+// owns its listening socket, its connections, a spare descriptor and the socket file. It holds
+// at most 64 connections, 16 per peer process (the idlest one makes room for a new one), never
+// lets connections take the last 32 descriptors of the process, and drains its queue when the
+// process is out of descriptors. EndpointClient: one thread
 // at a time; it owns one connection.
 #pragma once
 
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 #include <vector>
 
 class QSocketNotifier;
@@ -37,7 +41,8 @@ struct ReceivedMessage {
 // Path of the endpoint of a caption; empty when the runtime folder is unusable.
 QString EndpointPath(const QString& caption);
 
-// True when an endpoint of that caption accepts a connection (the "window exists" test).
+// True when an endpoint of that caption has a live owner (the "window exists" test), also when
+// its queue is full because the owner is stopped or flooded. Never waits.
 bool EndpointExists(const QString& caption);
 
 // Cuts a text to what a posted message carries (255 UTF-16 units, never half a pair).
@@ -62,6 +67,11 @@ public:
 private:
     struct Connection;
     void onAccept();
+    // Out of descriptors: takes one waiting connection off the queue and closes it.
+    bool shedWaitingConnection();
+    // Keeps a peer's connections and all connections under their limits by dropping the idlest.
+    void makeRoomFor(pid_t peer);
+    void dropIdlest(const std::function<bool(const Connection&)>& among);
     void onReadable(Connection* c);
     void dropConnection(Connection* c);
 
@@ -69,6 +79,9 @@ private:
     QString path_;
     Handler handler_;
     int listenFd_ = -1;
+    int reserveFd_ = -1;
+    int fdCeiling_ = 0;
+    uint64_t activity_ = 0;  // counts received messages; orders connections by their last one
     QSocketNotifier* acceptNotifier_ = nullptr;
     std::vector<std::unique_ptr<Connection>> conns_;
     std::shared_ptr<bool> alive_;
@@ -83,6 +96,7 @@ public:
     EndpointClient(const EndpointClient&) = delete;
     EndpointClient& operator=(const EndpointClient&) = delete;
 
+    // Every call takes at most its timeout_ms, connecting included.
     // Delivers bytes and waits until the receiver's handler returned, at most timeout_ms.
     SendResult sendCopyData(uint32_t channel, const QByteArray& utf8, int timeout_ms);
     // Posts a text (cut to 255 characters); waits only while the receiver's queue is full.
@@ -94,7 +108,8 @@ public:
     void disconnect();
 
 private:
-    SendResult ensureConnected();
+    // Connects when not connected; Timeout when the receiver's queue stays full for timeout_ms.
+    SendResult ensureConnected(int timeout_ms);
     SendResult sendFrame(MessageKind kind, uint32_t channel, uint32_t seq, const QByteArray& payload, int timeout_ms);
 
     QString caption_;

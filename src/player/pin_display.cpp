@@ -36,6 +36,16 @@ int ReadFirstLineInteger(const QString& path) {
     return v ? *v : -2;
 }
 
+// A game name that would leave the media folder ("..", an absolute path) is refused with a
+// trace line, the way playlist folders are kept inside their game's folder.
+bool RefusesGameName(const char* call, const QString& game) {
+    if (definitions::StaysInsideFolder(game)) return false;
+    constexpr qsizetype kLoggedNameChars = 260;  // hostile names may be megabytes long
+    common::DebugTrace(QStringLiteral("ZNDPLAYER: %1 refused, the game name leaves the media folder: %2")
+                           .arg(QLatin1String(call), game.left(kLoggedNameChars)));
+    return true;
+}
+
 }  // namespace
 
 TPinDisplay::TPinDisplay(TZNDMainForm& form) : form_(form) {}
@@ -90,6 +100,7 @@ void TPinDisplay::SendPipeMSG(QString text) {
 
 void TPinDisplay::B2SInit(const QString& TName, const QString& RomName) {
     const QString game = RomName.isEmpty() ? TName : RomName;
+    if (RefusesGameName("B2SInit", game)) return;
     CurGameName = form_.PlayerPath + QStringLiteral("ZNDVideos/") + game;
     isVantor = srv_title == kMenuTitle;
     form_.DriverExeName = isVantor ? QStringLiteral("ZindoDisplayX.exe") : QStringLiteral("ZindoDisplay.exe");
@@ -143,6 +154,7 @@ void TPinDisplay::B2SInit(const QString& TName, const QString& RomName) {
 }
 
 void TPinDisplay::Init(int ScreenNum, const QString& RootDir) {
+    if (RefusesGameName("Init", RootDir)) return;
     {
         std::lock_guard lock(form_.CountLock);
         form_.ForgetDeadDriver();

@@ -5,6 +5,8 @@
 #include <QDBusMetaType>
 #include <exception>
 
+#include "common/clock.h"
+#include "common/debug_trace.h"
 #include "player/pin_display.h"
 #include "player/pin_display_interface.h"
 #include "player/server_window.h"
@@ -89,6 +91,16 @@ bool PinDisplayService::Register(QString* error) {
         return false;
     }
     registered_ = true;
+    if (form_.StartedByAutomation) {
+        idleExit_ = form_.clock().createTimer([this] {
+            idleExit_->stop();
+            if (objects_.empty()) {
+                common::DebugTrace(QStringLiteral("ZNDPLAYER:  no object was created, ending"));
+                form_.HandleLastRelease();
+            }
+        });
+        idleExit_->start(kIdleExit_ms);
+    }
     return true;
 }
 
@@ -116,6 +128,7 @@ QStringList PinDisplayService::objectNodes() const {
 }
 
 QDBusObjectPath PinDisplayService::add(const QString& owner, const QString& name) {
+    if (idleExit_) idleExit_->stop();
     const int id = nextId_++;
     objects_[id] = Entry{std::make_shared<TPinDisplay>(form_), owner, name};
     if (!owner.isEmpty()) watcher_.addWatchedService(owner);
@@ -141,6 +154,13 @@ void PinDisplayService::Release(const QDBusObjectPath& object) {
     auto it = ok ? objects_.find(id) : objects_.end();
     if (it == objects_.end()) {
         if (calledFromDBus()) sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"), QStringLiteral("No such object: ") + path);
+        return;
+    }
+    // An object from Create belongs to the connection that created it: only that one may
+    // release it. Named objects are shared and released by whoever names them.
+    const QString& owner = it->second.owner;
+    if (!owner.isEmpty() && calledFromDBus() && message().service() != owner) {
+        sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("Only its creator may release ") + path);
         return;
     }
     remove(it);

@@ -1,8 +1,10 @@
 // The automation server on the session bus: the factory object (Create, CreateNamed,
 // Release), the automation objects below it served through one virtual object, and their
-// lifetime: an object from Create belongs to its caller's bus connection and goes with it; a
-// named one lives until released. When the last object of a server started by the bus goes,
-// the server ends. GUI thread only; owns the objects (a call in progress keeps its object
+// lifetime: an object from Create belongs to its caller's bus connection, goes with it and
+// may be released by it alone; a named one lives until released. When the last object of a
+// server started by the bus goes, the server ends; so does one started by the bus that has no
+// object 10 s after it took its name (a look at its interface starts it, and nobody may ever
+// create one). GUI thread only; owns the objects (a call in progress keeps its object
 // alive until it returns).
 #pragma once
 
@@ -15,7 +17,13 @@
 #include <map>
 #include <memory>
 
+namespace zindo::common {
+class Timer;
+}
+
 namespace zindo::player {
+
+constexpr int kIdleExit_ms = 10000;  // a server started by the bus without objects ends after this
 
 class TPinDisplay;
 class TZNDMainForm;
@@ -74,6 +82,7 @@ private:
     std::map<int, Entry> objects_;
     int nextId_ = 1;
     bool registered_ = false;
+    std::unique_ptr<common::Timer> idleExit_;
 };
 
 }  // namespace zindo::player

@@ -14,10 +14,13 @@ enum class ServerSwitch { None, RegServer, UnregServer, Embedding };
 // PERUSER forms, EMBEDDING or AUTOMATION, in any letter case.
 ServerSwitch ParseServerSwitch(const QStringList& args);
 
-// $XDG_DATA_HOME/dbus-1/services/<bus name>.service (XDG_DATA_HOME defaults to ~/.local/share).
+// $XDG_DATA_HOME/dbus-1/services/<bus name>.service; XDG_DATA_HOME defaults to
+// $HOME/.local/share, and either counts only as an absolute path. Empty without either.
 QString ActivationFilePath();
 
-// Writes the activation file naming this executable (started with "-Embedding").
+// Writes the activation file naming this executable (started with "-Embedding"), quoted. Fails
+// (with the reason) without a home folder, or for a path with a quote, backslash, "$", "`" or
+// control character, which the bus would read differently.
 bool RegisterServer(const QString& executable, QString* error = nullptr);
 // Removes it; succeeds when it is already gone.
 bool UnregisterServer(QString* error = nullptr);

@@ -84,6 +84,8 @@ public:
     int DriverMajorVersion(const QString& exeName);
     bool DriverProcessRunning() const;
     QString StatusText() const;
+    // The clock the server reads and arms its timers with.
+    common::Clock& clock() const { return clock_; }
 
     // Process-wide state shared by the automation objects.
     QString srv_Title = QStringLiteral("ZindoDisplayMain");

@@ -23,6 +23,13 @@ TEST(LenientJson, ReadsTheFormsCommandsUse) {
         {R"({"a":"\u0041\x42\q\a\\\""})", "a", "ABqa\\\""},
         {"// leading comment\n{\"a\":/* inside */\"v\" // trailing\n}", "a", "v"},
         {R"({"a":5})", "a", "5"},
+        // A doubled quote inside a quoted text is one quote, at either end or alone.
+        {R"({"c":"12"" RULER"})", "c", "12\" RULER"},
+        {R"({"c":"""Att""ract""", "d":1})", "c", "\"Att\"ract\""},
+        {R"({"c":""""})", "c", "\""},
+        {R"({"c":"", "d":""})", "c", ""},
+        {R"({'c':'it''s'})", "c", "it's"},
+        {R"({"c":"a'b"})", "c", "a'b"},
     };
     for (const auto& c : cases) {
         const auto v = parseLenientJson(QString::fromUtf8(c.text));
@@ -55,6 +62,8 @@ TEST(LenientJson, UnreadableTexts) {
         "{\"a\":\"unterminated}",
         "{\"a\" 1}",
         "{\"a\":1} trailing",
+        "{\"a\":\"x\" \"y\"}",  // two texts side by side are not a doubled quote
+        "{\"a\":\"x\"\"}",       // a doubled quote does not end the text
     };
     for (const char* t : bad) EXPECT_FALSE(parseLenientJson(QString::fromUtf8(t)).has_value()) << t;
     // Deep nesting is refused instead of exhausting the stack.

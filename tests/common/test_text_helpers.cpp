@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <iostream>
 
 #include "common/commatext.h"
 #include "common/paths.h"
@@ -62,4 +64,52 @@ TEST(Paths, FindsWindowsSpelledPathsIgnoringCase) {
     // A missing component keeps the rest as written.
     EXPECT_EQ(ResolvePath(tmp.path() + QStringLiteral("/zndvideos/Other/x.mp4")),
               tmp.path() + QStringLiteral("/ZNDVideos/Other/x.mp4"));
+}
+
+TEST(Paths, NamesOverTheSystemLimitAreNotLookedUp) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("ZNDVideos")));
+    // Below the limit the folder's letter case is found; over it the path comes back as written.
+    const QString shortName = tmp.path() + QStringLiteral("/zndvideos/") + QString(100, u'a');
+    EXPECT_EQ(ResolvePath(shortName), tmp.path() + QStringLiteral("/ZNDVideos/") + QString(100, u'a'));
+    const QString longName = tmp.path() + QStringLiteral("/zndvideos/") + QString(kPathLimitBytes, u'a');
+    EXPECT_EQ(ResolvePath(longName), longName);
+    EXPECT_FALSE(FileExistsCI(longName));
+    // The limit counts encoded bytes: 2,000 three-byte characters are over it.
+    EXPECT_TRUE(IsOverPathLimit(QString(2000, QChar(0x65E5))));
+    EXPECT_FALSE(IsOverPathLimit(QString(1000, QChar(0x65E5))));
+
+    // Path-like texts of a mebibyte, as a hostile game name, come back normalised at once.
+    QString slashes;
+    for (int i = 0; i < 512 * 1024; ++i) slashes += QStringLiteral("a\\");
+    QString want;
+    for (int i = 0; i < 512 * 1024; ++i) want += QStringLiteral("a/");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ResolvePath(slashes), want);
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "refusing a 1 MiB path-like name took " << ms << " ms\n";
+}
+
+TEST(Paths, ResolvesAThousandComponentsAlongTheWay) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("Deep/Game")));
+    // About 4 KiB in 1,000 components: "." steps through the existing folder, then the
+    // missing tail is kept as written.
+    QString path = tmp.path() + QStringLiteral("/deep");
+    QString want = tmp.path() + QStringLiteral("/Deep");
+    for (int i = 0; i < 400; ++i) {
+        path += QStringLiteral("/.");
+        want += QStringLiteral("/.");
+    }
+    path += QStringLiteral("/GAME");
+    want += QStringLiteral("/Game");
+    while (path.size() < 4000) {
+        path += QStringLiteral("/xyz");
+        want += QStringLiteral("/xyz");
+    }
+    ASSERT_FALSE(IsOverPathLimit(path));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ResolvePath(path), want);
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "resolving " << path.count(u'/') << " components in " << path.size() << " characters took " << ms << " ms\n";
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <iostream>
 #include <thread>
 
 #include "platform/endpoint.h"
@@ -189,6 +191,36 @@ TEST_F(DriverProcess, AnUncaughtErrorEndsInTheErrorFile) {
     const QString line = QString::fromUtf8(err.readAll());
     EXPECT_TRUE(QRegularExpression(R"(^\d{8} \d\d:\d\d:\d\d I/O error.*\r\n$)").match(line).hasMatch()) << line.toStdString();
     EXPECT_FALSE(QFile::exists(home_.path() + "/ZINDODebug.LOG"));  // the log is never re-created
+}
+
+TEST_F(DriverProcess, AConnectionFloodUnderALowDescriptorLimitLeavesItAnswering) {
+    // A low descriptor limit for the driver, then far more idle connections than it allows.
+    driver_.setChildProcessModifier([] {
+        rlimit low {128, 128};
+        ::setrlimit(RLIMIT_NOFILE, &low);
+    });
+    start();
+    const QByteArray path = platform::EndpointPath("ZindoDisplayMain").toLocal8Bit();
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path) - 1);
+    std::vector<int> flood;
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) flood.push_back(fd);
+        else ::close(fd);
+        if (i % 100 == 0) WaitFor([] { return false; }, 20);
+    }
+    // Still flooded, it answers a greeting and takes its close request.
+    answers_.clear();
+    QElapsedTimer answer;
+    answer.start();
+    EXPECT_EQ(send("HI"), platform::SendResult::Delivered);
+    EXPECT_TRUE(WaitFor([&] { return !answers_.isEmpty(); }, 10000)) << "no answer while flooded";
+    std::cout << "flooded driver answered in " << answer.elapsed() << " ms\n";
+    EXPECT_EQ(send("ZNDX"), platform::SendResult::Delivered);
+    EXPECT_TRUE(ended(10000));
+    for (int fd : flood) ::close(fd);
 }
 
 TEST_F(DriverProcess, ZindoMsgTellsAWaitCutShortByTheDriversEndFromOtherFailures) {

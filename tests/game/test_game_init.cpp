@@ -13,6 +13,7 @@
 #include "driver/dispatcher.h"
 #include "game/game_init.h"
 #include "../driver/fake_services.h"
+#include "../support/line_log_capture.h"
 
 using namespace zindo;
 using namespace zindo::game;
@@ -107,6 +108,19 @@ TEST_F(GameStart, AHoldDelaysTheScreensButNotTheRest) {
     EXPECT_EQ(run([&] { b2s.B2SInitMsg("", "RomName"); }), QStringList{"self *D0=1"});
     for (int i = 0; i < 4; ++i) dispatcher.TickHold(100);  // 499 ms left: released on the 5th tick
     EXPECT_EQ(run([&] { dispatcher.TickHold(100); }).value(0), "Create 0");
+}
+
+TEST_F(GameStart, GameNamesThatLeaveTheMediaFolderAreRefused) {
+    QTemporaryDir logDir;
+    zindo::testing::LineLogCapture logFile(logDir.path() + "/ZINDO.LOG");
+    const QString outside = QDir::cleanPath(common::ExePath() + "../outside");
+    for (const char* name : {"../outside", "..\\outside", "/tmp/absolute-game", "C:\\Games"}) {
+        EXPECT_TRUE(run([&] { b2s.B2SInitMsg("", name); }).isEmpty()) << name;
+        EXPECT_TRUE(logFile.text().contains(QStringLiteral("the game name leaves the media folder: ") + name)) << name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_FALSE(QFileInfo::exists("/tmp/absolute-game"));
+    EXPECT_FALSE(b2s.B2SReady());
 }
 
 TEST_F(GameStart, TriggerDataStoresValuesAndFires) {

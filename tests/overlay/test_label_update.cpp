@@ -9,6 +9,7 @@
 #include "overlay/game_fonts.h"
 #include "overlay/text_form.h"
 #include "overlay_test_support.h"
+#include "../support/line_log_capture.h"
 
 using namespace zindo;
 using namespace zindo::overlay;
@@ -157,6 +158,25 @@ TEST_F(LabelUpdateTest, PictureSizesInPercentOfTheFrame) {
     form->SetLabel("big", "`u`", 1, "{'mt':2,'zoom':50}");
     EXPECT_EQ(big->drawWidth, 48);
     EXPECT_EQ(big->drawHeight, 27);
+}
+
+TEST_F(LabelUpdateTest, PicturesOfOneOverlayShareOneBudget) {
+    zindo::testing::LineLogCapture log(folder.path() + "/ZINDO.LOG");
+    form->SetPictureBudget(200000);  // two 200 x 100 pictures (80,000 bytes each) fit, a third does not
+    TFontObject* a = Picture("a", Big(), "a.png");
+    TFontObject* b = Picture("b", Big(), "b.png");
+    TFontObject* c = Picture("c", Big(), "c.png");
+    EXPECT_TRUE(a->curImage->isValidImg);
+    EXPECT_TRUE(b->curImage->isValidImg);
+    EXPECT_FALSE(c->curImage->isValidImg);
+    EXPECT_EQ(c->curImage->MemoryBytes(), 0);
+    EXPECT_TRUE(log.text().contains("Picture refused, the overlay's pictures would pass 0 MiB: c.png")) << log.text().toStdString();
+    // A small one still fits; a label loading again counts only its new picture.
+    ASSERT_TRUE(QFile::copy(RedBlue(), folder.path() + "/small.png"));
+    form->SetLabel("c", "small.png", 1, "");
+    EXPECT_TRUE(c->curImage->isValidImg);
+    form->SetLabel("a", "b.png", 1, "");
+    EXPECT_TRUE(a->curImage->isValidImg);
 }
 
 // Pixels of a 320 x 180 frame: a green full-frame background picture and a red label in its middle.

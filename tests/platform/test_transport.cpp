@@ -2,16 +2,25 @@
 // limits, stale endpoints, foreign peers and bursts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
+#include <cstring>
+#include <future>
+#include <iostream>
+#include <tuple>
 #include <thread>
 
 #include "platform/endpoint.h"
@@ -198,4 +207,126 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST_F(Transport, AFullQueueNeverHoldsACallerPastItsTimeOut) {
+    // A listener that never accepts, its queue filled: a driver stopped with SIGSTOP looks so.
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, EndpointPath("Stalled").toLocal8Bit().constData(), sizeof(addr.sun_path) - 1);
+    const int listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> queued;
+    while (queued.size() < 64) {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    ASSERT_LT(queued.size(), 64u) << "the queue never filled";
+
+    // The calls run aside, so one that hangs fails the test instead of blocking it.
+    auto calls = std::async(std::launch::async, [] {
+        EndpointClient client("Stalled");
+        return std::tuple{EndpointExists("Stalled"), client.postPipeMsg("x", 300), client.sendCopyData(1, "x", 300), client.postClose(0)};
+    });
+    QProcess send;
+    send.start(ZINDO_BIN_DIR "/zindo-msg", {"send", "--timeout", "500", "Stalled", "x"});
+    const bool sendEnded = send.waitForFinished(20000);
+    const bool callsEnded = calls.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    ::close(listener);  // frees callers still waiting, whatever the outcome
+    for (int fd : queued) ::close(fd);
+    send.kill();
+    send.waitForFinished();
+    ASSERT_TRUE(callsEnded) << "a call waited past its time-out";
+    const auto [exists, post, copy, close] = calls.get();
+    EXPECT_TRUE(exists);  // a stopped owner still owns its endpoint
+    EXPECT_EQ(post, SendResult::Timeout);
+    EXPECT_EQ(copy, SendResult::Timeout);
+    EXPECT_EQ(close, SendResult::Timeout);
+    ASSERT_TRUE(sendEnded) << "zindo-msg send --timeout 500 did not return";
+    EXPECT_EQ(send.exitCode(), 2);  // timed out
+}
+
+namespace {
+
+// CPU time this thread has used, in milliseconds.
+double ThreadCpuMs() {
+    timespec ts {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Opens a connection to an endpoint without waiting; -1 when it cannot.
+int RawConnect(const QString& caption) {
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, EndpointPath(caption).toLocal8Bit().constData(), sizeof(addr.sun_path) - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+TEST_F(Transport, AConnectionFloodIsBoundedAndRunningOutOfDescriptorsDoesNotSpin) {
+    std::vector<QByteArray> got;
+    EndpointServer server("Flooded", [&](const ReceivedMessage& m) { got.push_back(m.bytes); });
+    ASSERT_TRUE(server.listen());
+
+    // Many idle connections from one peer: the server keeps a few and still serves a sender.
+    std::vector<int> flood;
+    for (int i = 0; i < 300; ++i) {
+        if (const int fd = RawConnect("Flooded"); fd >= 0) flood.push_back(fd);
+        if (i % 50 == 0) QCoreApplication::processEvents();
+    }
+    WaitFor([&] { return false; }, 300);
+    EXPECT_LE(server.connectionCount(), 16);
+    std::atomic<int> result {-1};
+    std::thread sender([&] { result = static_cast<int>(EndpointClient("Flooded").sendCopyData(1, "after the flood", 5000)); });
+    WaitFor([&] { return result.load() >= 0; }, 10000);
+    sender.join();
+    EXPECT_EQ(result.load(), static_cast<int>(SendResult::Delivered));
+    for (int fd : flood) ::close(fd);
+    flood.clear();
+
+    // The process out of descriptors with connections waiting: the server sheds them instead of
+    // being woken for them again and again.
+    // The loop below waits for events, so only a notifier that keeps firing costs time; a
+    // ticking timer ends each wait. Both are made before the descriptors run out (the sanitizer
+    // checks a first call to an object's methods with help from files).
+    QTimer tick;
+    tick.start(50);
+    QElapsedTimer idle;
+    idle.start();
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    for (int fd = RawConnect("Flooded"); fd >= 0; fd = RawConnect("Flooded")) flood.push_back(fd);  // until the queue is full
+    for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) flood.push_back(fd);  // until no descriptor is left
+    const double cpuBefore = ThreadCpuMs();
+    idle.start();
+    while (idle.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double cpuMs = ThreadCpuMs() - cpuBefore;
+    for (int fd : flood) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    std::cout << "event loop CPU while out of descriptors: " << cpuMs << " ms in 1000 ms\n";
+    EXPECT_LT(cpuMs, 500.0) << "the event loop spun while out of descriptors";
+
+    got.clear();
+    result = -1;
+    std::thread again([&] { result = static_cast<int>(EndpointClient("Flooded").sendCopyData(1, "afterwards", 5000)); });
+    WaitFor([&] { return result.load() >= 0; }, 10000);
+    again.join();
+    EXPECT_EQ(result.load(), static_cast<int>(SendResult::Delivered));
+    ASSERT_EQ(got.size(), 1u);
 }

@@ -3,6 +3,8 @@
 // fake driver script stands in for the display driver and records every text it receives.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -15,6 +17,7 @@
 #include <QThread>
 #include <ostream>
 
+#include "platform/endpoint.h"
 #include "player/pin_display_interface.h"
 #include "../support/wait_for.h"
 
@@ -64,8 +67,8 @@ inline QStringList ReadLines(const QString& path) {
 }
 
 // The stand-in driver: answers "--version" with the given version, records its arguments,
-// prints every received text into "driver.txt", announces itself with "DriverStartedX" and
-// ends on the close request.
+// prints every received text into "driver.txt" (the listening process's id into "driver.pid"),
+// announces itself with "DriverStartedX" and ends on the close request.
 inline void InstallFakeDriver(const QString& name = QStringLiteral("ZindoDisplay"), const QByteArray& version = "2.0.0") {
     const QByteArray script =
         "#!/bin/sh\n"
@@ -73,7 +76,12 @@ inline void InstallFakeDriver(const QString& name = QStringLiteral("ZindoDisplay
         "echo \"$@\" >> \"$ZINDO_HOME/driver-args.txt\"\n"
         "\"" ZINDO_BIN_DIR "/zindo-msg\" listen ZindoDisplayMain >> \"$ZINDO_HOME/driver.txt\" &\n"
         "pid=$!\n"
-        "while [ ! -S \"$ZINDO_RUNTIME_DIR/ZindoDisplayMain\" ]; do sleep 0.01; done\n"
+        "echo $pid > \"$ZINDO_HOME/driver.pid\"\n"
+        "n=0\n"
+        "while [ ! -S \"$ZINDO_RUNTIME_DIR/ZindoDisplayMain\" ]; do\n"
+        "  n=$((n + 1)); [ $n -gt 2000 ] && { echo 'stand-in driver: no endpoint after 20 s' >&2; kill $pid; exit 1; }\n"
+        "  sleep 0.01\n"
+        "done\n"
         "\"" ZINDO_BIN_DIR "/zindo-msg\" send --legacy ZNDMainForm DriverStartedX\n"
         "wait $pid\n";
     WriteFile(Home() + name, script);
@@ -113,6 +121,27 @@ public:
 
 private:
     QDBusConnection bus_;
+};
+
+// A test against the server: a fresh stand-in driver and game "Demo" before, and neither server
+// nor driver left running after.
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* f : {"driver.txt", "driver-args.txt"}) QFile::remove(Home() + f);
+        QDir(Home() + "ZNDVideos").removeRecursively();
+        InstallFakeDriver();
+        InstallGame("Demo");
+    }
+    void TearDown() override {
+        EXPECT_TRUE(WaitFor([&] { return !bus_.serverRuns(); }, 15000)) << "server still runs";
+        EXPECT_TRUE(WaitFor([] { return !platform::EndpointExists("ZindoDisplayMain"); }, 15000)) << "driver still runs";
+    }
+    QStringList driverLines() { return ReadLines(Home() + "driver.txt"); }
+    bool driverGot(const QString& text) {
+        return WaitFor([&] { return driverLines().contains(text); }, 20000);
+    }
+    Bus bus_;
 };
 
 }  // namespace zindo::testing

@@ -13,6 +13,7 @@
 using namespace zindo;
 using namespace zindo::player;
 using namespace zindo::platform;
+using zindo::testing::SleepUntil;
 using zindo::testing::WaitFor;
 
 namespace {
@@ -103,7 +104,7 @@ TEST_F(JsonSender, FullQueueDropsAtOnceAndAHungReceiverOnlyCostsItsTimeout) {
     auto hung = receiver("Hung", &hungGot);
     sender.SetTargetWindow("Hung");
     EXPECT_TRUE(sender.HasWorker());
-    while (sender.QueuedCount() > 9995) QThread::msleep(5);
+    ASSERT_TRUE(SleepUntil([&] { return sender.QueuedCount() <= 9995; })) << "the worker took nothing from the queue";
 
     // Change of target: the rest goes to the new receiver, in order, none lost but those
     // that timed out at the hung one.
@@ -133,7 +134,7 @@ TEST_F(JsonSender, StopReturnsWhileTheReceiverHangs) {
     sender.Start();
     sender.SendMsg("one");
     sender.SendMsg("two");
-    while (sender.QueuedCount() > 1) QThread::msleep(1);
+    ASSERT_TRUE(SleepUntil([&] { return sender.QueuedCount() <= 1; })) << "the worker took nothing from the queue";
     EXPECT_FALSE(sender.Flush(50));  // "one" is still in flight at the hung receiver
     sender.Stop();  // waits for the delivery in flight to time out, then ends the worker
     EXPECT_FALSE(sender.HasWorker());

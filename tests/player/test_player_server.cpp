@@ -22,25 +22,7 @@ using namespace zindo::testing;
 
 namespace {
 
-class PlayerServer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* f : {"driver.txt", "driver-args.txt"}) QFile::remove(Home() + f);
-        QDir(Home() + "ZNDVideos").removeRecursively();
-        InstallFakeDriver();
-        InstallGame("Demo");
-    }
-    void TearDown() override {
-        // Each test leaves neither server nor driver behind.
-        EXPECT_TRUE(WaitFor([&] { return !bus_.serverRuns(); }, 15000)) << "server still runs";
-        EXPECT_TRUE(WaitFor([] { return !platform::EndpointExists("ZindoDisplayMain"); }, 15000)) << "driver still runs";
-    }
-    QStringList driverLines() { return ReadLines(Home() + "driver.txt"); }
-    bool driverGot(const QString& text) {
-        return WaitFor([&] { return driverLines().contains(text); }, 20000);
-    }
-    Bus bus_;
-};
+class PlayerServer : public ServerTest {};
 
 struct Call {
     const char* method;

@@ -72,13 +72,15 @@ const WriteCase kWriteCases[] = {
     {W::B2SInit, {0, Quote(""), Quote("Demo")}, R"({"mt":1000, "SN":0, "TN":"", "RN":"Demo"})", "SN=0 TN= RN=Demo"},
 
     // Texts with double quotes and backslashes. The writer doubles an inner double quote and
-    // leaves backslashes alone; the reader ends a text at a lone double quote and takes a
-    // backslash as the start of an escape. So a double quote makes the whole message unreadable,
-    // and a backslash arrives as the escape it starts.
+    // leaves backslashes alone; the reader takes a doubled quote inside a text as one quote, ends
+    // a text at a lone double quote and takes a backslash as the start of an escape. So a double
+    // quote arrives as written, and a backslash arrives as the escape it starts.
     {W::playlistplayex, {2, Quote("At\"tract"), Quote(""), 100, 5},
-     R"({"mt":22, "SN":2, "play":"At""tract","file":"","Vol":100,"Force":5})", nullptr},
+     R"({"mt":22, "SN":2, "play":"At""tract","file":"","Vol":100,"Force":5})", "SN=2 play=At\"tract file= Vol=100 Force=5"},
     {W::LabelSet, {2, Quote("Score"), Quote(R"(He said "C:\Games")"), 1, Quote("")},
-     R"({"mt":202,"SN":2,"l":"Score","c":"He said ""C:\Games""","vis":1,"sp":""})", nullptr},
+     R"({"mt":202,"SN":2,"l":"Score","c":"He said ""C:\Games""","vis":1,"sp":""})", R"(SN=2 l=Score c=He said "C:Games" vis=1 sp=)"},
+    {W::LabelSet, {2, Quote("Score"), Quote(R"(12" RULER)"), 1, Quote("")},
+     R"({"mt":202,"SN":2,"l":"Score","c":"12"" RULER","vis":1,"sp":""})", R"(SN=2 l=Score c=12" RULER vis=1 sp=)"},
     {W::play, {3, Quote("Attract"), Quote(R"(C:\Tables\a b.mp4)")}, R"({"mt":24, "SN":3, "play":"Attract","file":"C:\Tables\a b.mp4"})",
      "SN=3 play=Attract file=C:Tablesa b.mp4"},
     {W::LabelSet, {2, Quote("Score"), Quote(R"(1\\2\t3)"), 1, Quote("")}, R"({"mt":202,"SN":2,"l":"Score","c":"1\\2\t3","vis":1,"sp":""})",

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 namespace zindo::testing {
 
@@ -17,6 +18,19 @@ bool WaitFor(Pred pred, int budget_ms = 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return false;
+}
+
+// Sleeps until pred() holds (true) or budget_ms have passed (false), without handling this
+// thread's events (for waits that must not answer for an endpoint of this thread).
+template <typename Pred>
+bool SleepUntil(Pred pred, int budget_ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() >= budget_ms) return false;
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 }  // namespace zindo::testing

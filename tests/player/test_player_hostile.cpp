@@ -1,0 +1,185 @@
+// The automation server against hostile clients and a misbehaving driver, end to end on its
+// own session bus: game names that leave the media folder, a stopped driver, clients that die
+// while waiting, releases by strangers, an activated server left alone.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+
+#include "player/pin_display_service.h"
+#include "player/registration.h"
+#include "player_test_support.h"
+
+using namespace zindo;
+using namespace zindo::player;
+using namespace zindo::testing;
+
+namespace {
+
+class HostileClients : public ServerTest {};
+
+}  // namespace
+
+TEST_F(HostileClients, GameNamesThatLeaveTheMediaFolderAreRefused) {
+    const QString o = bus_.create();
+    ASSERT_FALSE(o.isEmpty());
+    const QString outside = QDir::cleanPath(Home() + "../outside");
+    const QString absolute = QDir::cleanPath(Home() + "../absolute");
+    for (const QString& name : {QStringLiteral("../../outside"), QStringLiteral("..\\..\\outside"), absolute}) {
+        EXPECT_EQ(bus_.pin(o, "B2SInit", {QString(), name}).type(), QDBusMessage::ReplyMessage) << qPrintable(name);
+        EXPECT_EQ(bus_.pin(o, "Init", {2, name}).type(), QDBusMessage::ReplyMessage) << qPrintable(name);
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_FALSE(QFileInfo::exists(absolute));
+    EXPECT_FALSE(QFileInfo::exists(Home() + "driver-args.txt"));  // no driver was started for them
+
+    // Other unknown names get their folder, as before.
+    EXPECT_EQ(bus_.pin(o, "B2SInit", {QString(), QStringLiteral("q\"uo\"te")}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(QFileInfo(Home() + "ZNDVideos/q\"uo\"te").isDir());
+    // That initialisation started the stand-in driver, which no game keeps: it is closed here.
+    ASSERT_TRUE(WaitFor([] { return platform::EndpointExists("ZindoDisplayMain"); }));
+    platform::EndpointClient("ZindoDisplayMain").postClose();
+    bus_.release(o);
+}
+
+TEST_F(HostileClients, AStoppedDriverWithAFullQueueDoesNotStallTheServer) {
+    const QString o = bus_.create();
+    ASSERT_EQ(bus_.pin(o, "B2SInit", {QString(), QStringLiteral("Demo")}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(driverGot("ZNDC"));
+    const pid_t driver = static_cast<pid_t>(ReadLines(Home() + "driver.pid").value(0).toInt());
+    ASSERT_GT(driver, 0);
+    ASSERT_EQ(::kill(driver, SIGSTOP), 0);
+    // Its queue filled, as by many clients' calls.
+    const QByteArray path = platform::EndpointPath("ZindoDisplayMain").toLocal8Bit();
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path) - 1);
+    std::vector<int> queued;
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    qint64 longest_ms = 0;
+    int answered = 0;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const QDBusMessage init = bus_.call(o, kPinDisplayInterface, "Init", {2, QStringLiteral("Demo")}, 20000);
+        const QDBusMessage playing = bus_.call(o, kPinDisplayInterface, "get_isPlaying", {2}, 20000);
+        longest_ms = std::max(longest_ms, t.elapsed());
+        answered += init.type() == QDBusMessage::ReplyMessage && playing.type() == QDBusMessage::ReplyMessage;
+    }
+    ::kill(driver, SIGCONT);
+    for (int fd : queued) ::close(fd);
+    EXPECT_EQ(answered, 20) << "the server stopped answering";
+    std::cout << "longest Init + get_isPlaying with the driver stopped: " << longest_ms << " ms\n";
+    bus_.release(o);
+}
+
+TEST_F(HostileClients, OnlyTheCreatorReleasesItsObject) {
+    const QString mine = bus_.create();
+    const QString named = bus_.call(kFactoryPath, kFactoryInterface, "CreateNamed", {QStringLiteral("table")})
+                              .arguments().value(0).value<QDBusObjectPath>().path();
+    {
+        QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stranger"));
+        ASSERT_TRUE(other.isConnected());
+        QDBusMessage release = QDBusMessage::createMethodCall(kBusName, kFactoryPath, kFactoryInterface, "Release");
+        release.setArguments({QVariant::fromValue(QDBusObjectPath(mine))});
+        const QDBusMessage refused = other.call(release, QDBus::Block, 30000);
+        EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(refused.errorName(), "org.freedesktop.DBus.Error.AccessDenied");
+        // A named object is anybody's to release.
+        release.setArguments({QVariant::fromValue(QDBusObjectPath(named))});
+        EXPECT_EQ(other.call(release, QDBus::Block, 30000).type(), QDBusMessage::ReplyMessage);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("stranger"));
+    EXPECT_EQ(bus_.pin(mine, "GetVersion").type(), QDBusMessage::ReplyMessage);  // still there
+    EXPECT_EQ(bus_.release(mine).type(), QDBusMessage::ReplyMessage);
+}
+
+TEST_F(HostileClients, AServerStartedByALookAloneEndsWhenNoObjectComes) {
+    QElapsedTimer t;
+    t.start();
+    const QDBusMessage look = bus_.call(kFactoryPath, "org.freedesktop.DBus.Introspectable", "Introspect");
+    ASSERT_EQ(look.type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(bus_.serverRuns());
+    EXPECT_TRUE(WaitFor([&] { return !bus_.serverRuns(); }, 3 * kIdleExit_ms)) << "the idle server never ended";
+    std::cout << "the idle server ended after " << t.elapsed() << " ms\n";
+}
+
+TEST(Registration, FollowsTheXdgRulesAndRefusesPathsTheBusCannotRead) {
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    const auto setEnv = [](const char* name, const char* value) {
+        if (value) qputenv(name, value);
+        else qunsetenv(name);
+    };
+    const QString file = QStringLiteral("/dbus-1/services/org.zindo.ZindoPlayer.service");
+    struct Case {
+        const char* dataHome;
+        const char* home;
+        QString path;  // empty: no place for the file
+    } cases[] = {
+        {"/x/data", "/h", "/x/data" + file},
+        {"rel/data", "/h", "/h/.local/share" + file},  // a relative value is ignored
+        {nullptr, "/h", "/h/.local/share" + file},
+        {"rel/data", nullptr, QString()},
+        {nullptr, "rel", QString()},
+        {nullptr, nullptr, QString()},
+    };
+    for (const Case& c : cases) {
+        setEnv("XDG_DATA_HOME", c.dataHome);
+        setEnv("HOME", c.home);
+        EXPECT_EQ(ActivationFilePath(), c.path) << (c.dataHome ? c.dataHome : "-") << " " << (c.home ? c.home : "-");
+    }
+    QString error;
+    EXPECT_FALSE(RegisterServer("/opt/ZindoPlayer", &error));  // no home at all
+    EXPECT_TRUE(error.contains("no home folder")) << error.toStdString();
+
+    QTemporaryDir data;
+    setEnv("XDG_DATA_HOME", data.path().toLocal8Bit().constData());
+    for (const char* bad : {"/opt/a\"b/ZindoPlayer", "/opt/new\nline/ZindoPlayer", "/opt/back\\slash/ZindoPlayer", "/opt/$HOME/ZindoPlayer"}) {
+        EXPECT_FALSE(RegisterServer(bad, &error)) << bad;
+        EXPECT_FALSE(QFileInfo::exists(data.path() + file)) << bad;
+    }
+    ASSERT_TRUE(RegisterServer("/opt/with space/ZindoPlayer", &error)) << error.toStdString();
+    QFile written(data.path() + file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("\nExec=\"/opt/with space/ZindoPlayer\" -Embedding\n"));
+
+    // The program itself fails without a home folder, and writes nothing where it runs.
+    QTemporaryDir cwd;
+    QProcess reg;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("HOME");
+    env.remove("XDG_DATA_HOME");
+    reg.setProcessEnvironment(env);
+    reg.setWorkingDirectory(cwd.path());
+    reg.start(ZINDO_BIN_DIR "/ZindoPlayer", {"/regserver"});
+    ASSERT_TRUE(reg.waitForFinished(30000));
+    EXPECT_NE(reg.exitCode(), 0);
+    EXPECT_TRUE(QDir(cwd.path()).isEmpty());
+    setEnv("HOME", savedHome.isNull() ? nullptr : savedHome.constData());
+    setEnv("XDG_DATA_HOME", savedData.isNull() ? nullptr : savedData.constData());
+}
+
+int main(int argc, char** argv) {
+    const int outer = RunInsideOwnSessionBus(argc, argv);
+    if (outer >= 0) return outer;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
