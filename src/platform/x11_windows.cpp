@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -200,6 +201,23 @@ void X11Windows::sendToRoot(unsigned long window, const char* type, long d0, lon
     XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
 
+QMargins X11Windows::frameExtents(unsigned long window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QMargins m;
+    if (XGetWindowProperty(display_, window, atom("_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success && data) {
+        if (type == XA_CARDINAL && format == 32 && count == 4) {
+            const auto* v = reinterpret_cast<const long*>(data);  // Xlib hands 32-bit items as longs
+            m = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+        }
+        XFree(data);
+    }
+    return m;
+}
+
 QRect X11Windows::windowRect(uint32_t window) {
     if (!windowExists(window)) return QRect();
     XWindowAttributes attrs{};
@@ -208,14 +226,21 @@ QRect X11Windows::windowRect(uint32_t window) {
     if (!XGetWindowAttributes(display_, window, &attrs) ||
         !XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child))
         return QRect();
-    return QRect(x, y, attrs.width, attrs.height);
+    return QRect(x, y, attrs.width, attrs.height).marginsAdded(frameExtents(window));
 }
 
+// The window manager puts the frame where the client asks to be (north-west gravity), so the
+// position is the outer one and only the size leaves the frame out.
 bool X11Windows::moveResize(uint32_t window, const QRect& rect_px) {
-    if (!windowExists(window) || rect_px.width() <= 0 || rect_px.height() <= 0) return false;
+    if (!windowExists(window)) return false;
+    const QMargins frame = frameExtents(window);
+    if (rect_px.width() <= 0 || rect_px.height() <= 0) return false;
+    // A rectangle smaller than the frame leaves the client one pixel.
+    const int width_px = std::max(1, rect_px.width() - frame.left() - frame.right());
+    const int height_px = std::max(1, rect_px.height() - frame.top() - frame.bottom());
     return checked([&] {
-        XMoveResizeWindow(display_, window, rect_px.x(), rect_px.y(), static_cast<unsigned>(rect_px.width()),
-                          static_cast<unsigned>(rect_px.height()));
+        XMoveResizeWindow(display_, window, rect_px.x(), rect_px.y(), static_cast<unsigned>(width_px),
+                          static_cast<unsigned>(height_px));
     });
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -49,9 +50,10 @@ public:
     // into the input stream as it stands. False when there is no such key or no XTest.
     bool sendKey(int virtualKey, bool press, uint32_t focusWindow = 0);
 
-    // The window's client area in desktop pixels; empty when it is gone.
+    // The window's outer rectangle in desktop pixels: its client area with the frame the window
+    // manager draws around it (_NET_FRAME_EXTENTS); empty when it is gone.
     QRect windowRect(uint32_t window);
-    // Moves and sizes the window (its client area, in desktop pixels). False when it is gone.
+    // Moves and sizes the window so that its outer rectangle is rect_px. False when it is gone.
     bool moveResize(uint32_t window, const QRect& rect_px);
     bool restack(uint32_t window, StackPlace place);
     // Maps the window, or withdraws it (hidden, as the window manager sees it too).
@@ -68,6 +70,8 @@ private:
     uint32_t findIn(unsigned long window, const QByteArray& title, int depth);
     QByteArray titleOf(unsigned long window);
     unsigned long atom(const char* name);
+    // The window manager's frame around the window: left, top, right and bottom in pixels.
+    QMargins frameExtents(unsigned long window);
     // A client message about window to the root window, as window managers take requests.
     void sendToRoot(unsigned long window, const char* type, long d0, long d1 = 0, long d2 = 0);
     // Runs the request and reports whether it raised no X error (the window may be gone).

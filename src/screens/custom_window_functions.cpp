@@ -57,8 +57,8 @@ void HideForm1(TVLCForm& s, const CustomArgs&) {
     const uint32_t form1 = desktop.findWindowByTitle(QStringLiteral("Form1"));
     if (!form1) return;
     desktop.restack(form1, platform::StackPlace::Bottom);
-    desktop.moveResize(form1, QRect(10, 10, 10, 10));
     desktop.setShown(form1, false);
+    desktop.moveResize(form1, QRect(10, 10, 10, 10));
 }
 
 void PlaceOtherWindow(TVLCForm& s, const CustomArgs& a) {
