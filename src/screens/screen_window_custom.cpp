@@ -41,6 +41,8 @@ void TVLCForm::setKeyColour(bool on, std::optional<int> colour) {
         pal.setColor(QPalette::Window, picture_.keyColour());
         setPalette(pal);
     }
+    // A keyed window draws in software: a GPU panel made before is given up.
+    if (on) switchToSoftwareDrawing();
     setTransparent(on);
     picture_.keyedShapeStale = true;
     update();

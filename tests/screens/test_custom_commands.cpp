@@ -17,7 +17,7 @@
 #include "screen_test_support.h"
 #include "screens/custom_commands.h"
 #include "screens/screen_window.h"
-#include "scripted_player.h"
+#include "scripted_screen.h"
 
 namespace zindo::screens {
 namespace {
@@ -85,14 +85,7 @@ protected:
         RemovePath(home_ + "ZNDVideos");
     }
     TVLCForm& screen(int n) {
-        auto f = std::make_unique<TVLCForm>(ctx_, [this](QObject* owner, const QString&) {
-            return std::make_unique<ScriptedPlayer>(owner, &players_);
-        });
-        f->setScreenNumber(n);
-        f->InitRoot("Game");
-        f->loadINISettings();
-        f->addPlayList("clips", 0, 0, 100);
-        f->showWindow();
+        auto f = testing::MakeScriptedScreen(ctx_, players_, n);
         ctx_.screens.set(n, f.get());
         forms_.push_back(std::move(f));
         return *forms_.back();
@@ -199,9 +192,9 @@ struct Case {
     std::function<void(TVLCForm&, ScriptedPlayer&)> check;
 };
 
-TEST_F(CustomCommandRun, EachFunctionHasItsEffect) {
+std::vector<Case> CasesOfTheWindow() {
     auto none = [](TVLCForm&) {};
-    const Case cases[] = {
+    return {
         {"1 shows", [](TVLCForm& f) { f.hide(); }, R"({"FN":1})", [](TVLCForm& f, ScriptedPlayer&) { EXPECT_TRUE(f.isVisible()); }},
         {"2 FF without FO", none, R"({"FN":2, "FF":0})",
          [](TVLCForm& f, ScriptedPlayer&) {
@@ -217,30 +210,6 @@ TEST_F(CustomCommandRun, EachFunctionHasItsEffect) {
          [](TVLCForm& f, ScriptedPlayer&) { EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint)); }},
         {"4 normal", [](TVLCForm& f) { f.setStayOnTop(true); }, R"({"FN":4, "FS":2})",
          [](TVLCForm& f, ScriptedPlayer&) { EXPECT_FALSE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint)); }},
-        {"7 custom images off", none, R"({"FN":7, "CP":0})",
-         [](TVLCForm& f, ScriptedPlayer&) { EXPECT_FALSE(f.Picture().UseCustomImg); }},
-        {"11 current volume", none, R"({"FN":11, "VL":70})",
-         [](TVLCForm& f, ScriptedPlayer& p) {
-             EXPECT_EQ(p.volumes.back(), 70);
-             EXPECT_EQ(f.curMedia()->Volume, 70);
-         }},
-        {"11 volume -5", none, R"({"FN":11, "VL":-5})", [](TVLCForm&, ScriptedPlayer& p) { EXPECT_EQ(p.volumes.back(), 1); }},
-        {"40 volume 100000", none, R"({"FN":40, "VL":100000})",
-         [](TVLCForm&, ScriptedPlayer& p) { EXPECT_EQ(p.volumes.back(), 200); }},
-        {"12 off", none, R"({"FN":12})",
-         [](TVLCForm& f, ScriptedPlayer&) {
-             EXPECT_EQ(f.screenState(), 3);
-             EXPECT_FALSE(f.isVisible());
-             EXPECT_FALSE(f.Picture().UseCustomImg);
-             EXPECT_EQ(f.queueSize(), 0);
-             f.PlayListEx("clips", "b.mp4", -1, 9, 0, 0, QString());
-             EXPECT_EQ(f.queueSize(), 0) << "state 3 plays nothing";
-         }},
-        {"14 off as 12", none, R"({"FN":14})",
-         [](TVLCForm& f, ScriptedPlayer&) {
-             EXPECT_EQ(f.screenState(), 3);
-             EXPECT_FALSE(f.isVisible());
-         }},
         {"18 normal", [](TVLCForm& f) { f.setScreenState(2); f.setStayOnTop(true); }, R"({"FN":18})",
          [](TVLCForm& f, ScriptedPlayer&) {
              EXPECT_EQ(f.screenState(), 0);
@@ -265,14 +234,47 @@ TEST_F(CustomCommandRun, EachFunctionHasItsEffect) {
          [](TVLCForm& f, ScriptedPlayer&) { EXPECT_NEAR(f.windowOpacity(), 1.0, 0.01); }},
         {"20 off", [](TVLCForm& f) { f.setOpacityBlend(true, 50); }, R"({"FN":20, "AM":0})",
          [](TVLCForm& f, ScriptedPlayer&) { EXPECT_NEAR(f.windowOpacity(), 1.0, 0.01); }},
+        {"28 hides", none, R"({"FN":28})", [](TVLCForm& f, ScriptedPlayer&) { EXPECT_FALSE(f.isVisible()); }},
+        {"33 back", [](TVLCForm& f) { f.setStayOnTop(true); }, R"({"FN":33})",
+         [](TVLCForm& f, ScriptedPlayer&) {
+             EXPECT_FALSE(f.Stacking().ForceFocus);
+             EXPECT_FALSE(f.Stacking().ForceFocusOverlay);
+             EXPECT_TRUE(f.Stacking().ForceZBack);
+             EXPECT_EQ(f.screenState(), 0);
+             EXPECT_FALSE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+         }},
+    };
+}
+
+std::vector<Case> CasesOfVolumeAndState() {
+    auto none = [](TVLCForm&) {};
+    return {
+        {"7 custom images off", none, R"({"FN":7, "CP":0})",
+         [](TVLCForm& f, ScriptedPlayer&) { EXPECT_FALSE(f.Picture().UseCustomImg); }},
+        {"11 current volume", none, R"({"FN":11, "VL":70})",
+         [](TVLCForm& f, ScriptedPlayer& p) {
+             EXPECT_EQ(p.volumes.back(), 70);
+             EXPECT_EQ(f.curMedia()->Volume, 70);
+         }},
+        {"11 volume -5", none, R"({"FN":11, "VL":-5})", [](TVLCForm&, ScriptedPlayer& p) { EXPECT_EQ(p.volumes.back(), 1); }},
+        {"40 volume 100000", none, R"({"FN":40, "VL":100000})",
+         [](TVLCForm&, ScriptedPlayer& p) { EXPECT_EQ(p.volumes.back(), 200); }},
+        {"12 off", none, R"({"FN":12})",
+         [](TVLCForm& f, ScriptedPlayer&) {
+             EXPECT_EQ(f.screenState(), 3);
+             EXPECT_FALSE(f.isVisible());
+             EXPECT_FALSE(f.Picture().UseCustomImg);
+             EXPECT_EQ(f.queueSize(), 0);
+             f.PlayListEx("clips", "b.mp4", -1, 9, 0, 0, QString());
+             EXPECT_EQ(f.queueSize(), 0) << "state 3 plays nothing";
+         }},
+        {"14 off as 12", none, R"({"FN":14})",
+         [](TVLCForm& f, ScriptedPlayer&) {
+             EXPECT_EQ(f.screenState(), 3);
+             EXPECT_FALSE(f.isVisible());
+         }},
         {"26 volume scale", none, R"({"FN":26, "VL":50})",
          [](TVLCForm& f, ScriptedPlayer&) { EXPECT_EQ(f.GetVolumeLevel(100), 50); }},
-        {"28 hides", none, R"({"FN":28})", [](TVLCForm& f, ScriptedPlayer&) { EXPECT_FALSE(f.isVisible()); }},
-        {"29 fade ticks of 0", none, R"({"FN":29, "FT":2, "FI":0})",
-         [](TVLCForm& f, ScriptedPlayer&) {
-             EXPECT_TRUE(f.videoTimerActive());
-             EXPECT_EQ(f.videoTimerInterval_ms(), ScreenFader::kDefaultInterval_ms);
-         }},
         {"30 on", none, R"({"FN":30, "PM":1})", [](TVLCForm& f, ScriptedPlayer&) { EXPECT_TRUE(f.PlayMode().isPlayListMode); }},
         {"30 PM 0 leaves it on", [](TVLCForm& f) { f.PlayMode().isPlayListMode = true; }, R"({"FN":30, "PM":0})",
          [](TVLCForm& f, ScriptedPlayer&) { EXPECT_TRUE(f.PlayMode().isPlayListMode); }},
@@ -287,19 +289,24 @@ TEST_F(CustomCommandRun, EachFunctionHasItsEffect) {
              ASSERT_EQ(p.plays.size(), 3);
              EXPECT_NE(p.plays.back(), "c.mp4");
          }},
-        {"33 back", [](TVLCForm& f) { f.setStayOnTop(true); }, R"({"FN":33})",
+        {"37 status", none, R"({"FN":37})", [](TVLCForm& f, ScriptedPlayer&) { EXPECT_TRUE(f.PlayMode().SendPlayerStatus); }},
+        {"300 stops", none, R"({"FN":300})", [](TVLCForm&, ScriptedPlayer& p) { EXPECT_EQ(p.stops, 1); }},
+        {"301 stop mode", none, R"({"FN":301})", [](TVLCForm& f, ScriptedPlayer&) { EXPECT_EQ(f.PlayMode().PlayStopMode, 1); }},
+    };
+}
+
+std::vector<Case> CasesOfTimeAndFades() {
+    auto none = [](TVLCForm&) {};
+    return {
+        {"29 fade ticks of 0", none, R"({"FN":29, "FT":2, "FI":0})",
          [](TVLCForm& f, ScriptedPlayer&) {
-             EXPECT_FALSE(f.Stacking().ForceFocus);
-             EXPECT_FALSE(f.Stacking().ForceFocusOverlay);
-             EXPECT_TRUE(f.Stacking().ForceZBack);
-             EXPECT_EQ(f.screenState(), 0);
-             EXPECT_FALSE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+             EXPECT_TRUE(f.videoTimerActive());
+             EXPECT_EQ(f.videoTimerInterval_ms(), ScreenFader::kDefaultInterval_ms);
          }},
         {"35 forward", none, R"({"FN":35, "FT":1, "FP":10})",
          [](TVLCForm&, ScriptedPlayer& p) { ASSERT_EQ(p.seeks.size(), 1); EXPECT_EQ(p.seeks[0], 1000); }},
-        {"35 backward", [](TVLCForm& f) { player(f).position_ms = 8000; }, R"({"FN":35, "FT":2, "FP":50})",
+        {"35 backward", [](TVLCForm& f) { static_cast<ScriptedPlayer*>(f.Player())->position_ms = 8000; }, R"({"FN":35, "FT":2, "FP":50})",
          [](TVLCForm&, ScriptedPlayer& p) { ASSERT_EQ(p.seeks.size(), 1); EXPECT_EQ(p.seeks[0], 3000); }},
-        {"37 status", none, R"({"FN":37})", [](TVLCForm& f, ScriptedPlayer&) { EXPECT_TRUE(f.PlayMode().SendPlayerStatus); }},
         {"41 safe loop", none, R"({"FN":41})",
          [](TVLCForm& f, ScriptedPlayer& p) {
              EXPECT_TRUE(f.curMedia()->SafeLoopMode);
@@ -314,21 +321,24 @@ TEST_F(CustomCommandRun, EachFunctionHasItsEffect) {
         {"55 fade step", none, R"({"FN":55, "FS":20})", [](TVLCForm& f, ScriptedPlayer&) { EXPECT_EQ(f.Layout().FadeStep, 20); }},
         {"56 fade step 0", none, R"({"FN":56, "FH":3, "FS":0})",
          [](TVLCForm& f, ScriptedPlayer&) { EXPECT_EQ(f.Layout().FadeStep, 1); }},
-        {"300 stops", none, R"({"FN":300})", [](TVLCForm&, ScriptedPlayer& p) { EXPECT_EQ(p.stops, 1); }},
-        {"301 stop mode", none, R"({"FN":301})", [](TVLCForm& f, ScriptedPlayer&) { EXPECT_EQ(f.PlayMode().PlayStopMode, 1); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TVLCForm& f = screen(0);
-        playing(f);
-        player(f).duration_ms = 10000;
-        player(f).volumes.clear();
-        c.before(f);
-        Pump();
-        run(f, QString::fromUtf8(c.command));
-        c.check(f, player(f));
-        forms_.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(CustomCommandRun, EachFunctionHasItsEffect) {
+    for (const auto& cases : {CasesOfTheWindow(), CasesOfVolumeAndState(), CasesOfTimeAndFades()}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            TVLCForm& f = screen(0);
+            playing(f);
+            player(f).duration_ms = 10000;
+            player(f).volumes.clear();
+            c.before(f);
+            Pump();
+            run(f, QString::fromUtf8(c.command));
+            c.check(f, player(f));
+            forms_.clear();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 

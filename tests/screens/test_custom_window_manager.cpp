@@ -11,7 +11,7 @@
 #include "context/driver_context.h"
 #include "screen_test_support.h"
 #include "screens/screen_window.h"
-#include "scripted_player.h"
+#include "scripted_screen.h"
 #include "../support/desktop_session.h"
 
 namespace zindo::screens {
@@ -71,15 +71,7 @@ protected:
         return id;
     }
     TVLCForm& screen(int n) {
-        auto f = std::make_unique<TVLCForm>(ctx_, [this](QObject* owner, const QString&) {
-            return std::make_unique<ScriptedPlayer>(owner, &players_);
-        });
-        f->setScreenNumber(n);
-        f->InitRoot("Game");
-        f->loadINISettings();
-        f->addPlayList("clips", 0, 0, 100);
-        f->showWindow();
-        forms_.push_back(std::move(f));
+        forms_.push_back(MakeScriptedScreen(ctx_, players_, n));
         TVLCForm& s = *forms_.back();
         EXPECT_TRUE(WaitFor([&] { return stackIndex(idOf(s)) >= 0; })) << "never managed";
         return s;

@@ -194,6 +194,11 @@ TEST_F(EffectsX11, CustomCommandsStartAndStopEffectsOnBothPanels) {
         EXPECT_TRUE(panel->EffectRunning());
         f.CustomJSONMsg(R"({"FN":61})");  // EF missing reads 0
         EXPECT_EQ(panel->EffectType(), video::TEffectType::etNone);
+        // A key colour sends the screen to software drawing: no GPU panel, no effects.
+        f.CustomJSONMsg(R"({"FN":19, "TM":1, "TC":0})");
+        EXPECT_EQ(f.OpenGLPanel(), nullptr);
+        f.CustomJSONMsg(R"({"FN":60, "EF":2, "IN":1.0, "ED":10})");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
