@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/clock.h"
+#include "platform/x11_windows.h"
 #include "context/driver_context.h"
 #include "screen_test_support.h"
 #include "screens/screen_window.h"
@@ -29,7 +30,7 @@ protected:
         }
         desktop_ = new PrivateXServer();
         if (desktop_->display().isEmpty() || !desktop_->startOpenbox()) {
-            skipWhy_ = "Xvfb with Openbox did not start";
+            failWhy_ = "Xvfb with Openbox did not start";
             return;
         }
         qputenv("DISPLAY", desktop_->display().toLocal8Bit());
@@ -42,6 +43,7 @@ protected:
     }
     void SetUp() override {
         if (!skipWhy_.empty()) GTEST_SKIP() << skipWhy_;
+        ASSERT_TRUE(failWhy_.empty()) << failWhy_;
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         WriteFile(TestHome() + "ZindoPlayer.ini",
                   "[INFO]\nScreenXPos=100\nScreenYPos=100\nScreenWidth=300\nScreenHeight=200\n"
@@ -99,6 +101,7 @@ protected:
 
     static inline PrivateXServer* desktop_ = nullptr;
     static inline std::string skipWhy_;
+    static inline std::string failWhy_;
     QProcess table, other;
     qulonglong table_ = 0;
     common::ManualClock clock_;
@@ -196,6 +199,28 @@ TEST_F(CustomUnderAWindowManager, FormOneIsPutAwayAndHidden) {
         return w && !w->viewable && w->rect.width() <= 10 && w->rect.height() <= 10;
     }));
     EXPECT_EQ(FocusedWindow(display()), table_);
+}
+
+// The rest of the desktop-window module, which other programs' windows need beyond placing:
+// activation, a frame taken away, and the close request the program itself answers.
+TEST_F(CustomUnderAWindowManager, OtherWindowsAreActivatedUndecoratedAndAskedToClose) {
+    const qulonglong id = startWindow(other, "Helper Window", "200x100+300+500");
+    ASSERT_TRUE(id);
+    platform::X11Windows desktop;
+    const uint32_t found = desktop.findWindowByTitle(QStringLiteral("Helper Window"));
+    ASSERT_EQ(found, id);
+    EXPECT_EQ(desktop.findWindowByTitle(QString(5000, u'x')), 0u);
+    ASSERT_TRUE(activateTable());
+    EXPECT_TRUE(desktop.activate(found));
+    EXPECT_TRUE(WaitFor([&] { return FocusedWindow(display()) == id; })) << "activated";
+    EXPECT_TRUE(desktop.removeDecorations(found));
+    EXPECT_TRUE(WaitFor([&] { return frameExtents(id).isNull(); })) << "no frame left";
+    EXPECT_TRUE(desktop.moveResize(found, QRect(40, 60, 220, 120)));
+    EXPECT_TRUE(WaitFor([&] { return desktop.windowRect(found) == QRect(40, 60, 220, 120); }));
+    EXPECT_TRUE(desktop.requestClose(found));
+    EXPECT_TRUE(other.waitForFinished(10000)) << "the program closed its window and ended";
+    EXPECT_FALSE(desktop.restack(found, platform::StackPlace::Top)) << "a window that is gone";
+    EXPECT_TRUE(desktop.windowRect(found).isNull());
 }
 
 }  // namespace
