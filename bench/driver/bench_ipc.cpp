@@ -12,47 +12,17 @@
 #include <vector>
 
 #include "platform/endpoint.h"
+#include "../support/driver_round_trips.h"
 
 using namespace zindo;
 
 namespace {
 
-struct Result {
-    double rate_per_s = 0;
-    double p50_us = 0;
-    double p99_us = 0;
-};
-
-bool waitForEndpoint(const QString& caption) {
-    for (int i = 0; i < 500; ++i) {
-        if (platform::EndpointExists(caption)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
+using Result = bench::RoundTrips;
 
 Result measure(const QString& caption, int count) {
-    platform::EndpointClient client(caption);
     const QByteArray text = QByteArrayLiteral("{\"mt\":99,\"SN\":0}");
-    for (int i = 0; i < 200; ++i) client.sendCopyData(1, text, 3000);  // warm up
-    std::vector<double> lat_us;
-    lat_us.reserve(static_cast<size_t>(count));
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < count; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (client.sendCopyData(1, text, 3000) != platform::SendResult::Delivered) {
-            std::fprintf(stderr, "delivery to %s failed\n", qPrintable(caption));
-            return {};
-        }
-        lat_us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-    }
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::sort(lat_us.begin(), lat_us.end());
-    Result r;
-    r.rate_per_s = count / secs;
-    r.p50_us = lat_us[lat_us.size() / 2];
-    r.p99_us = lat_us[lat_us.size() * 99 / 100];
-    return r;
+    return bench::MeasureRoundTrips(caption, count, [&](int) { return text; });
 }
 
 int runNoopServer(int argc, char** argv) {
@@ -78,7 +48,7 @@ int main(int argc, char** argv) {
     driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {});
     QProcess noop;
     noop.start(QCoreApplication::applicationFilePath(), {"--noop-server", "NoopReceiver"});
-    if (!waitForEndpoint("ZindoDisplayMain") || !waitForEndpoint("NoopReceiver")) {
+    if (!bench::WaitForEndpoint("ZindoDisplayMain") || !bench::WaitForEndpoint("NoopReceiver")) {
         std::fprintf(stderr, "receivers did not start\n");
         return 1;
     }

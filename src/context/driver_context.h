@@ -12,6 +12,7 @@
 
 #include <random>
 
+#include "context/direct_output.h"
 #include "context/driver_log.h"
 #include "context/driver_modes.h"
 #include "context/game_session.h"
@@ -66,6 +67,10 @@ public:
 
     // ---- Game: the running game's definitions, fonts, sounds and script.
     GameSession game;
+
+    // ---- DirectOutput: the link to the feedback-device framework and its initialised flag,
+    // one for the whole run.
+    DirectOutput directOutput;
 };
 
 }  // namespace zindo::context

@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -174,6 +175,151 @@ bool X11Windows::sendKey(int virtualKey, bool press, uint32_t focusWindow) {
     XTestFakeKeyEvent(display_, code, press ? True : False, CurrentTime);
     XSync(display_, False);
     return true;
+}
+
+// ---------------------------------------------------------------- placing windows
+
+unsigned long X11Windows::atom(const char* name) { return XInternAtom(display_, name, False); }
+
+template <typename F>
+bool X11Windows::checked(F&& request) {
+    const int before = g_xErrors.load();
+    request();
+    XSync(display_, False);
+    return g_xErrors.load() == before;
+}
+
+void X11Windows::sendToRoot(unsigned long window, const char* type, long d0, long d1, long d2) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = atom(type);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = d0;
+    ev.xclient.data.l[1] = d1;
+    ev.xclient.data.l[2] = d2;
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+QMargins X11Windows::frameExtents(unsigned long window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QMargins m;
+    if (XGetWindowProperty(display_, window, atom("_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success && data) {
+        if (type == XA_CARDINAL && format == 32 && count == 4) {
+            const auto* v = reinterpret_cast<const long*>(data);  // Xlib hands 32-bit items as longs
+            m = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+        }
+        XFree(data);
+    }
+    return m;
+}
+
+QRect X11Windows::windowRect(uint32_t window) {
+    if (!windowExists(window)) return QRect();
+    XWindowAttributes attrs{};
+    Window child = 0;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(display_, window, &attrs) ||
+        !XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child))
+        return QRect();
+    return QRect(x, y, attrs.width, attrs.height).marginsAdded(frameExtents(window));
+}
+
+// The window manager puts the frame where the client asks to be (north-west gravity), so the
+// position is the outer one and only the size leaves the frame out.
+bool X11Windows::moveResize(uint32_t window, const QRect& rect_px) {
+    if (!windowExists(window)) return false;
+    const QMargins frame = frameExtents(window);
+    if (rect_px.width() <= 0 || rect_px.height() <= 0) return false;
+    // A rectangle smaller than the frame leaves the client one pixel.
+    const int width_px = std::max(1, rect_px.width() - frame.left() - frame.right());
+    const int height_px = std::max(1, rect_px.height() - frame.top() - frame.bottom());
+    return checked([&] {
+        XMoveResizeWindow(display_, window, rect_px.x(), rect_px.y(), static_cast<unsigned>(width_px),
+                          static_cast<unsigned>(height_px));
+    });
+}
+
+bool X11Windows::restack(uint32_t window, StackPlace place) {
+    if (!windowExists(window)) return false;
+    constexpr long kRemove = 0, kAdd = 1;
+    const unsigned long above = atom("_NET_WM_STATE_ABOVE");
+    return checked([&] {
+        switch (place) {
+            case StackPlace::Top: XRaiseWindow(display_, window); break;
+            case StackPlace::Bottom:
+                sendToRoot(window, "_NET_WM_STATE", kRemove, static_cast<long>(above));
+                XLowerWindow(display_, window);
+                break;
+            case StackPlace::AlwaysOnTop:
+                // Without a window manager nobody keeps it above: it is raised once.
+                sendToRoot(window, "_NET_WM_STATE", kAdd, static_cast<long>(above));
+                XRaiseWindow(display_, window);
+                break;
+            case StackPlace::NotAlwaysOnTop: sendToRoot(window, "_NET_WM_STATE", kRemove, static_cast<long>(above)); break;
+        }
+    });
+}
+
+bool X11Windows::setShown(uint32_t window, bool shown) {
+    if (!windowExists(window)) return false;
+    return checked([&] {
+        if (shown)
+            XMapWindow(display_, window);
+        else
+            XWithdrawWindow(display_, window, DefaultScreen(display_));
+    });
+}
+
+bool X11Windows::activate(uint32_t window) {
+    if (!windowExists(window)) return false;
+    constexpr long kFromPager = 2;  // a request on the user's behalf, which window managers honour
+    return checked([&] {
+        sendToRoot(window, "_NET_ACTIVE_WINDOW", kFromPager, CurrentTime);
+        XRaiseWindow(display_, window);
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    });
+}
+
+bool X11Windows::removeDecorations(uint32_t window) {
+    if (!windowExists(window)) return false;
+    // The Motif hints every window manager reads: flags "decorations given", decorations none.
+    const std::array<long, 5> hints = {2, 0, 0, 0, 0};
+    const unsigned long motif = atom("_MOTIF_WM_HINTS");
+    return checked([&] {
+        XChangeProperty(display_, window, motif, motif, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(hints.data()), static_cast<int>(hints.size()));
+    });
+}
+
+bool X11Windows::requestClose(uint32_t window) {
+    if (!windowExists(window)) return false;
+    const unsigned long deleteWindow = atom("WM_DELETE_WINDOW");
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool takesPart = false;
+    if (XGetWMProtocols(display_, window, &protocols, &count)) {
+        for (int i = 0; i < count; ++i) takesPart = takesPart || protocols[i] == deleteWindow;
+        XFree(protocols);
+    }
+    return checked([&] {
+        if (!takesPart) {
+            sendToRoot(window, "_NET_CLOSE_WINDOW", CurrentTime, 2);
+            return;
+        }
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = window;
+        ev.xclient.message_type = atom("WM_PROTOCOLS");
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(deleteWindow);
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window, False, NoEventMask, &ev);
+    });
 }
 
 }  // namespace zindo::platform

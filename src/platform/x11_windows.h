@@ -1,9 +1,14 @@
-// Top-level windows of other programs on the X11 desktop, found by title: their pixels read
-// and key events injected through XTest. One X connection per object, opened on first use;
-// use an object on one thread only.
+// Top-level windows of other programs on the X11 desktop, found by title (_NET_WM_NAME, else
+// WM_NAME): their pixels read, key events injected through XTest, and the window moved, sized,
+// stacked, shown or hidden, activated, stripped of its decorations or asked to close. Requests
+// go the way a window manager expects (its stacking and state messages where one runs), so
+// none of them takes the keyboard focus except activate. One X connection per object, opened
+// on first use; use an object on one thread only.
 #pragma once
 
 #include <QImage>
+#include <QMargins>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 
@@ -13,6 +18,14 @@ namespace zindo::platform {
 
 // The X keysym of a Windows virtual-key code; 0 when the code has no key here.
 unsigned long KeysymOfVirtualKey(int virtualKey);
+
+// Where a window goes in the stacking order.
+enum class StackPlace {
+    Top,             // above the other windows of its layer
+    Bottom,          // below every other window
+    AlwaysOnTop,     // in the layer above normal windows, at its top
+    NotAlwaysOnTop,  // back among the normal windows
+};
 
 class X11Windows {
 public:
@@ -37,9 +50,33 @@ public:
     // into the input stream as it stands. False when there is no such key or no XTest.
     bool sendKey(int virtualKey, bool press, uint32_t focusWindow = 0);
 
+    // The window's outer rectangle in desktop pixels: its client area with the frame the window
+    // manager draws around it (_NET_FRAME_EXTENTS); empty when it is gone.
+    QRect windowRect(uint32_t window);
+    // Moves and sizes the window so that its outer rectangle is rect_px. False when it is gone.
+    bool moveResize(uint32_t window, const QRect& rect_px);
+    bool restack(uint32_t window, StackPlace place);
+    // Maps the window, or withdraws it (hidden, as the window manager sees it too).
+    bool setShown(uint32_t window, bool shown);
+    // Gives the window the input focus (through the window manager where one runs).
+    bool activate(uint32_t window);
+    // Asks the window manager to draw no frame or title bar around the window.
+    bool removeDecorations(uint32_t window);
+    // Asks the window's program to close it (WM_DELETE_WINDOW where it takes part, else the
+    // window manager's close request).
+    bool requestClose(uint32_t window);
+
 private:
     uint32_t findIn(unsigned long window, const QByteArray& title, int depth);
     QByteArray titleOf(unsigned long window);
+    unsigned long atom(const char* name);
+    // The window manager's frame around the window: left, top, right and bottom in pixels.
+    QMargins frameExtents(unsigned long window);
+    // A client message about window to the root window, as window managers take requests.
+    void sendToRoot(unsigned long window, const char* type, long d0, long d1 = 0, long d2 = 0);
+    // Runs the request and reports whether it raised no X error (the window may be gone).
+    template <typename F>
+    bool checked(F&& request);
 
     _XDisplay* display_ = nullptr;
     bool triedOpen_ = false;

@@ -2,6 +2,7 @@
 #include "screens/overlay_window.h"
 
 #include <QPainter>
+#include <QWindow>
 
 namespace zindo::screens {
 
@@ -25,6 +26,13 @@ void OverlayWindow::setFrame(const QImage& premultipliedFrame) {
 
 void OverlayWindow::cover(const QRect& screenRect_px) {
     if (geometry() != screenRect_px) setGeometry(screenRect_px);
+}
+
+void OverlayWindow::setStayOnTop(bool on) {
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
+    // A native window only changes its window manager state: no new window.
+    overrideWindowFlags(windowFlags().setFlag(Qt::WindowStaysOnTopHint, on));
+    if (windowHandle()) windowHandle()->setFlags(windowFlags());
 }
 
 void OverlayWindow::paintEvent(QPaintEvent* /*event*/) {

@@ -18,6 +18,8 @@ public:
     void setFrame(const QImage& premultipliedFrame);
     // Covers exactly the screen rectangle given (device pixels of the desktop).
     void cover(const QRect& screenRect_px);
+    // Above all other windows (the default) or stacked normally.
+    void setStayOnTop(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

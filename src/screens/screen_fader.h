@@ -37,6 +37,7 @@ public:
         DUckVol = 100;
     }
     int fadeOutLevel() const { return fadeLevel_; }
+    bool fadeOutRunning() const { return fadeLevel_ >= 0; }
     int interval_ms() const { return interval_ms_; }
 
     int DUckVol = 100;      // the player volume before this screen was ducked; 100 = not ducked

@@ -23,6 +23,8 @@ void ScreenOverlay::create(const QString& mediaFolder, const QString& caption, c
     form_->setFrameListener([this] { frameChanged(); });
     form_->setShowListener([this](bool visible) { showChanged(visible); });
     screenVisible_ = screenVisible;
+    caption_ = caption;
+    screen_px_ = screen_px;
     if (ownWindow) {
         window_ = std::make_unique<OverlayWindow>(caption);
         window_->cover(screen_px);
@@ -34,6 +36,7 @@ void ScreenOverlay::create(const QString& mediaFolder, const QString& caption, c
 
 void ScreenOverlay::screenGeometryChanged(const QRect& screen_px) {
     if (!form_) return;
+    screen_px_ = screen_px;
     if (window_) window_->cover(screen_px);
     if (screen_px.width() == form_->formwidth && screen_px.height() == form_->formheight) return;
     form_->setWindowSize(screen_px.width(), screen_px.height());
@@ -43,13 +46,81 @@ void ScreenOverlay::screenGeometryChanged(const QRect& screen_px) {
     refresh();
 }
 
+// Showing the screen shows its overlay again, also one a command hid.
 void ScreenOverlay::screenVisibilityChanged(bool visible) {
     screenVisible_ = visible;
-    if (window_) window_->setVisible(visible && !form_->isPlayHide);
+    if (visible) hiddenByCommand_ = false;
+    if (window_) window_->setVisible(visibleNow());
+}
+
+bool ScreenOverlay::visibleNow() const {
+    return form_ && screenVisible_ && !form_->isPlayHide && !hiddenByCommand_;
 }
 
 void ScreenOverlay::raise() {
     if (window_ && window_->isVisible()) window_->raise();
+}
+
+void ScreenOverlay::lower() {
+    if (window_ && window_->isVisible()) window_->lower();
+}
+
+void ScreenOverlay::setShown(bool shown) {
+    if (!form_) return;
+    hiddenByCommand_ = !shown;
+    if (window_)
+        window_->setVisible(visibleNow());
+    else if (repaintScreen_)
+        repaintScreen_();
+}
+
+void ScreenOverlay::setStayOnTop(bool on) {
+    stayOnTop_ = on;
+    if (window_) window_->setStayOnTop(on);
+}
+
+void ScreenOverlay::setKeyColour(std::optional<uint32_t> colour) {
+    if (!form_) return;
+    keyColour_ = colour;
+    if (colour) form_->TransparentColorValue = *colour;
+    keyedFrame_ = QImage();
+    form_->MarkFrameDirty();
+    refresh();
+    if (window_) window_->setFrame(shownFrame());
+}
+
+void ScreenOverlay::setHooking(bool on, bool compositor) {
+    if (!form_ || form_->hooking == on || (!on && !compositor)) return;
+    form_->hooking = on;
+    if (on) {
+        window_.reset();
+    } else {
+        window_ = std::make_unique<OverlayWindow>(caption_);
+        window_->cover(screen_px_);
+        window_->setStayOnTop(stayOnTop_);
+        window_->setFrame(shownFrame());
+        window_->setVisible(visibleNow());
+    }
+    form_->MarkFrameDirty();
+    refresh();
+    if (repaintScreen_) repaintScreen_();
+}
+
+const QImage& ScreenOverlay::shownFrame() { return keyed(form_->shownFrame()); }
+
+// The key colour's opaque pixels become transparent in a copy; the frame itself stays as the
+// overlay composed it.
+const QImage& ScreenOverlay::keyed(const QImage& frame) {
+    if (!keyColour_ || frame.isNull()) return frame;
+    const uint32_t c = *keyColour_;
+    const QRgb key = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+    keyedFrame_ = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < keyedFrame_.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(keyedFrame_.scanLine(y));
+        for (int x = 0; x < keyedFrame_.width(); ++x)
+            if (line[x] == key) line[x] = 0;
+    }
+    return keyedFrame_;
 }
 
 void ScreenOverlay::refresh() {
@@ -63,12 +134,12 @@ void ScreenOverlay::frameChanged() {
         return;
     }
     ++frameGeneration_;
-    if (window_) window_->setFrame(form_->shownFrame());
+    if (window_) window_->setFrame(shownFrame());
 }
 
-void ScreenOverlay::showChanged(bool visible) {
+void ScreenOverlay::showChanged(bool /*visible*/) {
     if (window_)
-        window_->setVisible(visible && screenVisible_);
+        window_->setVisible(visibleNow());
     else if (repaintScreen_)
         repaintScreen_();
 }
@@ -82,9 +153,9 @@ void ScreenOverlay::composeIfNeeded() {
 }
 
 void ScreenOverlay::paintOver(QPainter& painter, const QRect& target_px) {
-    if (!hooking() || form_->isPlayHide) return;
+    if (!hooking() || form_->isPlayHide || hiddenByCommand_) return;
     composeIfNeeded();
-    const QImage& frame = form_->cFrame;
+    const QImage& frame = keyed(form_->cFrame);
     if (frame.isNull()) return;
     // Only the parts the labels cover: the rest of the frame is transparent.
     const QRegion& usedRegion = form_->usedRegion();
@@ -106,12 +177,12 @@ void ScreenOverlay::paintOver(QPainter& painter, const QRect& target_px) {
 
 void ScreenOverlay::handToPanel(video::TCustomVideoPanel& panel) {
     if (!hooking()) return;
-    if (form_->isPlayHide) {
+    if (form_->isPlayHide || hiddenByCommand_) {
         if (panel.HasOverlayImage()) panel.SetHasOverlayImage(false);
         return;
     }
     composeIfNeeded();
-    const QImage& frame = form_->cFrame;
+    const QImage& frame = keyed(form_->cFrame);
     if (frame.isNull()) return;
     if (panelGeneration_ == frameGeneration_ && panel.HasOverlayImage()) return;
     // The panel blends with straight alpha (source alpha, one minus source alpha).

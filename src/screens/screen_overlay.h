@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "overlay/text_form.h"
 
@@ -49,8 +50,20 @@ public:
     // The screen moved or changed size: the window follows, a new size re-frames the overlay.
     void screenGeometryChanged(const QRect& screen_px);
     void screenVisibilityChanged(bool visible);
-    // Brings the overlay window above the screen (nothing in hooking mode).
+    // Brings the overlay window above the screen (nothing in hooking mode) ...
     void raise();
+    // ... or sends it to the back of the stacking order.
+    void lower();
+    // Shown or hidden by a command (hidden until shown again or the screen shows again).
+    void setShown(bool shown);
+    bool shownByCommand() const { return !hiddenByCommand_; }
+    // The overlay window stays above all others (its default) or stacks normally.
+    void setStayOnTop(bool on);
+    // Pixels of the key colour (COLORREF 0x00BBGGRR) become see-through; nullopt: off.
+    void setKeyColour(std::optional<uint32_t> colour);
+    // Hooking on: the screen draws the overlay. Off: the overlay's own window, which needs a
+    // compositing manager (compositor false: hooking stays on).
+    void setHooking(bool on, bool compositor);
     // After a label command: compose what changed and show it now.
     void refresh();
 
@@ -68,6 +81,10 @@ public:
 private:
     void composeIfNeeded();
     void frameChanged();
+    // The frame as shown: with the key colour cut away when one is set.
+    const QImage& shownFrame();
+    const QImage& keyed(const QImage& frame);
+    bool visibleNow() const;
     void showChanged(bool visible);
 
     common::Clock& clock_;
@@ -75,7 +92,13 @@ private:
     std::function<void()> repaintScreen_;
     std::unique_ptr<overlay::TtextForm> form_;
     std::unique_ptr<OverlayWindow> window_;
+    QString caption_;
+    QRect screen_px_;
     bool screenVisible_ = false;
+    bool hiddenByCommand_ = false;
+    bool stayOnTop_ = true;
+    std::optional<uint32_t> keyColour_;
+    QImage keyedFrame_;
     bool composing_ = false;
     uint64_t frameGeneration_ = 0;  // counts compositions, to convert for the panel once each
     uint64_t panelGeneration_ = 0;

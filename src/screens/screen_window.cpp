@@ -14,6 +14,7 @@
 #include "common/rounding.h"
 #include "overlay/game_fonts.h"
 #include "platform/compositor.h"
+#include "platform/x11_windows.h"
 #include "screens/player_status.h"
 #include "screens/screen_volume.h"
 #include "video/opengl_panel.h"
@@ -467,8 +468,7 @@ void TVLCForm::playtest() {
     AddPlayMedia(std::move(item));
 }
 
-// ---------------------------------------------------------------- label overlay and commands
-// The custom command language attaches here when it exists.
+// ---------------------------------------------------------------- label overlay
 
 void TVLCForm::initTextoverlay() {
     if (overlay_.exists() || closing_) return;
@@ -533,7 +533,6 @@ context::ScreenPeer* TVLCForm::parentScreen() const {
     // The link lapses when the parent's slot no longer holds it (replaced or closed).
     return ctx_.screens.at(frameState_.ParentZnD) == parentScreen_ ? parentScreen_ : nullptr;
 }
-void TVLCForm::CustomJSONMsg(const QString&) {}
 
 void TVLCForm::requestClose() {
     QMetaObject::invokeMethod(

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "context/driver_context.h"
 #include "context/screen_api.h"
@@ -38,6 +39,9 @@ class QPainter;
 
 namespace zindo::common {
 class Clock;
+}
+namespace zindo::platform {
+class X11Windows;
 }
 namespace zindo::video {
 class TCustomVideoPanel;
@@ -236,6 +240,28 @@ public:
     // deleteLater, so a replaced window does nothing more.
     void retire() override;
 
+    // --- What custom commands ask of the window (screen_window_custom.cpp) ---
+    context::DriverContext& Context() const { return ctx_; }
+    bool PlayerPlaying() const;
+    void sendToBack();
+    // Shows or hides the window and its label overlay.
+    void showWithOverlay();
+    void hideWithOverlay();
+    // The key colour on or off; with a colour (COLORREF) it becomes the key and the window's
+    // background colour.
+    void setKeyColour(bool on, std::optional<int> colour);
+    // Opacity blending on or off; with a value (0..255) the opacity becomes that.
+    void setOpacityBlend(bool on, std::optional<int> value);
+    // The opacity the window has when no fade-out runs.
+    double restingOpacity() const { return opacityOn_ ? opacityValue_ / 255.0 : 1.0; }
+    // The label overlay is hidden for the current item, as an "@" file hides it.
+    void hideOverlayForCurrentItem();
+    void repaintWithOverlay();
+    // Hooking on: the window draws the overlay; off: its own window where a compositor runs.
+    void setOverlayHooking(bool on);
+    // The windows of other programs on the desktop (an X connection opened on first use).
+    platform::X11Windows& DesktopWindows();
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -323,6 +349,9 @@ private:
     bool overlayHiddenByChild_ = false;  // a child screen's "@" file hid this screen's overlay
     bool dragging_ = false;
     QPoint dragOffset_px_;
+    bool opacityOn_ = false;
+    int opacityValue_ = 255;
+    std::unique_ptr<platform::X11Windows> desktopWindows_;
 };
 
 }  // namespace zindo::screens

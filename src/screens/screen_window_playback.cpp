@@ -284,7 +284,7 @@ void TVLCForm::AudioDuckFade(int startVol, int EndVol, int VolStep) {
 
 void TVLCForm::StartFadeOut(int FT, int FI) {
     if (playback_.videoTimerActive()) return;
-    setWindowOpacity(1.0);
+    setWindowOpacity(restingOpacity());
     fader_.StartFadeOut(FT, FI);
     playback_.startVideoTimer(fader_.interval_ms());
 }
@@ -316,7 +316,7 @@ void TVLCForm::endFadeOut(int fadeType) {
             break;
         default: break;
     }
-    setWindowOpacity(1.0);
+    setWindowOpacity(restingOpacity());
     SetVolume(volume_.volume);
 }
 

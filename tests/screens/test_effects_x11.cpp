@@ -170,6 +170,38 @@ TEST_F(EffectsX11, ExplosionStartedThroughTheScreenWindowShowsAsTheReferencePred
     EXPECT_TRUE(WaitUntil([&] { return PixelsOff(GrabPanel(*panel), [&](fxref::V2) { return sceneColour; }, 6) == 0; }));
 }
 
+// Custom commands FN 60 and 61 on both GPU panels (video drivers 1 and 2).
+TEST_F(EffectsX11, CustomCommandsStartAndStopEffectsOnBothPanels) {
+    for (auto [n, where] : {std::pair{3, QRect(100, 100, 320, 180)}, std::pair{4, QRect(500, 100, 320, 180)}}) {
+        SCOPED_TRACE(n);
+        TVLCForm& f = screen(n, where);
+        ASSERT_TRUE(f.PlayListEx("clips", "slate.mp4", 100, 1, definitions::paNormal, 0, QString()));
+        ASSERT_TRUE(WaitUntil([&] { return Shows(f, QColor(0x40, 0x60, 0x80), 6); }));
+        video::TCustomVideoPanel* panel = f.OpenGLPanel();
+        ASSERT_NE(panel, nullptr);
+        for (const char* ignored : {R"({"FN":60, "EF":2, "IN":0, "ED":5})", R"({"FN":60, "EF":99, "IN":1, "ED":5})",
+                                    R"({"FN":60, "EF":-1, "IN":1, "ED":5})", R"({"FN":60, "EF":"x", "IN":"y"})"})
+            f.CustomJSONMsg(QString::fromUtf8(ignored));
+        EXPECT_EQ(panel->EffectType(), video::TEffectType::etNone);
+        f.CustomJSONMsg(R"({"FN":60, "EF":2, "IN":1.0, "ED":10})");
+        EXPECT_EQ(panel->EffectType(), video::TEffectType::etExplosion);
+        EXPECT_TRUE(panel->EffectRunning());
+        f.CustomJSONMsg(R"({"FN":61, "EF":1})");
+        EXPECT_EQ(panel->EffectType(), video::TEffectType::etExplosion) << "only EF 0 switches effects off";
+        f.CustomJSONMsg(R"({"FN":61, "EF":0})");
+        EXPECT_EQ(panel->EffectType(), video::TEffectType::etNone);
+        f.CustomJSONMsg(R"({"FN":60, "EF":5, "IN":0.5, "ED":1e308})");  // an hour at most
+        EXPECT_TRUE(panel->EffectRunning());
+        f.CustomJSONMsg(R"({"FN":61})");  // EF missing reads 0
+        EXPECT_EQ(panel->EffectType(), video::TEffectType::etNone);
+        // A key colour sends the screen to software drawing: no GPU panel, no effects.
+        f.CustomJSONMsg(R"({"FN":19, "TM":1, "TC":0})");
+        EXPECT_EQ(f.OpenGLPanel(), nullptr);
+        f.CustomJSONMsg(R"({"FN":60, "EF":2, "IN":1.0, "ED":10})");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(EffectsX11, ScreenOnVideoDriver2ShowsItsVideoThroughTheDriver2PanelInLimitedRangeBt601) {
     StderrCapture log;
     TVLCForm& f = screen(4, QRect(500, 100, 320, 180));

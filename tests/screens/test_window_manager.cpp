@@ -12,7 +12,7 @@
 #include "context/screen_table.h"
 #include "screen_test_support.h"
 #include "screens/screen_window.h"
-#include "scripted_player.h"
+#include "scripted_screen.h"
 #include "../support/desktop_session.h"
 
 namespace zindo::screens {
@@ -71,17 +71,7 @@ TEST(ScreensUnderAWindowManager, FrontBackAndAboveWithoutTakingTheFocus) {
     context::DriverContext ctx{clock};  // before the windows, which use it
     std::vector<ScriptedPlayer*> players;
     std::vector<std::unique_ptr<TVLCForm>> forms;
-    for (int n : {0, 1, 2}) {
-        auto f = std::make_unique<TVLCForm>(ctx, [&players](QObject* owner, const QString&) {
-            return std::make_unique<ScriptedPlayer>(owner, &players);
-        });
-        f->setScreenNumber(n);
-        f->InitRoot("Game");
-        f->loadINISettings();
-        f->addPlayList("clips", 0, 0, 100);
-        f->showWindow();
-        forms.push_back(std::move(f));
-    }
+    for (int n : {0, 1, 2}) forms.push_back(MakeScriptedScreen(ctx, players, n));
     TVLCForm& front = *forms[0];  // ForceFocus (the default)
     TVLCForm& back = *forms[1];
     back.Stacking().ForceFocus = false;
