@@ -37,6 +37,8 @@ std::unique_ptr<Stmt> Parser::parseDim(const Token& start, Program* top) {
         for (const DimItem& d : s->dims) {
             DimItem g;
             g.name = d.name;
+            g.line = d.line;
+            g.column = d.column;
             top->globals.push_back(std::move(g));
         }
     }

@@ -125,7 +125,15 @@ void Resolve(Interpreter& in, Program& program, Proc* scope, ClassDef* cls) {
         g.declared = true;
     }
     if (!scope) {
-        for (auto& d : program.globals) in.global(in.globalIndex(d.name, true)).declared = true;
+        for (auto& d : program.globals) {
+            GlobalEntry& g = in.global(in.globalIndex(d.name, true));
+            if (g.proc || g.cls) {
+                ScriptError e(kErrNameRedefined, ErrorDescription(kErrNameRedefined), d.line, d.column);
+                e.source = "VBScript compilation error";
+                throw e;
+            }
+            g.declared = true;
+        }
         for (auto& s : program.body) {
             if (s->kind == SK::Const) {
                 for (auto& d : s->dims) in.global(in.globalIndex(d.name, true)).declared = true;
