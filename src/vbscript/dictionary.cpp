@@ -33,6 +33,7 @@ Value* Dictionary::find(const Value& key) {
 void Dictionary::add(const Value& key, Value v) {
     const std::string k = keyOf(key);
     if (index_.count(k)) throw ScriptError(kErrKeyExists);
+    if (meter_ && meter_->wouldExceed(kEntryBytes)) throw ScriptError(kErrOutOfMemory);
     index_.emplace(k, entries_.size());
     entries_.push_back({key, std::move(v), true});
     ++count_;

@@ -55,7 +55,8 @@ std::optional<ErrorInfo> Engine::load(std::string_view text) {
         in_->runGlobal(std::move(program));
     } catch (const ScriptError& e) {
         return toInfo(e);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // bad_alloc or length_error from a container: the script asked for too much.
         return toInfo(ScriptError(kErrOutOfMemory));
     }
     return std::nullopt;
@@ -68,7 +69,7 @@ CallResult Engine::call(const std::string& name, std::vector<Value> args) {
         r.value = in_->callByName(name, std::move(args));
     } catch (const ScriptError& e) {
         r.error = toInfo(e);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         r.error = toInfo(ScriptError(kErrOutOfMemory));
     }
     return r;

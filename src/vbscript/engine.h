@@ -1,7 +1,7 @@
 // The embedding API of the VBScript engine: a host loads a script text, adds its own objects
 // (such as "App"), calls named subs and functions with arguments and gets the result or the
 // script's error. Runs are bounded by Limits (defaults: 10 s and 200,000,000 steps per load or
-// call, 200 nested calls, 256 MiB of strings/arrays/containers alive, 64 MiB per string).
+// call, 200 nested calls, 256 MiB of strings/arrays/containers alive, 16 MiB per string).
 //
 // Threading: an Engine and every value it hands out belong to the thread that created it;
 // nothing here is thread-safe. The engine owns the loaded code, the global variables and

@@ -14,14 +14,46 @@ std::vector<Value> Interpreter::evalArgs(Expr* call, size_t from, Frame& f) {
     return out;
 }
 
-void Interpreter::bindArgs(Proc& proc, Expr* call, Frame& f, std::vector<Value*>& refs, std::deque<Value>& temps) {
+Value* BoundArgs::temp(Value v, size_t capacity) {
+    if (inlineUsed_ < inlineTemps_.size()) {
+        inlineTemps_[inlineUsed_] = std::move(v);
+        return &inlineTemps_[inlineUsed_++];
+    }
+    if (temps_.capacity() == 0) temps_.reserve(capacity);
+    if (temps_.size() == temps_.capacity()) throw ScriptError(kErrWrongArgs);
+    return &temps_.emplace_back(std::move(v));
+}
+
+void BoundArgs::writeBack() {
+    for (WriteBack& w : writeBacks) {
+        if (Value* el = w.array->at(w.index.data(), w.index.size())) *el = *w.value;
+    }
+}
+
+void Interpreter::bindArg(Expr& arg, bool byVal, Frame& f, BoundArgs& out) {
+    if (!byVal && arg.kind == EK::Call && arg.target->kind == EK::Ident && !arg.args.empty()) {
+        Value* base = variable(*arg.target, f);
+        if (base && base->isArray()) {
+            BoundArgs::WriteBack w{base->arrayRef(), {}, nullptr};
+            for (auto& i : arg.args) w.index.push_back(ToLong(eval(*i, f)));
+            Value* el = w.array->at(w.index.data(), w.index.size());
+            if (!el) throw ScriptError(kErrSubscript);
+            w.value = out.temp(*el, out.expected);
+            out.refs.push_back(w.value);
+            out.writeBacks.push_back(std::move(w));
+            return;
+        }
+    }
+    Value* r = byVal || arg.kind != EK::Ident ? nullptr : variable(arg, f);
+    out.refs.push_back(r ? r : out.temp(eval(arg, f), out.expected));
+}
+
+void Interpreter::bindArgs(Proc* proc, Expr* call, Frame& f, BoundArgs& out) {
     if (!call) return;
+    out.expected = call->args.size();
+    out.refs.reserve(call->args.size() + 1);
     for (size_t i = 0; i < call->args.size(); ++i) {
-        Expr& arg = *call->args[i];
-        const bool byVal = i < proc.params.size() && proc.params[i].byVal;
-        Value* r = byVal ? nullptr : ref(arg, f);
-        if (!r) r = &temps.emplace_back(eval(arg, f));
-        refs.push_back(r);
+        bindArg(*call->args[i], proc && i < proc->params.size() && proc->params[i].byVal, f, out);
     }
 }
 
@@ -34,18 +66,16 @@ Value Interpreter::callProc(Proc& proc, std::vector<Value*>& args, const std::sh
     frame.proc = &proc;
     frame.me = me;
     frame.fields = fields;
-    frame.vars.reserve(proc.slotCount);
-    frame.vars.push_back(&frame.store.emplace_back());
+    frame.init(proc.slotCount);
     for (size_t i = 0; i < args.size(); ++i) {
         if (proc.params[i].byVal) {
             Value v = *args[i];
             if (v.isArray()) v = Value::array(v.array()->clone());
-            frame.vars.push_back(&frame.store.emplace_back(std::move(v)));
+            *frame.vars[i + 1] = std::move(v);
         } else {
-            frame.vars.push_back(args[i]);
+            frame.vars[i + 1] = args[i];
         }
     }
-    while (static_cast<int>(frame.vars.size()) < proc.slotCount) frame.vars.push_back(&frame.store.emplace_back());
     Frame* saved = current_;
     current_ = &frame;
     ++depth_;
@@ -99,21 +129,22 @@ Value Interpreter::evalCall(Expr& e, Frame& f) {
     case Binding::Global: {
         GlobalEntry& g = globals_[callee.bind.index];
         if (!g.proc) throw ScriptError(kErrTypeMismatch);
-        std::vector<Value*> refs;
-        std::deque<Value> temps;
-        bindArgs(*g.proc, &e, f, refs, temps);
-        return callProc(*g.proc, refs, nullptr, nullptr);
+        BoundArgs args;
+        bindArgs(g.proc, &e, f, args);
+        Value r = callProc(*g.proc, args.refs, nullptr, nullptr);
+        args.writeBack();
+        return r;
     }
     case Binding::MeMember: {
         auto* self = dynamic_cast<ClassInstance*>(f.me.get());
         if (!self) throw ScriptError(kErrObjectRequired);
         const auto& m = self->classDef().members[callee.name];
-        std::vector<Value*> refs;
-        std::deque<Value> temps;
-        if (m.get) bindArgs(*m.get, &e, f, refs, temps);
-        Proc* proc = m.get;
-        if (!proc) throw ScriptError(kErrNoProperty);
-        return callProc(*proc, refs, f.me, f.fields);
+        if (!m.get) throw ScriptError(kErrNoProperty);
+        BoundArgs args;
+        bindArgs(m.get, &e, f, args);
+        Value r = callProc(*m.get, args.refs, f.me, f.fields);
+        args.writeBack();
+        return r;
     }
     case Binding::Builtin: return callBuiltin(callee.bind.index, &e, f);
     default: throw ScriptError(kErrUndefinedProc);
@@ -133,16 +164,12 @@ Value Interpreter::callMember(Expr& member, Expr* call, Frame& f, CallKind kind,
     if (!obj.isObject()) throw ScriptError(kErrObjectRequired);
     if (!obj.object()) throw ScriptError(kErrObjectRequired);
     if (auto* inst = dynamic_cast<ClassInstance*>(obj.object())) {
-        std::vector<Value*> refs;
-        std::deque<Value> temps;
-        if (call) {
-            for (auto& a : call->args) {
-                Value* r = ref(*a, f);
-                refs.push_back(r ? r : &temps.emplace_back(eval(*a, f)));
-            }
-        }
-        if (assigned) refs.push_back(assigned);
-        return inst->invokeRefs(member.name, kind, refs);
+        BoundArgs args;
+        bindArgs(nullptr, call, f, args);
+        if (assigned) args.refs.push_back(assigned);
+        Value r = inst->invokeRefs(member.name, kind, args.refs);
+        args.writeBack();
+        return r;
     }
     std::vector<Value> args = evalArgs(call, 0, f);
     if (assigned) args.push_back(*assigned);

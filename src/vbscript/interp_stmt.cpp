@@ -137,7 +137,7 @@ std::shared_ptr<Array> Interpreter::newArray(std::vector<ExprPtr>& bounds, Frame
         upper.push_back(u);
         count *= u + 1.0;
     }
-    if (count * sizeof(Value) > static_cast<double>(limits.memory_bytes) || count > 1e9) throw ScriptError(kErrOutOfMemory);
+    if (count > 1e9 || meter_->wouldExceed(static_cast<size_t>(count * sizeof(Value)))) throw ScriptError(kErrOutOfMemory);
     return std::make_shared<Array>(std::move(upper), fixed, meter_);
 }
 

@@ -8,8 +8,26 @@
 
 namespace zindo::vbscript {
 
+void Frame::init(int count) {
+    Value* storage = inlineStore_.data();
+    vars = inlineVars_.data();
+    if (count > kInline) {
+        store_.resize(count);
+        moreVars_.resize(count);
+        storage = store_.data();
+        vars = moreVars_.data();
+    }
+    for (int i = 0; i < count; ++i) vars[i] = &storage[i];
+    varCount = count;
+}
+
 Value* Frame::slot(int i) {
-    while (static_cast<int>(vars.size()) <= i) vars.push_back(&store.emplace_back());
+    if (i < varCount) return vars[i];
+    if (!extra_) extra_ = std::make_unique<std::deque<Value>>();
+    if (vars != moreVars_.data() || moreVars_.empty()) moreVars_.assign(vars, vars + varCount);
+    while (static_cast<int>(moreVars_.size()) <= i) moreVars_.push_back(&extra_->emplace_back());
+    vars = moreVars_.data();
+    varCount = static_cast<int>(moreVars_.size());
     return vars[i];
 }
 
@@ -28,6 +46,7 @@ Interpreter::~Interpreter() {
 
 Value Interpreter::str(std::string s) const {
     if (s.size() > meter_->max_string_bytes) throw ScriptError(kErrOutOfString);
+    if (meter_->wouldExceed(s.size())) throw ScriptError(kErrOutOfMemory);
     return Value::str(std::move(s), meter_);
 }
 

@@ -3,6 +3,7 @@
 // call depth, memory). One per engine; the engine's thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -22,6 +23,27 @@ namespace zindo::vbscript {
 class Interpreter;
 class ErrObject;
 
+// Arguments bound for one call. An array element passed ByRef goes as a copy that is written
+// back after the call, so the callee resizing the array cannot leave a dangling reference.
+struct BoundArgs {
+    struct WriteBack {
+        std::shared_ptr<Array> array;
+        std::vector<int32_t> index;
+        Value* value;
+    };
+    std::vector<Value*> refs;
+    std::vector<WriteBack> writeBacks;
+    size_t expected = 0;  // arguments to bind
+    void writeBack();
+    // Storage for an argument passed by value; stable until the call ends.
+    Value* temp(Value v, size_t capacity);
+
+private:
+    std::array<Value, 4> inlineTemps_;
+    size_t inlineUsed_ = 0;
+    std::vector<Value> temps_;  // reserved once: never reallocates
+};
+
 // A variable of the global table; functions and classes share the one namespace.
 struct GlobalEntry {
     Value value;
@@ -33,14 +55,24 @@ struct GlobalEntry {
 
 // One running procedure (or the top level).
 struct Frame {
+    static constexpr int kInline = 8;
     Proc* proc = nullptr;
-    std::deque<Value> store;
-    std::vector<Value*> vars;
+    Value** vars = nullptr;  // each local's storage (a caller's variable when ByRef)
+    int varCount = 0;
+    // Gives the frame count fresh locals (inline for small procedures: no allocation).
+    void init(int count);
     std::shared_ptr<Object> me;           // class code: the instance
     std::vector<Value>* fields = nullptr;  // class code: the instance's fields
     std::vector<Value> with;
     bool resumeNext = false;
     Value* slot(int i);
+
+private:
+    std::array<Value, kInline> inlineStore_;
+    std::array<Value*, kInline> inlineVars_;
+    std::vector<Value> store_;
+    std::vector<Value*> moreVars_;
+    std::unique_ptr<std::deque<Value>> extra_;  // locals Execute adds later
 };
 
 using BuiltinFn = Value (*)(Interpreter&, std::vector<Value>&);
@@ -118,7 +150,8 @@ private:
     Value callMember(Expr& member, Expr* call, Frame& f, CallKind kind, Value* assigned);
     Value callBuiltin(int index, Expr* call, Frame& f);
     std::vector<Value> evalArgs(Expr* call, size_t from, Frame& f);
-    void bindArgs(Proc& proc, Expr* call, Frame& f, std::vector<Value*>& refs, std::deque<Value>& temps);
+    void bindArgs(Proc* proc, Expr* call, Frame& f, BoundArgs& out);
+    void bindArg(Expr& arg, bool byVal, Frame& f, BoundArgs& out);
     Value objectOf(Expr* target, Frame& f);
     // interp_stmt.cpp
     enum class Flow { Normal, ExitDo, ExitFor, ExitProc };

@@ -150,7 +150,6 @@ Token Lexer::number(size_t start) {
             pos_ = p;
         }
     }
-    if (pos_ < src_.size() && isIdentChar(static_cast<unsigned char>(src_[pos_]))) fail(1013, start);
     Token tok = make(Tok::Double, start);
     tok.number = std::strtod(std::string(tok.text).c_str(), nullptr);
     if (!std::isfinite(tok.number)) fail(1013, start);

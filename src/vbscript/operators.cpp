@@ -105,6 +105,7 @@ Value concat(const Value& a, const Value& b, const std::shared_ptr<MemoryMeter>&
     const std::string x = a.isNull() ? std::string() : ToStr(a);
     const std::string y = b.isNull() ? std::string() : ToStr(b);
     if (meter && x.size() + y.size() > meter->max_string_bytes) throw ScriptError(kErrOutOfString);
+    if (meter && meter->wouldExceed(x.size() + y.size())) throw ScriptError(kErrOutOfMemory);
     std::string r;
     r.reserve(x.size() + y.size());
     r += x;

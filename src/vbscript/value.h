@@ -119,7 +119,9 @@ public:
     void release(size_t bytes) { used_ -= bytes < used_ ? bytes : used_; }
     size_t used() const { return used_; }
     size_t limit_bytes = 0;                  // 0: no limit
-    size_t max_string_bytes = 64u << 20;     // longest single string (Out of string space)
+    size_t max_string_bytes = 16u << 20;     // longest single string (Out of string space)
+    // Whether charging bytes more would pass the limit.
+    bool wouldExceed(size_t bytes) const { return limit_bytes != 0 && used_ + bytes > limit_bytes; }
     bool over() const { return limit_bytes != 0 && used_ > limit_bytes; }
 
 private:
