@@ -38,6 +38,7 @@ struct Expr {
     int line = 0;
     int column = 0;
     bool numericLiteral = false;   // a number written in the script (see Compare)
+    int height = 1;                // levels of the tree below and including this node
     bool negate = true;            // Unary: true "-", false "Not"
     BinOp op = BinOp::Add;
     Value literal;

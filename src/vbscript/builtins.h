@@ -1,4 +1,5 @@
 // The built-in functions by area; each area lists its entries (name, argument counts, function).
+// The table is immutable; the functions run on the engine's thread.
 #pragma once
 
 #include <vector>

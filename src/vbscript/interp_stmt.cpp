@@ -54,7 +54,11 @@ Interpreter::Flow Interpreter::dispatch(Stmt& s, Frame& f) {
     case SK::ForEach: return execForEach(s, f);
     case SK::Do: case SK::While: return execDo(s, f);
     case SK::Exit:
-        return s.exit == ExitKind::Do ? Flow::ExitDo : s.exit == ExitKind::For ? Flow::ExitFor : Flow::ExitProc;
+        if (s.exit == ExitKind::Proc) {
+            err_->clear();  // Exit Sub/Function/Property clears Err as On Error does
+            return Flow::ExitProc;
+        }
+        return s.exit == ExitKind::Do ? Flow::ExitDo : Flow::ExitFor;
     case SK::With: return execWith(s, f);
     case SK::OnErrorResume: f.resumeNext = true; err_->clear(); return Flow::Normal;
     case SK::OnErrorGoto0: f.resumeNext = false; err_->clear(); return Flow::Normal;

@@ -19,6 +19,8 @@ public:
     ExprPtr parseExpressionOnly();
 
     static constexpr int kMaxNesting = 96;
+    // Tallest expression tree (evaluation recurses once per level).
+    static constexpr int kMaxHeight = 400;
 
 private:
     // parser_stmt.cpp
@@ -54,8 +56,11 @@ private:
     ExprPtr parsePower();
     ExprPtr parsePostfix();
     ExprPtr parsePrimary();
+    ExprPtr parseWordPrimary(const Token& t);  // names, Me, New and keyword literals
     void parseArgs(Expr& call);
     ExprPtr makeExpr(EK kind, const Token& at) const;
+    // Computes e's height from its children; Out of stack space when it passes kMaxHeight.
+    ExprPtr seal(ExprPtr e) const;
 
     const Token& peek() const { return tok_; }
     Token take();

@@ -77,6 +77,7 @@ std::unique_ptr<Stmt> Parser::parseConst(const Token& start) {
 }
 
 std::unique_ptr<Stmt> Parser::parseIf(const Token& start) {
+    enter();
     auto s = newStmt(SK::If, start);
     s->conds.push_back(parseExpr());
     expectKw(Kw::Then);
@@ -97,6 +98,7 @@ std::unique_ptr<Stmt> Parser::parseIf(const Token& start) {
         }
         s->blocks.push_back(std::move(then));
         s->blocks.push_back(std::move(otherwise));
+        leave();
         return s;
     }
     s->blocks.push_back(parseBlock());
@@ -114,6 +116,7 @@ std::unique_ptr<Stmt> Parser::parseIf(const Token& start) {
             break;
         }
     }
+    leave();
     return s;
 }
 

@@ -2,6 +2,8 @@
 #include "vbscript/error.h"
 #include "vbscript/parser.h"
 
+#include <algorithm>
+
 namespace zindo::vbscript {
 
 namespace {
@@ -45,6 +47,16 @@ ExprPtr Parser::makeExpr(EK kind, const Token& at) const {
     return e;
 }
 
+ExprPtr Parser::seal(ExprPtr e) const {
+    int h = 0;
+    if (e->target) h = e->target->height;
+    if (e->rhs) h = std::max(h, e->rhs->height);
+    for (const auto& a : e->args) h = std::max(h, a->height);
+    e->height = h + 1;
+    if (e->height > kMaxHeight) fail(kErrOutOfStack);
+    return e;
+}
+
 ExprPtr Parser::parseExpr() {
     enter();
     ExprPtr e = parseBinaryLevel(0);
@@ -63,7 +75,7 @@ ExprPtr Parser::parseBinaryLevel(int level) {
             e->negate = false;
             e->target = parseBinaryLevel(kNotLevel);
             leave();
-            return e;
+            return seal(std::move(e));
         }
         return parseBinaryLevel(level + 1);
     }
@@ -79,7 +91,7 @@ ExprPtr Parser::parseBinaryLevel(int level) {
         e->op = found->op;
         e->target = std::move(lhs);
         e->rhs = parseBinaryLevel(level + 1);
-        lhs = std::move(e);
+        lhs = seal(std::move(e));
     }
 }
 
@@ -92,7 +104,7 @@ ExprPtr Parser::parseUnary() {
         if (at.type == Tok::Plus) return operand;
         auto e = makeExpr(EK::Unary, at);
         e->target = std::move(operand);
-        return e;
+        return seal(std::move(e));
     }
     return parsePower();
 }
@@ -113,7 +125,7 @@ ExprPtr Parser::parsePower() {
         } else {
             e->rhs = parsePostfix();
         }
-        lhs = std::move(e);
+        lhs = seal(std::move(e));
     }
     return lhs;
 }
@@ -138,14 +150,14 @@ ExprPtr Parser::parsePostfix() {
             if (tok_.type != Tok::Ident) fail(1010);
             m->name = LowerName(take().text);
             m->target = std::move(e);
-            e = std::move(m);
+            e = seal(std::move(m));
         } else if (tok_.type == Tok::LParen && e->kind != EK::Literal && e->kind != EK::Paren) {
             auto c = makeExpr(EK::Call, tok_);
             c->target = std::move(e);
             enter();
             parseArgs(*c);
             leave();
-            e = std::move(c);
+            e = seal(std::move(c));
         } else {
             return e;
         }
@@ -179,7 +191,7 @@ ExprPtr Parser::parsePrimary() {
         auto e = makeExpr(EK::Paren, t);
         e->target = parseExpr();
         expect(Tok::RParen, 1006);
-        return e;
+        return seal(std::move(e));
     }
     case Tok::Dot: {
         // ".Name" inside With: a member of the With object.
@@ -189,9 +201,12 @@ ExprPtr Parser::parsePrimary() {
         e->name = LowerName(take().text);
         return e;
     }
-    case Tok::Ident: break;
+    case Tok::Ident: return parseWordPrimary(t);
     default: fail(1002);
     }
+}
+
+ExprPtr Parser::parseWordPrimary(const Token& t) {
     auto lit = [&](Value v) { take(); auto e = makeExpr(EK::Literal, t); e->literal = std::move(v); return e; };
     switch (t.kw) {
     case Kw::True: return lit(Value::boolean(true));

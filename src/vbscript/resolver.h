@@ -1,6 +1,7 @@
 // Binds every name of a parsed program once: procedure locals to frame slots, class members to
 // fields or member calls, everything else to the global table or the built-ins. Undeclared
-// names become implicit variables (an error at run time under Option Explicit).
+// names become implicit variables (an error at run time under Option Explicit). Engine thread
+// only; it adds entries to the interpreter's global table.
 #pragma once
 
 #include "vbscript/ast.h"
