@@ -36,6 +36,7 @@ Value ClassInstance::invokeRefs(const std::string& name, CallKind kind, std::vec
             return *el;
         }
         if (args.size() != 1) throw ScriptError(kErrWrongArgs);
+        if (kind == CallKind::Set && !args.back()->isObject()) throw ScriptError(kErrObjectRequired);
         slot = *args.back();
         return Value();
     }

@@ -164,7 +164,11 @@ Token Lexer::radixNumber(size_t start) {
     Token tok = make(Tok::Integer, start);
     double n = 0;
     if (!ParseNumber(tok.text, n)) fail(1013, start);
-    if (longSuffix) ++pos_;
+    if (longSuffix) {
+        // "&HFFFF&": the digits as a 32-bit value, not a negative 16-bit one.
+        ++pos_;
+        if (n < 0 && n >= -32768 && tok.text.size() <= 6) n += 65536;
+    }
     tok.number = n;
     return tok;
 }

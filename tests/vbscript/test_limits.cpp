@@ -76,6 +76,27 @@ TEST_F(LimitsTest, BinaryAndDeeplyNestedInputIsASyntaxError) {
     EXPECT_EQ(deep->number, 28);
 }
 
+TEST_F(LimitsTest, LongOperatorChainsAndOneLineIfChainsAreRefusedBeforeRunning) {
+    std::string chain = "x = 1";
+    for (int i = 0; i < 100000; ++i) chain += " + 1";
+    const auto err = engine.load(chain);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->number, 28);
+    std::string ifs;
+    for (int i = 0; i < 100000; ++i) ifs += "If 1 Then ";
+    const auto err2 = engine.load(ifs + "x = 1");
+    ASSERT_TRUE(err2);
+    EXPECT_EQ(err2->number, 28);
+}
+
+TEST_F(LimitsTest, ByRefArrayElementSurvivesTheCalleeResizingTheArray) {
+    ASSERT_FALSE(engine.load("Dim a()\nReDim a(2)\nSub Grow(x)\n  ReDim Preserve a(100000)\n  x = 5\nEnd Sub\nGrow a(1)\n"
+                             "Function Got : Got = a(1) : End Function"));
+    const CallResult r = engine.call("Got");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value.intValue(), 5);
+}
+
 TEST_F(LimitsTest, TenMegabyteScriptLoads) {
     std::string text;
     while (text.size() < (10u << 20)) text += "x = x + 1 ' a line of a large script\n";
