@@ -7,9 +7,19 @@
 namespace zindo::vbscript {
 
 ClassInstance::ClassInstance(Interpreter& in, ClassDef& cls, std::shared_ptr<bool> alive)
-    : in_(in), cls_(cls), fields_(cls.fields.size()), alive_(std::move(alive)) {}
+    : in_(in), cls_(cls), fields_(cls.fields.size()), alive_(std::move(alive)), meter_(in.meter()),
+      charged_(sizeof(ClassInstance) + fields_.size() * sizeof(Value)) {
+    if (meter_->wouldExceed(charged_)) throw ScriptError(kErrOutOfMemory);
+    meter_->charge(charged_);
+}
 
 ClassInstance::~ClassInstance() {
+    runTerminate();
+    meter_->release(charged_);
+    meter_->bury(fields_);
+}
+
+void ClassInstance::runTerminate() {
     const auto it = cls_.members.find("class_terminate");
     if (!*alive_ || it == cls_.members.end() || !it->second.get) return;
     // The instance is going away: the handler runs on a stand-in that shares the fields.

@@ -24,10 +24,14 @@ public:
     Value invokeRefs(const std::string& name, CallKind kind, std::vector<Value*>& args);
 
 private:
+    void runTerminate();
+
     Interpreter& in_;
     ClassDef& cls_;
     std::vector<Value> fields_;
     std::shared_ptr<bool> alive_;
+    std::shared_ptr<MemoryMeter> meter_;
+    size_t charged_;
 };
 
 // Err: Number, Description, Source, Raise, Clear.

@@ -13,7 +13,15 @@ constexpr size_t kEntryBytes = 2 * sizeof(Value) + 48;
 Dictionary::Dictionary(std::shared_ptr<MemoryMeter> meter) : meter_(std::move(meter)) {}
 
 Dictionary::~Dictionary() {
-    if (meter_) meter_->release(entries_.size() * kEntryBytes);
+    if (!meter_) return;
+    meter_->release(entries_.size() * kEntryBytes);
+    std::vector<Value> held;
+    held.reserve(entries_.size() * 2);
+    for (Entry& e : entries_) {
+        held.push_back(std::move(e.key));
+        held.push_back(std::move(e.value));
+    }
+    meter_->bury(held);
 }
 
 // Keys of different subtypes stay apart ("1" and 1 are two keys); numbers compare by value.

@@ -71,7 +71,24 @@ Array::Array(std::vector<int32_t> upper, bool fixed, std::shared_ptr<MemoryMeter
 }
 
 Array::~Array() {
-    if (meter_) meter_->release(charged_);
+    if (!meter_) return;
+    meter_->release(charged_);
+    meter_->bury(items_);
+}
+
+void MemoryMeter::bury(std::vector<Value>& values) {
+    for (Value& v : values) {
+        if (v.isObject() || v.isArray()) graveyard_.push_back(std::move(v));
+    }
+    values.clear();
+    if (draining_) return;
+    draining_ = true;
+    while (!graveyard_.empty()) {
+        Value last = std::move(graveyard_.back());
+        graveyard_.pop_back();
+        // `last` goes here; what it held lands in the graveyard instead of recursing.
+    }
+    draining_ = false;
 }
 
 Value* Array::at(const int32_t* idx, size_t n) {

@@ -123,9 +123,15 @@ public:
     // Whether charging bytes more would pass the limit.
     bool wouldExceed(size_t bytes) const { return limit_bytes != 0 && used_ + bytes > limit_bytes; }
     bool over() const { return limit_bytes != 0 && used_ > limit_bytes; }
+    // Takes the values of a container being destroyed. Objects and arrays among them are
+    // destroyed one at a time by the outermost call, so a long chain of containers (a linked
+    // list of a million nodes) is freed by a loop instead of a million nested destructors.
+    void bury(std::vector<Value>& values);
 
 private:
     size_t used_ = 0;
+    std::vector<Value> graveyard_;
+    bool draining_ = false;
 };
 
 // Name of a subtype as TypeName prints it.

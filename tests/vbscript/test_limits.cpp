@@ -97,6 +97,20 @@ TEST_F(LimitsTest, ByRefArrayElementSurvivesTheCalleeResizingTheArray) {
     EXPECT_EQ(r.value.intValue(), 5);
 }
 
+TEST_F(LimitsTest, LongChainsOfObjectsAreFreedWithoutDeepRecursion) {
+    const auto err = engine.load(
+        "Class Node : Public NextNode : End Class\n"
+        "Dim head, n, i\n"
+        "For i = 1 To 100000\n"
+        "  Set n = New Node : If i > 1 Then Set n.NextNode = head\n"
+        "  Set head = n\n"
+        "  Set n = CreateObject(\"Scripting.Dictionary\") : n.Add \"next\", head : n.Add \"list\", Array(head)\n"
+        "  Set head = n\n"
+        "Next\n"
+        "Set n = Nothing : Set head = Nothing");
+    EXPECT_FALSE(err) << err->message();
+}
+
 TEST_F(LimitsTest, TenMegabyteScriptLoads) {
     std::string text;
     while (text.size() < (10u << 20)) text += "x = x + 1 ' a line of a large script\n";
