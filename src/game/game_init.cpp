@@ -8,7 +8,6 @@
 #include "context/driver_context.h"
 #include "context/driver_services.h"
 #include "protocol/message_text.h"
-#include "script/active_script_form.h"
 
 namespace zindo::game {
 

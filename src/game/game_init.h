@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "game/trigger_engine.h"
-#include "script/script_engine.h"
+#include "script/active_script_form.h"
 
 namespace zindo::context {
 class DriverContext;
@@ -20,9 +20,6 @@ class ScreenWindowApi;
 }
 namespace zindo::definitions {
 struct TZndScreen;
-}
-namespace zindo::script {
-class TActiveScriptForm;
 }
 
 namespace zindo::game {
