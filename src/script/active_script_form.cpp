@@ -65,7 +65,7 @@ bool TActiveScriptForm::StartScript(const QString& fname) {
     }
     const QString joined = common::SplitTextLines(*text).join(u'\n');
     if (joined.size() <= 10) return false;
-    vbScript = CreateScriptEngine(language_, catalog_, env_.limits);
+    vbScript = CreateScriptEngine(language_, catalog_, env_.clock, env_.limits);
     if (!vbScript) {
         common::LogLine(QStringLiteral("Script language not available: ") + language_);
         return false;

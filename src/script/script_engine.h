@@ -10,6 +10,10 @@
 
 #include "script/host_object.h"
 
+namespace zindo::common {
+class Clock;
+}
+
 namespace zindo::script {
 
 class ObjectCatalog;
@@ -30,8 +34,9 @@ struct ScriptError {
 };
 
 struct ScriptLimits {
-    int callTime_ms = 5000;                       // one call into the script (object calls not counted)
-    qint64 memoryGrowth_bytes = 256LL << 20;     // growth of the process during one call
+    int callTime_ms = 5000;                    // one call into the script
+    qint64 memoryGrowth_bytes = 256LL << 20;  // what one call may add (JavaScript: the process's growth)
+    qint64 steps = 200'000'000;                // statements and loop turns of one call (VBScript)
 };
 
 class ScriptEngine {
@@ -50,7 +55,9 @@ public:
     virtual void PauseLimits(bool paused) = 0;
 };
 
-// "JScript" or "VBScript" (any letter case); null for another language.
-std::unique_ptr<ScriptEngine> CreateScriptEngine(const QString& language, ObjectCatalog& catalog, ScriptLimits limits = {});
+// "JScript" or "VBScript" (any letter case); null for another language. Scripts read the time
+// through clock.
+std::unique_ptr<ScriptEngine> CreateScriptEngine(const QString& language, ObjectCatalog& catalog, common::Clock& clock,
+                                                 ScriptLimits limits = {});
 
 }  // namespace zindo::script

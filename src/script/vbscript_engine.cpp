@@ -151,6 +151,7 @@ QVariant FromVbs(const vbscript::Value& value) {
 VBScriptEngine::VBScriptEngine(ObjectCatalog& catalog, ScriptLimits limits, common::Clock& clock) : engine_(clock) {
     engine_.limits().time_ms = limits.callTime_ms;
     engine_.limits().memory_bytes = static_cast<size_t>(limits.memoryGrowth_bytes);
+    engine_.limits().steps = limits.steps;
     engine_.addObjectFactory([&catalog](const std::string& progId) -> std::shared_ptr<vbscript::Object> {
         const QString id = QString::fromStdString(progId);
         if (!catalog.Has(id)) return nullptr;

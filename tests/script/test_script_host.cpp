@@ -52,10 +52,31 @@ const Texts kJScript{
     "function ZNDMsg(m) { rec.Note('ZNDMsg', m); }\n",
 };
 
+const Texts kVBScript{
+    "VBScript", "zndscript_vbs.znd",
+    "Set rec = CreateObject(\"Test.Recorder\")\r\n"
+    "Sub StartUp : rec.Note \"StartUp\", App.GetParam(0), \"[\" & App.GetParam(7) & \"]\" : End Sub\r\n"
+    "Sub TimerSecond() : rec.Note \"TimerSecond\" : End Sub\r\n"
+    "Sub GetEvent(t, i, v)\r\n  rec.Note \"GetEvent\", t, i, v\r\nEnd Sub\r\n"
+    "Function ZNDMsg(m)\r\n  rec.Note \"ZNDMsg\", m\r\nEnd Function\r\n"
+    "Sub ZnDClose : rec.Note \"ZnDClose\" : End Sub\r\n",
+    "Set rec = CreateObject(\"Test.Recorder\")\r\n"
+    "Sub StartUp : rec.Note App.KillZND() : End Sub\r\n"
+    "Sub ZNDMsg(m) : App.SetScriptTimer 1 : End Sub\r\n",
+    "' calls TimerSecond later\r\nSub StartUp : End Sub\r\n",
+    "Sub StartUp : End Sub\r\nSub ZNDMsg(m) : Err.Raise 5, \"test\", \"boom\" : End Sub\r\n",
+    "Sub StartUp\r\n  Do : Loop\r\nEnd Sub\r\nSub GetEvent(t, i, v) : End Sub\r\n",
+    "Sub StartUp\r\n  Set d = CreateObject(\"Scripting.Dictionary\")\r\n  Do\r\n    d.Add d.Count, Space(1000)\r\n  Loop\r\nEnd Sub\r\n",
+    "Set rec = CreateObject(\"Test.Recorder\")\r\n"
+    "Sub StartUp : End Sub\r\n"
+    "Sub GetEvent(t, i, v)\r\n  rec.Note \"GetEvent\", t, i, v\r\n  If i = 1 Then rec.Wait\r\nEnd Sub\r\n"
+    "Sub ZNDMsg(m) : rec.Note \"ZNDMsg\", m : End Sub\r\n",
+};
+
 class ScriptHost : public ::testing::TestWithParam<Texts> {
 protected:
     ScriptHost() : capture(dir.filePath("log.txt")) {
-        host = new TActiveScriptForm({clock, {"/zndplayer", "second"}, [this] { ++terminated; }, {300, 64LL << 20}});
+        host = new TActiveScriptForm({clock, {"/zndplayer", "second"}, [this] { ++terminated; }, {300, 64LL << 20, 2'000'000}});
         host->setLanguage(GetParam().language);
         host->catalog().Add("Test.Recorder", [this] {
             auto r = std::make_shared<zindo::testing::RecorderObject>(notes, host->catalog().Wait());
@@ -185,7 +206,7 @@ TEST_P(ScriptHost, RetiringDuringACallWaitsForTheCallToReturn) {
     host = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ScriptHost, ::testing::Values(kJScript),
+INSTANTIATE_TEST_SUITE_P(Languages, ScriptHost, ::testing::Values(kJScript, kVBScript),
                          [](const auto& info) { return info.param.language.toStdString(); });
 
 int main(int argc, char** argv) {
