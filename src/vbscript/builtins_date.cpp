@@ -1,0 +1,129 @@
+// Date and time functions: Now, Date, Time, Timer, DateAdd, DateDiff, DateSerial, Year ...
+#include "vbscript/builtins.h"
+#include "vbscript/coerce.h"
+#include "vbscript/lexer.h"
+
+#include <cmath>
+
+namespace zindo::vbscript {
+
+namespace {
+
+using A = std::vector<Value>;
+
+double nowSerial(Interpreter& in) {
+    const QDateTime now = in.clock().localNow();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return DateFromParts(d.year(), d.month(), d.day()) + TimeFromParts(t.hour(), t.minute(), t.second());
+}
+
+Value part(A& a, int which) {
+    if (a[0].isNull()) return a[0];
+    const DateParts p = SplitDate(ToDate(a[0]));
+    const int values[] = {p.year, p.month, p.day, p.hour, p.minute, p.second, p.weekday};
+    return Value::integer(values[which]);
+}
+
+double fromParts(const DateParts& p) {
+    const double d = DateFromParts(p.year, p.month, p.day);
+    const double t = TimeFromParts(p.hour, p.minute, p.second);
+    return d < 0 ? d - t : d + t;
+}
+
+Value dateAdd(Interpreter&, A& a) {
+    const std::string unit = LowerName(ToStr(a[0]));
+    const double n = std::trunc(ToDouble(a[1]));
+    const double date = ToDate(a[2]);
+    DateParts p = SplitDate(date);
+    const int k = static_cast<int>(n);
+    if (unit == "yyyy") p.year += k;
+    else if (unit == "q") p.month += 3 * k;
+    else if (unit == "m") p.month += k;
+    else if (unit == "d" || unit == "y" || unit == "w") return Value::date(date + n);
+    else if (unit == "ww") return Value::date(date + 7 * n);
+    else if (unit == "h") return Value::date(date + n / 24);
+    else if (unit == "n") return Value::date(date + n / 1440);
+    else if (unit == "s") return Value::date(date + n / 86400);
+    else throw ScriptError(kErrInvalidCall);
+    // Month arithmetic clamps the day to the end of the target month.
+    const double first = DateFromParts(p.year, p.month, 1);
+    const DateParts firstParts = SplitDate(first);
+    const int lastDay = SplitDate(DateFromParts(firstParts.year, firstParts.month + 1, 1) - 1).day;
+    p.year = firstParts.year;
+    p.month = firstParts.month;
+    p.day = std::min(p.day, lastDay);
+    return Value::date(fromParts(p));
+}
+
+Value dateDiff(Interpreter&, A& a) {
+    const std::string unit = LowerName(ToStr(a[0]));
+    const double d1 = ToDate(a[1]), d2 = ToDate(a[2]);
+    const DateParts p1 = SplitDate(d1), p2 = SplitDate(d2);
+    auto secs = [](double d) { return std::llround(d * 86400.0); };
+    long long r;
+    if (unit == "yyyy") r = p2.year - p1.year;
+    else if (unit == "q") r = (p2.year * 4 + (p2.month - 1) / 3) - (p1.year * 4 + (p1.month - 1) / 3);
+    else if (unit == "m") r = (p2.year * 12 + p2.month) - (p1.year * 12 + p1.month);
+    else if (unit == "d" || unit == "y") r = static_cast<long long>(std::floor(d2) - std::floor(d1));
+    else if (unit == "w" || unit == "ww") r = static_cast<long long>((std::floor(d2) - std::floor(d1)) / 7);
+    else if (unit == "h") r = static_cast<long long>(std::floor(d2 * 24 + 1e-9) - std::floor(d1 * 24 + 1e-9));
+    else if (unit == "n") r = secs(d2) / 60 - secs(d1) / 60;
+    else if (unit == "s") r = secs(d2) - secs(d1);
+    else throw ScriptError(kErrInvalidCall);
+    return Value::number(r);
+}
+
+Value dateSerial(Interpreter&, A& a) { return Value::date(DateFromParts(ToLong(a[0]), ToLong(a[1]), ToLong(a[2]))); }
+Value timeSerial(Interpreter&, A& a) {
+    double t = TimeFromParts(ToLong(a[0]), ToLong(a[1]), ToLong(a[2]));
+    return Value::date(t);
+}
+Value timer(Interpreter& in, A&) {
+    const QTime t = in.clock().localNow().time();
+    return Value::dbl(t.msecsSinceStartOfDay() / 1000.0);
+}
+
+const char* const kMonthNames[] = {"January", "February", "March", "April", "May", "June", "July",
+                                   "August", "September", "October", "November", "December"};
+const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+Value monthName(Interpreter& in, A& a) {
+    const long m = ToLong(a[0]);
+    if (m < 1 || m > 12) throw ScriptError(kErrInvalidCall);
+    std::string s = kMonthNames[m - 1];
+    if (a.size() > 1 && ToBool(a[1])) s = s.substr(0, 3);
+    return in.str(s);
+}
+Value weekdayName(Interpreter& in, A& a) {
+    const long d = ToLong(a[0]);
+    if (d < 1 || d > 7) throw ScriptError(kErrInvalidCall);
+    std::string s = kDayNames[d - 1];
+    if (a.size() > 1 && ToBool(a[1])) s = s.substr(0, 3);
+    return in.str(s);
+}
+
+}  // namespace
+
+void AddDateBuiltins(std::vector<BuiltinDef>& out) {
+    out.insert(out.end(), {
+        {"now", 0, 0, [](Interpreter& in, A&) { return Value::date(nowSerial(in)); }},
+        {"date", 0, 0, [](Interpreter& in, A&) { return Value::date(std::floor(nowSerial(in))); }},
+        {"time", 0, 0, [](Interpreter& in, A&) { const double n = nowSerial(in); return Value::date(n - std::floor(n)); }},
+        {"timer", 0, 0, timer},
+        {"year", 1, 1, [](Interpreter&, A& a) { return part(a, 0); }},
+        {"month", 1, 1, [](Interpreter&, A& a) { return part(a, 1); }},
+        {"day", 1, 1, [](Interpreter&, A& a) { return part(a, 2); }},
+        {"hour", 1, 1, [](Interpreter&, A& a) { return part(a, 3); }},
+        {"minute", 1, 1, [](Interpreter&, A& a) { return part(a, 4); }},
+        {"second", 1, 1, [](Interpreter&, A& a) { return part(a, 5); }},
+        {"weekday", 1, 2, [](Interpreter&, A& a) { return part(a, 6); }},
+        {"dateadd", 3, 3, dateAdd}, {"datediff", 3, 5, dateDiff},
+        {"dateserial", 3, 3, dateSerial}, {"timeserial", 3, 3, timeSerial},
+        {"datevalue", 1, 1, [](Interpreter&, A& a) { return Value::date(std::trunc(ToDate(a[0]))); }},
+        {"timevalue", 1, 1, [](Interpreter&, A& a) { const double d = ToDate(a[0]); return Value::date(std::fabs(d - std::trunc(d))); }},
+        {"monthname", 1, 2, monthName}, {"weekdayname", 1, 3, weekdayName},
+    });
+}
+
+}  // namespace zindo::vbscript

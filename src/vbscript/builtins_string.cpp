@@ -1,0 +1,210 @@
+// String functions: Len, Left, Mid, InStr, Replace, Split helpers, Chr, Hex, Format...
+#include "common/rounding.h"
+#include "vbscript/builtins.h"
+#include "vbscript/coerce.h"
+#include "vbscript/operators.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace zindo::vbscript {
+
+namespace {
+
+using A = std::vector<Value>;
+
+std::string S(A& a, size_t i) { return ToStr(Arg(a, i)); }
+bool anyNull(A& a, size_t n) {
+    for (size_t i = 0; i < n && i < a.size(); ++i) if (a[i].isNull()) return true;
+    return false;
+}
+long nonNegative(const Value& v) {
+    const long n = ToLong(v);
+    if (n < 0) throw ScriptError(kErrInvalidCall);
+    return n;
+}
+
+Value len(Interpreter&, A& a) {
+    if (a[0].isNull()) return Value::null();
+    return Value::lng(static_cast<int32_t>(ToStr(a[0]).size()));
+}
+Value left(Interpreter& in, A& a) {
+    if (a[0].isNull()) return Value::null();
+    const std::string s = S(a, 0);
+    return in.str(s.substr(0, std::min<size_t>(nonNegative(a[1]), s.size())));
+}
+Value right(Interpreter& in, A& a) {
+    if (a[0].isNull()) return Value::null();
+    const std::string s = S(a, 0);
+    const size_t n = std::min<size_t>(nonNegative(a[1]), s.size());
+    return in.str(s.substr(s.size() - n));
+}
+Value mid(Interpreter& in, A& a) {
+    if (a[0].isNull()) return Value::null();
+    const std::string s = S(a, 0);
+    const long start = ToLong(a[1]);
+    if (start < 1) throw ScriptError(kErrInvalidCall);
+    if (static_cast<size_t>(start) > s.size()) return in.str("");
+    const size_t n = a.size() > 2 ? static_cast<size_t>(nonNegative(a[2])) : std::string::npos;
+    return in.str(s.substr(start - 1, n));
+}
+size_t findText(const std::string& hay, const std::string& needle, size_t from, bool text) {
+    if (!text) return hay.find(needle, from);
+    auto it = std::search(hay.begin() + std::min(from, hay.size()), hay.end(), needle.begin(), needle.end(),
+                          [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+    return it == hay.end() && !needle.empty() ? std::string::npos : static_cast<size_t>(it - hay.begin());
+}
+Value instr(Interpreter&, A& a) {
+    size_t i = 0;
+    long start = 1;
+    if (a.size() >= 3) { start = ToLong(a[0]); i = 1; }
+    if (start < 1) throw ScriptError(kErrInvalidCall);
+    if (Arg(a, i).isNull() || Arg(a, i + 1).isNull()) return Value::null();
+    const bool text = a.size() > i + 2 && ToLong(a[i + 2]) == 1;
+    const std::string hay = S(a, i), needle = S(a, i + 1);
+    if (static_cast<size_t>(start) > hay.size()) return Value::lng(needle.empty() && static_cast<size_t>(start) == hay.size() + 1 ? 0 : 0);
+    if (needle.empty()) return Value::lng(start);
+    const size_t p = findText(hay, needle, start - 1, text);
+    return Value::lng(p == std::string::npos ? 0 : static_cast<int32_t>(p + 1));
+}
+Value instrrev(Interpreter&, A& a) {
+    if (anyNull(a, 2)) return Value::null();
+    const std::string hay = S(a, 0), needle = S(a, 1);
+    long start = a.size() > 2 ? ToLong(a[2]) : -1;
+    if (start == -1) start = static_cast<long>(hay.size());
+    if (start < 1 && !(start == 0 && hay.empty())) throw ScriptError(kErrInvalidCall);
+    if (needle.empty()) return Value::lng(start);
+    if (static_cast<size_t>(start) < needle.size()) return Value::lng(0);
+    for (long p = start - static_cast<long>(needle.size()); p >= 0; --p) {
+        if (CompareText(hay.substr(p, needle.size()), needle, a.size() > 3 && ToLong(a[3]) == 1) == 0) return Value::lng(p + 1);
+    }
+    return Value::lng(0);
+}
+Value replace(Interpreter& in, A& a) {
+    if (anyNull(a, 3)) return Value::null();
+    const std::string s = S(a, 0), find = S(a, 1), with = S(a, 2);
+    const long start = a.size() > 3 ? ToLong(a[3]) : 1;
+    long count = a.size() > 4 ? ToLong(a[4]) : -1;
+    const bool text = a.size() > 5 && ToLong(a[5]) == 1;
+    if (start < 1) throw ScriptError(kErrInvalidCall);
+    if (static_cast<size_t>(start) > s.size()) return in.str("");
+    std::string src = s.substr(start - 1), out;
+    if (find.empty()) return in.str(src);
+    size_t pos = 0;
+    for (size_t hit; count != 0 && (hit = findText(src, find, pos, text)) != std::string::npos; --count) {
+        out += src.substr(pos, hit - pos) + with;
+        pos = hit + find.size();
+        if (out.size() > in.meter()->max_string_bytes) throw ScriptError(kErrOutOfString);
+    }
+    return in.str(out + src.substr(pos));
+}
+Value caseFn(Interpreter& in, A& a, bool upper) {
+    if (a[0].isNull()) return Value::null();
+    std::string s = S(a, 0);
+    for (char& c : s) c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
+    return in.str(std::move(s));
+}
+Value trimFn(Interpreter& in, A& a, bool l, bool r) {
+    if (a[0].isNull()) return Value::null();
+    std::string s = S(a, 0);
+    size_t b = 0, e = s.size();
+    if (l) while (b < e && s[b] == ' ') ++b;
+    if (r) while (e > b && s[e - 1] == ' ') --e;
+    return in.str(s.substr(b, e - b));
+}
+Value repeat(Interpreter& in, long n, char c) {
+    if (n < 0) throw ScriptError(kErrInvalidCall);
+    if (static_cast<size_t>(n) > in.meter()->max_string_bytes) throw ScriptError(kErrOutOfString);
+    return in.str(std::string(static_cast<size_t>(n), c));
+}
+Value stringFn(Interpreter& in, A& a) {
+    if (anyNull(a, 2)) return Value::null();
+    const Value& c = a[1];
+    const int code = c.isString() ? (c.text().empty() ? throw ScriptError(kErrInvalidCall) : static_cast<unsigned char>(c.text()[0])) : ToLong(c) & 255;
+    return repeat(in, ToLong(a[0]), static_cast<char>(code));
+}
+Value strcomp(Interpreter&, A& a) {
+    if (anyNull(a, 2)) return Value::null();
+    return Value::integer(CompareText(S(a, 0), S(a, 1), a.size() > 2 && ToLong(a[2]) == 1));
+}
+Value strreverse(Interpreter& in, A& a) {
+    std::string s = S(a, 0);
+    std::reverse(s.begin(), s.end());
+    return in.str(std::move(s));
+}
+Value chr(Interpreter& in, A& a) {
+    const long c = ToLong(a[0]);
+    if (c < 0 || c > 255) throw ScriptError(kErrInvalidCall);
+    return in.str(std::string(1, static_cast<char>(c)));
+}
+Value asc(Interpreter&, A& a) {
+    const std::string s = S(a, 0);
+    if (s.empty()) throw ScriptError(kErrInvalidCall);
+    return Value::integer(static_cast<unsigned char>(s[0]));
+}
+Value radix(Interpreter& in, A& a, bool hex) {
+    if (a[0].isNull()) return Value::null();
+    const Value& v = a[0];
+    const int32_t n = ToLong(v);
+    const bool narrow = v.type() == VType::Integer || v.type() == VType::Byte || v.type() == VType::Boolean || v.isEmpty();
+    const uint32_t u = narrow ? static_cast<uint16_t>(n) : static_cast<uint32_t>(n);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, hex ? "%X" : "%o", u);
+    return in.str(buf);
+}
+std::string groupThousands(std::string digits) {
+    std::string out;
+    const size_t n = digits.size();
+    for (size_t i = 0; i < n; ++i) {
+        out += digits[i];
+        if ((n - i - 1) % 3 == 0 && i + 1 < n) out += ',';
+    }
+    return out;
+}
+std::string formatFixed(double d, long places, bool group) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(std::clamp(places, 0L, 20L)), std::fabs(d));
+    std::string s = buf;
+    const size_t dot = s.find('.');
+    std::string whole = dot == std::string::npos ? s : s.substr(0, dot);
+    const std::string frac = dot == std::string::npos ? "" : s.substr(dot);
+    if (group) whole = groupThousands(whole);
+    const bool zero = s.find_first_not_of("0.") == std::string::npos;
+    return (d < 0 && !zero ? "-" : "") + whole + frac;
+}
+Value formatNumber(Interpreter& in, A& a) {
+    const long places = a.size() > 1 && !a[1].isEmpty() ? ToLong(a[1]) : 2;
+    const double d = ToDouble(a[0]);
+    const double factor = std::pow(10.0, places);
+    return in.str(formatFixed(common::RoundHalfEven(d * factor) / factor, places, !(a.size() > 4 && ToLong(a[4]) == 0)));
+}
+Value formatPercent(Interpreter& in, A& a) {
+    const long places = a.size() > 1 && !a[1].isEmpty() ? ToLong(a[1]) : 2;
+    const double d = ToDouble(a[0]) * 100;
+    const double factor = std::pow(10.0, places);
+    return in.str(formatFixed(std::round(d * factor) / factor, places, true) + "%");
+}
+
+}  // namespace
+
+void AddStringBuiltins(std::vector<BuiltinDef>& out) {
+    out.insert(out.end(), {
+        {"len", 1, 1, len}, {"left", 2, 2, left}, {"right", 2, 2, right}, {"mid", 2, 3, mid},
+        {"instr", 2, 4, instr}, {"instrrev", 2, 4, instrrev}, {"replace", 3, 6, replace},
+        {"ucase", 1, 1, [](Interpreter& in, A& a) { return caseFn(in, a, true); }},
+        {"lcase", 1, 1, [](Interpreter& in, A& a) { return caseFn(in, a, false); }},
+        {"trim", 1, 1, [](Interpreter& in, A& a) { return trimFn(in, a, true, true); }},
+        {"ltrim", 1, 1, [](Interpreter& in, A& a) { return trimFn(in, a, true, false); }},
+        {"rtrim", 1, 1, [](Interpreter& in, A& a) { return trimFn(in, a, false, true); }},
+        {"space", 1, 1, [](Interpreter& in, A& a) { return repeat(in, ToLong(a[0]), ' '); }},
+        {"string", 2, 2, stringFn}, {"strcomp", 2, 3, strcomp}, {"strreverse", 1, 1, strreverse},
+        {"chr", 1, 1, chr}, {"chrw", 1, 1, chr}, {"asc", 1, 1, asc}, {"ascw", 1, 1, asc},
+        {"hex", 1, 1, [](Interpreter& in, A& a) { return radix(in, a, true); }},
+        {"oct", 1, 1, [](Interpreter& in, A& a) { return radix(in, a, false); }},
+        {"formatnumber", 1, 5, formatNumber}, {"formatpercent", 1, 5, formatPercent},
+    });
+}
+
+}  // namespace zindo::vbscript

@@ -1,0 +1,49 @@
+// Instances of script classes (Class ... End Class) and the Err object. Engine thread only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "vbscript/ast.h"
+#include "vbscript/object.h"
+
+namespace zindo::vbscript {
+
+class Interpreter;
+
+class ClassInstance : public Object, public std::enable_shared_from_this<ClassInstance> {
+public:
+    ClassInstance(Interpreter& in, ClassDef& cls, std::shared_ptr<bool> alive);
+    ~ClassInstance() override;
+    std::string typeName() const override { return cls_.displayName; }
+    Value invoke(std::string_view name, CallKind kind, std::vector<Value>& args) override;
+    bool hasDefault() const override { return cls_.defaultMember != nullptr; }
+    std::vector<Value>& fields() { return fields_; }
+    ClassDef& classDef() { return cls_; }
+    // Calls one member with the arguments' own storage (ByRef reaches the caller).
+    Value invokeRefs(const std::string& name, CallKind kind, std::vector<Value*>& args);
+
+private:
+    Interpreter& in_;
+    ClassDef& cls_;
+    std::vector<Value> fields_;
+    std::shared_ptr<bool> alive_;
+};
+
+// Err: Number, Description, Source, Raise, Clear.
+class ErrObject : public Object {
+public:
+    std::string typeName() const override { return "ErrObject"; }
+    Value invoke(std::string_view name, CallKind kind, std::vector<Value>& args) override;
+    bool hasDefault() const override { return true; }
+    void set(int number, std::string description, std::string source);
+    void clear() { set(0, "", ""); }
+    int number = 0;
+    std::string description;
+    std::string source;
+};
+
+// GetRef: an object whose default member calls a global procedure.
+std::shared_ptr<Object> MakeProcRef(Interpreter& in, Proc& proc);
+
+}  // namespace zindo::vbscript

@@ -1,0 +1,194 @@
+// Runs resolved programs: the global table, procedure frames, expression evaluation, statement
+// execution, calls (ByRef by default), classes, On Error, and the run limits (time, steps,
+// call depth, memory). One per engine; the engine's thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/clock.h"
+#include "vbscript/ast.h"
+#include "vbscript/error.h"
+#include "vbscript/object.h"
+
+namespace zindo::vbscript {
+
+class Interpreter;
+class ErrObject;
+
+// Arguments bound for one call. An array element passed ByRef goes as a copy that is written
+// back after the call, so the callee resizing the array cannot leave a dangling reference.
+struct BoundArgs {
+    struct WriteBack {
+        std::shared_ptr<Array> array;
+        std::vector<int32_t> index;
+        Value* value;
+    };
+    std::vector<Value*> refs;
+    std::vector<WriteBack> writeBacks;
+    size_t expected = 0;  // arguments to bind
+    void writeBack();
+    // Storage for an argument passed by value; stable until the call ends.
+    Value* temp(Value v, size_t capacity);
+
+private:
+    std::array<Value, 4> inlineTemps_;
+    size_t inlineUsed_ = 0;
+    std::vector<Value> temps_;  // reserved once: never reallocates
+};
+
+// A variable of the global table; functions and classes share the one namespace.
+struct GlobalEntry {
+    Value value;
+    Proc* proc = nullptr;
+    ClassDef* cls = nullptr;
+    bool declared = false;
+    bool isConst = false;
+};
+
+// One running procedure (or the top level).
+struct Frame {
+    static constexpr int kInline = 8;
+    Proc* proc = nullptr;
+    Value** vars = nullptr;  // each local's storage (a caller's variable when ByRef)
+    int varCount = 0;
+    // Gives the frame count fresh locals (inline for small procedures: no allocation).
+    void init(int count);
+    std::shared_ptr<Object> me;           // class code: the instance
+    std::vector<Value>* fields = nullptr;  // class code: the instance's fields
+    std::vector<Value> with;
+    bool resumeNext = false;
+    Value* slot(int i);
+
+private:
+    std::array<Value, kInline> inlineStore_;
+    std::array<Value*, kInline> inlineVars_;
+    std::vector<Value> store_;
+    std::vector<Value*> moreVars_;
+    std::unique_ptr<std::deque<Value>> extra_;  // locals Execute adds later
+};
+
+using BuiltinFn = Value (*)(Interpreter&, std::vector<Value>&);
+struct BuiltinDef {
+    const char* name;
+    int minArgs;
+    int maxArgs;
+    BuiltinFn fn;
+};
+
+// Creates an object for a ProgID (lower case) or returns null when it is not known.
+using ObjectFactory = std::function<std::shared_ptr<Object>(const std::string& progId)>;
+
+struct Limits {
+    int64_t time_ms = 10000;          // per run or call from the host; 0: none
+    int64_t steps = 200'000'000;      // statements and loop turns per run or call; 0: none
+    int max_call_depth = 200;         // nested script calls
+    size_t memory_bytes = 256u << 20; // strings, arrays and containers alive at once
+};
+
+class Interpreter {
+public:
+    explicit Interpreter(common::Clock& clock);
+    ~Interpreter();
+
+    // Resolves and runs a program's top level in the global scope (ExecuteGlobal, loading).
+    void runGlobal(std::unique_ptr<Program> program);
+    // Calls a global procedure by name with arguments passed by value.
+    Value callByName(const std::string& name, std::vector<Value> args);
+    bool hasProc(const std::string& name) const;
+    void addGlobalObject(const std::string& name, std::shared_ptr<Object> object);
+
+    // Run limits; a run starts with beginRun() from the host.
+    Limits limits;
+    void beginRun();
+    void addFactory(ObjectFactory factory) { factories_.push_back(std::move(factory)); }
+    std::shared_ptr<Object> createObject(const std::string& progId);
+
+    // For the built-ins.
+    common::Clock& clock() { return clock_; }
+    const std::shared_ptr<MemoryMeter>& meter() const { return meter_; }
+    Value str(std::string s) const;
+    ErrObject& err() { return *err_; }
+    std::shared_ptr<ErrObject> errRef() const { return err_; }
+    std::mt19937& random() { return rng_; }
+    float& lastRandom() { return lastRandom_; }
+    void execute(const std::string& text, bool global);  // Execute / ExecuteGlobal
+    Value evaluate(const std::string& text);               // Eval
+    Value getRef(const std::string& name);
+    std::function<void(const std::string&)> onMessage;     // MsgBox text when headless
+
+    // Used by the resolver and class objects.
+    int globalIndex(const std::string& name, bool declare);
+    GlobalEntry& global(int index) { return globals_[index]; }
+    int builtinIndex(const std::string& name) const;
+    Value callProc(Proc& proc, std::vector<Value*>& args, const std::shared_ptr<Object>& me,
+                   std::vector<Value>* fields);
+    Value construct(ClassDef& cls);
+    void step();
+
+private:
+    friend class ClassInstance;
+    // interp_expr.cpp
+    Value eval(Expr& e, Frame& f);
+    Value evalIdent(Expr& e, Frame& f);
+    Value* ref(Expr& e, Frame& f);
+    Value* variable(Expr& e, Frame& f);
+    Value evalBinary(Expr& e, Frame& f);
+    Value indexArray(Array& a, std::vector<Value>& idx);
+    Value* elementRef(Array& a, std::vector<Value>& idx);
+    // interp_call.cpp
+    Value evalCall(Expr& e, Frame& f);
+    Value callGlobal(GlobalEntry& g, Expr& call, Frame& f);
+    Value callValue(const Value& callee, std::vector<Value>& args);
+    Value callMember(Expr& member, Expr* call, Frame& f, CallKind kind, Value* assigned);
+    Value callBuiltin(int index, Expr* call, Frame& f);
+    std::vector<Value> evalArgs(Expr* call, size_t from, Frame& f);
+    void bindArgs(Proc* proc, Expr* call, Frame& f, BoundArgs& out);
+    void bindArg(Expr& arg, bool byVal, Frame& f, BoundArgs& out);
+    Value objectOf(Expr* target, Frame& f);
+    // interp_stmt.cpp
+    enum class Flow { Normal, ExitDo, ExitFor, ExitProc };
+    Flow exec(Block& b, Frame& f);
+    Flow execStmt(Stmt& s, Frame& f);
+    Flow dispatch(Stmt& s, Frame& f);
+    void assign(Expr& target, Value v, bool isSet, Frame& f);
+    void store(Value& slot, Value v, bool isSet);
+    void execDim(Stmt& s, Frame& f);
+    void execReDim(Stmt& s, Frame& f);
+    Flow execIf(Stmt& s, Frame& f);
+    Flow execSelect(Stmt& s, Frame& f);
+    Flow execFor(Stmt& s, Frame& f);
+    Flow execForEach(Stmt& s, Frame& f);
+    Flow execDo(Stmt& s, Frame& f);
+    Flow execWith(Stmt& s, Frame& f);
+    std::shared_ptr<Array> newArray(std::vector<ExprPtr>& bounds, Frame& f, bool fixed);
+    void runProgram(Program& p, Frame& f);
+
+    common::Clock& clock_;
+    std::shared_ptr<MemoryMeter> meter_;
+    std::deque<GlobalEntry> globals_;
+    std::unordered_map<std::string, int> globalIndex_;
+    std::vector<std::unique_ptr<Program>> programs_;  // everything loaded stays alive
+    std::vector<ObjectFactory> factories_;
+    std::shared_ptr<ErrObject> err_;
+    std::shared_ptr<bool> alive_;
+    std::mt19937 rng_{12345};
+    float lastRandom_ = 0;
+    bool optionExplicit_ = false;
+    Frame* current_ = nullptr;
+    int depth_ = 0;
+    int64_t steps_ = 0;
+    int64_t deadline_ms_ = 0;
+};
+
+// The built-in function table (builtins_*.cpp).
+const std::vector<BuiltinDef>& Builtins();
+
+}  // namespace zindo::vbscript

@@ -1,0 +1,83 @@
+// Parses script text into a Program (statements, procedures, classes) and reports the first
+// syntax error with its line and column as ScriptError. Nesting is capped so hostile input
+// cannot exhaust the stack. One thread.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "vbscript/ast.h"
+#include "vbscript/lexer.h"
+
+namespace zindo::vbscript {
+
+class Parser {
+public:
+    explicit Parser(std::string_view source);
+    std::unique_ptr<Program> parseProgram();
+    // A single expression (for Eval).
+    ExprPtr parseExpressionOnly();
+
+    static constexpr int kMaxNesting = 96;
+    // Tallest expression tree (evaluation recurses once per level).
+    static constexpr int kMaxHeight = 400;
+
+private:
+    // parser_stmt.cpp
+    void parseTopLevel(Program& p);
+    bool atStatementEnd() const;
+    void endStatement();
+    void skipNewlines();
+    Block parseBlock();
+    std::unique_ptr<Stmt> parseStatement();
+    std::unique_ptr<Stmt> parseSimple(const Token& start);
+    std::unique_ptr<Stmt> parseDim(const Token& start, Program* top);
+    std::unique_ptr<Stmt> parseReDim(const Token& start);
+    std::unique_ptr<Stmt> parseConst(const Token& start);
+    std::unique_ptr<Stmt> parseIf(const Token& start);
+    std::unique_ptr<Stmt> parseSelect(const Token& start);
+    std::unique_ptr<Stmt> parseFor(const Token& start);
+    std::unique_ptr<Stmt> parseDo(const Token& start);
+    std::unique_ptr<Stmt> parseWhile(const Token& start);
+    std::unique_ptr<Stmt> parseExit(const Token& start);
+    std::unique_ptr<Stmt> parseWith(const Token& start);
+    std::unique_ptr<Stmt> parseOnError(const Token& start);
+    std::unique_ptr<Stmt> parseAssignOrCall(const Token& start, bool isSet, bool isCall);
+    CaseItem parseCaseItem();
+    // parser_decl.cpp
+    std::unique_ptr<Proc> parseProc(bool isPublic, bool isDefault);
+    std::unique_ptr<ClassDef> parseClass();
+    void parseParams(Proc& proc);
+    void expectEnd(Kw kw);
+    // parser_expr.cpp
+    ExprPtr parseExpr();
+    ExprPtr parseBinaryLevel(int level);
+    ExprPtr parseUnary();
+    ExprPtr parsePower();
+    ExprPtr parsePostfix();
+    ExprPtr parsePrimary();
+    ExprPtr parseWordPrimary(const Token& t);  // names, Me, New and keyword literals
+    void parseArgs(Expr& call);
+    ExprPtr makeExpr(EK kind, const Token& at) const;
+    // Computes e's height from its children; Out of stack space when it passes kMaxHeight.
+    ExprPtr seal(ExprPtr e) const;
+
+    const Token& peek() const { return tok_; }
+    Token take();
+    bool isKw(Kw kw) const { return tok_.type == Tok::Ident && tok_.kw == kw; }
+    bool acceptKw(Kw kw);
+    void expectKw(Kw kw);
+    bool accept(Tok t);
+    void expect(Tok t, int error);
+    std::string expectName();
+    [[noreturn]] void fail(int number) const;
+    void enter();
+    void leave() { --depth_; }
+
+    Lexer lex_;
+    Token tok_;
+    int depth_ = 0;
+    int lastLine_ = 0;
+};
+
+}  // namespace zindo::vbscript

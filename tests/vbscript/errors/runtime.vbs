@@ -1,0 +1,3 @@
+WScript.Echo "before"
+Dim a(2)
+a(7) = 1

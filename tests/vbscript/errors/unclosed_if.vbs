@@ -1,0 +1,4 @@
+Dim x
+x = 1
+If x Then
+  x = 2

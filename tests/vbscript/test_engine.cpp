@@ -1,0 +1,92 @@
+// The embedding API: load, call by name with arguments, host objects, errors with positions.
+#include <gtest/gtest.h>
+
+#include "common/clock.h"
+#include "vbscript/coerce.h"
+#include "vbscript/engine.h"
+
+using namespace zindo;
+using namespace zindo::vbscript;
+
+namespace {
+
+// A host object recording what the script tells it.
+class RecordingApp : public Object {
+public:
+    std::string typeName() const override { return "App"; }
+    Value invoke(std::string_view name, CallKind, std::vector<Value>& args) override {
+        if (name == "debugmsg") {
+            messages.push_back(ToStr(args.at(0)));
+            return Value();
+        }
+        if (name == "gettitle") return Value::str("Zindo");
+        throw ScriptError(kErrNoProperty);
+    }
+    std::vector<std::string> messages;
+};
+
+struct EngineTest : ::testing::Test {
+    common::ManualClock clock;
+    Engine engine{clock};
+};
+
+TEST_F(EngineTest, CallsNamedFunctionsWithArgumentsAndReturnsTheirResult) {
+    ASSERT_FALSE(engine.load("Function Add(a, b)\n Add = a + b\nEnd Function\nDim seen\nSub GetEvent(t, i, v) : seen = t & i & v : End Sub\nFunction LastSeen : LastSeen = seen : End Function"));
+    const CallResult r = engine.call("add", {Value::lng(2), Value::dbl(0.5)});
+    ASSERT_TRUE(r.ok());
+    EXPECT_DOUBLE_EQ(r.value.doubleValue(), 2.5);
+    ASSERT_TRUE(engine.call("GetEvent", {Value::str("D"), Value::lng(0), Value::lng(1)}).ok());
+    EXPECT_EQ(ToStr(engine.call("LastSeen").value), "D01");
+    EXPECT_TRUE(engine.hasProcedure("GETEVENT"));
+    EXPECT_FALSE(engine.hasProcedure("TimerSecond"));
+}
+
+TEST_F(EngineTest, HostObjectsAreReachableByName) {
+    auto app = std::make_shared<RecordingApp>();
+    engine.addObject("App", app);
+    ASSERT_FALSE(engine.load("Sub StartUp : App.DebugMsg \"hi \" & App.GetTitle : End Sub"));
+    ASSERT_TRUE(engine.call("StartUp").ok());
+    EXPECT_EQ(app->messages, std::vector<std::string>{"hi Zindo"});
+}
+
+TEST_F(EngineTest, RuntimeErrorsCarryNumberDescriptionAndPosition) {
+    ASSERT_FALSE(engine.load("Sub Boom\n  Dim x\n  x = 1 / 0\nEnd Sub"));
+    const CallResult r = engine.call("Boom");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error->number, 11);
+    EXPECT_EQ(r.error->description, "Division by zero");
+    EXPECT_EQ(r.error->line, 3);
+    EXPECT_EQ(r.error->column, 3);
+}
+
+TEST_F(EngineTest, MissingProcedureAndWrongArgumentCount) {
+    ASSERT_FALSE(engine.load("Sub One(a) : End Sub"));
+    EXPECT_EQ(engine.call("Nope").error->number, 35);
+    EXPECT_EQ(engine.call("One").error->number, 450);
+}
+
+TEST_F(EngineTest, SyntaxErrorsAreFoundBeforeAnythingRuns) {
+    auto app = std::make_shared<RecordingApp>();
+    engine.addObject("App", app);
+    const auto err = engine.load("App.DebugMsg \"ran\"\nIf x Then\n  y = 1\n");
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->number, 1012);
+    EXPECT_EQ(err->line, 4);
+    EXPECT_TRUE(app->messages.empty());
+    const auto bad = Engine::check("x = (1 + \n");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->line, 1);
+    EXPECT_FALSE(Engine::check("x = 1"));
+}
+
+TEST_F(EngineTest, HostAddsProgIds) {
+    engine.addObjectFactory([](const std::string& id) -> std::shared_ptr<Object> {
+        return id == "zindo.app" ? std::make_shared<RecordingApp>() : nullptr;
+    });
+    ASSERT_FALSE(engine.load("Function T : T = TypeName(CreateObject(\"Zindo.App\")) : End Function"));
+    EXPECT_EQ(ToStr(engine.call("T").value), "App");
+    ASSERT_FALSE(engine.load("Function U : Set U = CreateObject(\"Nope.Nothing\") : End Function"));
+    EXPECT_EQ(engine.call("U").error->number, 429);
+}
+
+}  // namespace
