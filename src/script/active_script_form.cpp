@@ -94,6 +94,9 @@ void TActiveScriptForm::logError(const ScriptError& e) const {
     case ScriptError::Kind::NotFound:
         line = QStringLiteral("Script method not found: ") + e.description;
         break;
+    case ScriptError::Kind::Stopped:
+        line = QStringLiteral("Script stopped: ") + e.description;
+        break;
     case ScriptError::Kind::TypeMismatch:
         line = QStringLiteral("Type mismatch on argument index %1 (Note: 0 is the last argument)").arg(e.argIndex);
         break;

@@ -159,8 +159,8 @@ ScriptError JScriptEngine::stopped(RunawayGuard::Reason why) const {
     ScriptError e;
     e.kind = ScriptError::Kind::Stopped;
     e.description = why == RunawayGuard::Reason::Memory
-                        ? QStringLiteral("Script stopped: it grew by more than %1 MB").arg(limits_.memoryGrowth_bytes >> 20)
-                        : QStringLiteral("Script stopped: it ran longer than %1 ms").arg(limits_.callTime_ms);
+                        ? QStringLiteral("it grew by more than %1 MB").arg(limits_.memoryGrowth_bytes >> 20)
+                        : QStringLiteral("it ran longer than %1 ms").arg(limits_.callTime_ms);
     return e;
 }
 

@@ -46,7 +46,10 @@ protected:
         WriteFile(game + "/playlists.znd", "h\r\n2,Splash,d,0,0,90,0\r\n");
         WriteFile(game + "/triggers.znd", "h\r\n1,1,t,W25,2,Splash,,100,5,0,0,0,normal,0\r\n");
     }
-    ~GameScript() override { b2s.CloseGame(); }
+    ~GameScript() override {
+        b2s.CloseGame();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the retired host
+    }
     QStringList scriptLines() const {
         QStringList out;
         for (const QString& line : capture.text().split(u'\n'))
