@@ -72,7 +72,7 @@ void RunawayGuard::watch() {
         if (quit_) return;
         if (!armed_ || paused_ || reason_ != Reason::None) continue;
         Reason why = Reason::None;
-        if (used_ms_ + NowMs() - stretchStart_ms_ > limit_ms_) why = Reason::Time;
+        if (limit_ms_ > 0 && used_ms_ + NowMs() - stretchStart_ms_ > limit_ms_) why = Reason::Time;
         else if (limit_bytes_ > 0 && ResidentBytes() - baseline_bytes_ > limit_bytes_) why = Reason::Memory;
         if (why == Reason::None) continue;
         reason_ = why;

@@ -1,4 +1,4 @@
-// Stops a script run that goes past its limits: while armed, a watch thread of its own checks
+// Stops a script run that goes past its limits (a limit of 0 or less is none): while armed, a watch thread of its own checks
 // the time spent in the script and the growth of the process's memory, and calls stop() once
 // (from the watch thread; stop must be safe to call from there, as an engine's interrupt
 // flag is). Paused while the script waits on an object call. Arm, Disarm and Pause from the

@@ -148,11 +148,8 @@ QVariant FromVbs(const vbscript::Value& value) {
     return {};
 }
 
-VBScriptEngine::VBScriptEngine(ObjectCatalog& catalog, ScriptLimits limits, common::Clock& clock) : engine_(clock) {
-    engine_.limits().time_ms = limits.callTime_ms;
-    engine_.limits().memory_bytes = static_cast<size_t>(limits.memoryGrowth_bytes);
-    engine_.limits().steps = limits.steps;
-    engine_.addObjectFactory([&catalog](const std::string& progId) -> std::shared_ptr<vbscript::Object> {
+void AddCatalogObjects(vbscript::Engine& engine, ObjectCatalog& catalog) {
+    engine.addObjectFactory([&catalog](const std::string& progId) -> std::shared_ptr<vbscript::Object> {
         const QString id = QString::fromStdString(progId);
         if (!catalog.Has(id)) return nullptr;
         try {
@@ -161,6 +158,13 @@ VBScriptEngine::VBScriptEngine(ObjectCatalog& catalog, ScriptLimits limits, comm
             throw vbscript::ScriptError(e.number, e.description.toStdString());
         }
     });
+}
+
+VBScriptEngine::VBScriptEngine(ObjectCatalog& catalog, ScriptLimits limits, common::Clock& clock) : engine_(clock) {
+    engine_.limits().time_ms = limits.callTime_ms;
+    engine_.limits().memory_bytes = static_cast<size_t>(limits.memoryGrowth_bytes);
+    engine_.limits().steps = limits.steps;
+    AddCatalogObjects(engine_, catalog);
     // MsgBox and InputBox answer at once; what they asked goes to the line log.
     engine_.setMessageHandler([](const std::string& text) { common::LogLine(QStringLiteral("Script message: ") + QString::fromStdString(text)); });
 }

@@ -32,6 +32,10 @@ private:
     vbscript::Engine engine_;
 };
 
+// Lets CreateObject in the engine make the catalog's objects (the engine keeps its own
+// dictionary).
+void AddCatalogObjects(vbscript::Engine& engine, ObjectCatalog& catalog);
+
 // Conversions between the host's values and the engine's.
 vbscript::Value ToVbs(const QVariant& value);
 QVariant FromVbs(const vbscript::Value& value);
