@@ -6,7 +6,8 @@
 # caption, an outlined label, an animated GIF, a second page; then a label sliding in, a counting
 # score and a fade), shows a frame picture around a video and a screen cut to a shape mask, shows
 # each full-screen effect of the OpenGL panel over the background video (the zindo-effects-demo
-# helper), and saves a screenshot of each screen window to demo-out/.
+# helper), plays a game whose script (VBScript, then JScript) keeps a high score in a label,
+# and saves a screenshot of each screen window to demo-out/.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$ROOT/build/bin"
@@ -251,6 +252,17 @@ if "$BIN/zindo-effects-demo" "$GAME/Background/loop.mp4" "$OUT" > "$ZINDO_RUNTIM
 else
   say "the effects helper failed (see $OUT/effects-demo-stderr.log)" >&2
 fi
+
+# --- 7. a game script ----------------------------------------------------------------------
+say "part 7: a game whose script counts a switch, keeps a high score and shows it in a label"
+SG="$ZINDO_HOME/ZNDVideos/ScriptGame"
+mkdir -p "$SG/Background"
+cp "$GAME/Background/loop.mp4" "$SG/Background/"
+printf 'Number,Description,Playlist,PlayFile,Trans,Mode,VolumeMax,Location\r\n2,"Backglass",Background,,0,Show,100,\r\n' > "$SG/screens.znd"
+printf 'Screen,Folder,Description,Sort,Rest,Volume,Priority\r\n2,Background,loop,0,0,100,0\r\n' > "$SG/playlists.znd"
+printf 'Id,Active,Description,Trigger,Screen,Playlist,File,Volume,Priority,Length,Counter,Rest,PlayType,UseDefs\r\n' > "$SG/triggers.znd"
+XDG_DATA_HOME="$ZINDO_RUNTIME_DIR/data" dbus-run-session -- "$ROOT/tools/demo_script_game.sh" "$BIN" "$OUT" "$SG" vbs js \
+  2> "$OUT/script-game-stderr.log" || say "the script game failed (see $OUT/script-game-stderr.log)" >&2
 
 say "driver log ($ZINDO_HOME/ZINDODebug.LOG):"
 sed 's/^/  /' "$ZINDO_HOME/ZINDODebug.LOG" | head -n 60

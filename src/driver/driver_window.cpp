@@ -42,6 +42,7 @@ TMainDisplayForm::TMainDisplayForm(QStringList args, context::DriverContext& ctx
       srvClient_(std::make_unique<platform::EndpointClient>(srv_title)),
       webClient_(std::make_unique<platform::EndpointClient>(web_title)) {
     setWindowTitle(caption_);
+    b2s_.setScriptEnvironment(args_, [this] { Terminate(); }, this);
     msgQTimer_->setInterval(kMsgQInterval_ms);
     statsTimer_->setInterval(5000);
 
@@ -352,8 +353,8 @@ void TMainDisplayForm::PlaySoundTrigger(const QString& name, const QString& posi
     ctx_.sound.PlaySoundTrigger(name, position, volume);
 }
 
-// The game script hears type-300 texts once the script host runs the game's script.
-void TMainDisplayForm::ScriptSendMsg(const QString&) {}
+// The game script hears type-300 texts.
+void TMainDisplayForm::ScriptSendMsg(const QString& msg) { b2s_.SendScriptMsg(msg); }
 
 void TMainDisplayForm::EnableMsgQTimer() {
     if (!msgQTimer_->isActive()) msgQTimer_->start(kMsgQInterval_ms);

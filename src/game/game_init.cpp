@@ -21,8 +21,28 @@ GameInit::GameInit(context::DriverContext& ctx, context::DriverServices& service
     : ctx_(ctx), services_(services), engine_(ctx, services) {}
 
 void GameInit::CloseGame() {
+    endScript();
     ctx_.game.Close();
     hideForce_ = false;
+}
+
+void GameInit::setScriptEnvironment(QStringList params, std::function<void()> terminate, QWidget* owner) {
+    scriptParams_ = std::move(params);
+    terminate_ = std::move(terminate);
+    scriptOwner_ = owner;
+}
+
+// The host says "ZnDClose" to the script and goes once no call into the script is in flight.
+void GameInit::endScript() {
+    if (!host_) return;
+    script::TActiveScriptForm* host = host_;
+    host_ = nullptr;
+    host->EndScript();
+    host->Retire();
+}
+
+void GameInit::SendScriptMsg(const QString& msg) {
+    if (host_) host_->SendMsg(msg);
 }
 
 void GameInit::B2SInitMsg(const QString& TN, const QString& RN) {
@@ -99,11 +119,25 @@ void GameInit::findGameScript(const QString& folder) {
     const QString vbs = common::ResolvePath(folder + QStringLiteral("\\zndscript_vbs.znd"));
     if (QFile::exists(js)) {
         common::LogLine(QStringLiteral("Java Script found... running "));
-        ctx_.game.setScriptPath(js);
+        startScript(js, QStringLiteral("JScript"));
     } else if (QFile::exists(vbs)) {
         common::LogLine(QStringLiteral("VBS Script found... running "));
-        ctx_.game.setScriptPath(vbs);
+        startScript(vbs, QStringLiteral("VBScript"));
     }
+}
+
+// Only one script runs. Its "StartUp" may wait on another program with events flowing, and
+// another game may replace this one meanwhile: closing the game retires the host, which goes
+// once the call returns.
+void GameInit::startScript(const QString& path, const QString& language) {
+    endScript();
+    auto* host = new script::TActiveScriptForm({ctx_.clock, scriptParams_, terminate_, scriptLimits_}, scriptOwner_);
+    host->hide();
+    host->setLanguage(language);
+    host_ = host;
+    ctx_.game.setScriptPath(path);
+    ctx_.game.setScriptActive(true);
+    host->StartScript(path);
 }
 
 void GameInit::applyScreenMode(const definitions::TZndScreen& s, context::ScreenWindowApi& w) {
@@ -154,7 +188,9 @@ void GameInit::HandleTriggerData(const QString& text) {
     if (number < 0 || number > 2024) return;
     if (value < 0 || value > 255) value = 0;
     ctx_.switches.Store(letter, number, static_cast<uint8_t>(value));
-    // The game script hears of every report once the script host exists.
+    // The script hears of every report, even one that repeats the stored value; its errors
+    // stay in the script host, so the triggers still fire.
+    if (ctx_.game.ScriptActive() && host_) host_->SendEvent(letter, number, value);
     engine_.MatchTriggers(ctx_.game.Definitions(), letter, number);
 }
 

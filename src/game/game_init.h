@@ -1,13 +1,17 @@
 // Game initialisation (message type 1000) and trigger data intake ("*W25=1"): loads a game's
-// definitions into the context's game session, creates and sets up its screens, finds its
-// script; stores reported switch values and fires the matching triggers. Keeps the
-// B2SReady/HideForce flags and the trigger engine; everything per game lives in the session.
-// Driver window thread only.
+// definitions into the context's game session, creates and sets up its screens, starts its
+// script; stores reported switch values, tells the script and fires the matching triggers.
+// Keeps the B2SReady/HideForce flags, the trigger engine and the script host; everything else
+// per game lives in the session. Driver window thread only.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 #include "game/trigger_engine.h"
+#include "script/active_script_form.h"
 
 namespace zindo::context {
 class DriverContext;
@@ -28,8 +32,18 @@ public:
     void HandleTriggerData(const QString& text);
     // The delayed-firing part of a delay-queue tick.
     void TickDelayedFires(int interval_ms);
-    // The game part of closing all displays: the game session closes, HideForce ends.
+    // The game part of closing all displays: the script ends, the game session closes,
+    // HideForce ends.
     void CloseGame();
+    // A script message (type 300) for the running script.
+    void SendScriptMsg(const QString& msg);
+
+    // What game scripts get from the driver: its command-line parameters, the request that
+    // ends it ("App.KillZND", an error in "TimerSecond"), the parent window of the script host
+    // and the limits of a call into a script.
+    void setScriptEnvironment(QStringList params, std::function<void()> terminate, QWidget* owner);
+    void setScriptLimits(script::ScriptLimits limits) { scriptLimits_ = limits; }
+    script::TActiveScriptForm* ScriptHost() const { return host_; }
 
     bool B2SReady() const { return b2sReady_; }
     bool HideForce() const { return hideForce_; }
@@ -40,6 +54,8 @@ private:
     // their modes; then look for the game's script in its folder.
     void setUpScreens(const QString& game);
     void findGameScript(const QString& folder);
+    void startScript(const QString& path, const QString& language);
+    void endScript();
     void applyScreenMode(const definitions::TZndScreen& s, context::ScreenWindowApi& w);
 
     context::DriverContext& ctx_;
@@ -47,6 +63,11 @@ private:
     TriggerEngine engine_;
     bool b2sReady_ = false;
     bool hideForce_ = false;
+    QPointer<script::TActiveScriptForm> host_;
+    QStringList scriptParams_;
+    std::function<void()> terminate_;
+    QWidget* scriptOwner_ = nullptr;
+    script::ScriptLimits scriptLimits_;
 };
 
 }  // namespace zindo::game

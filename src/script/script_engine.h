@@ -1,0 +1,63 @@
+// The scripting engine the host drives, whatever the language: add named objects, run a text,
+// call a function of the script by name with arguments. One engine per script; every call on
+// the thread that made it. Engines stop a run that goes past the limits (time, memory) with a
+// ScriptError of kind Stopped.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+#include "script/host_object.h"
+
+namespace zindo::common {
+class Clock;
+}
+
+namespace zindo::script {
+
+class ObjectCatalog;
+
+struct ScriptError {
+    enum class Kind {
+        Syntax,        // the text does not parse; nothing ran
+        NotFound,      // no function of that name
+        Exception,     // the script raised an error
+        TypeMismatch,  // an argument the function cannot take (argIndex counts from the last)
+        Stopped,       // a limit stopped the run
+    };
+    Kind kind = Kind::Exception;
+    QString description;
+    int line = 0;  // 1-based; 0 when unknown
+    int column = 0;
+    int argIndex = -1;
+};
+
+struct ScriptLimits {
+    int callTime_ms = 5000;                    // one call into the script
+    qint64 memoryGrowth_bytes = 256LL << 20;  // what one call may add (JavaScript: the process's growth)
+    qint64 steps = 200'000'000;                // statements and loop turns of one call (VBScript)
+};
+
+class ScriptEngine {
+public:
+    virtual ~ScriptEngine() = default;
+
+    virtual QString Language() const = 0;
+    // Publishes an object to the script under a global name ("App").
+    virtual void AddNamedItem(const QString& name, HostObjectPtr object) = 0;
+    // Runs the script's top-level code. Throws ScriptError.
+    virtual void Execute(const QString& text, const QString& fileName) = 0;
+    virtual bool HasFunction(const QString& name) const = 0;
+    // Calls a function (or sub) of the script. Throws ScriptError.
+    virtual QVariant Call(const QString& name, const QVariantList& args) = 0;
+    // The wait object calls should use while this engine runs (pauses the time limit).
+    virtual void PauseLimits(bool paused) = 0;
+};
+
+// "JScript" or "VBScript" (any letter case); null for another language. Scripts read the time
+// through clock.
+std::unique_ptr<ScriptEngine> CreateScriptEngine(const QString& language, ObjectCatalog& catalog, common::Clock& clock,
+                                                 ScriptLimits limits = {});
+
+}  // namespace zindo::script

@@ -1,0 +1,43 @@
+// VBScript game scripts on Zindo's own VBScript engine: host objects become engine objects
+// (members by name, the default member, For Each over a collection), values cross with their
+// subtypes, and the engine's step, time and memory limits bound every load and call. Objects
+// of the catalog other than the engine's built-in dictionary are made by CreateObject. Script
+// thread only.
+#pragma once
+
+#include <memory>
+
+#include "common/clock.h"
+#include "script/script_engine.h"
+#include "vbscript/engine.h"
+
+namespace zindo::script {
+
+class VBScriptEngine : public ScriptEngine {
+public:
+    VBScriptEngine(ObjectCatalog& catalog, ScriptLimits limits, common::Clock& clock);
+    ~VBScriptEngine() override;
+
+    QString Language() const override { return QStringLiteral("VBScript"); }
+    void AddNamedItem(const QString& name, HostObjectPtr object) override;
+    void Execute(const QString& text, const QString& fileName) override;
+    bool HasFunction(const QString& name) const override;
+    QVariant Call(const QString& name, const QVariantList& args) override;
+    // The engine counts script steps and its own time; waits are not told apart.
+    void PauseLimits(bool) override {}
+
+    vbscript::Engine& engine() { return engine_; }
+
+private:
+    vbscript::Engine engine_;
+};
+
+// Lets CreateObject in the engine make the catalog's objects (the engine keeps its own
+// dictionary).
+void AddCatalogObjects(vbscript::Engine& engine, ObjectCatalog& catalog);
+
+// Conversions between the host's values and the engine's.
+vbscript::Value ToVbs(const QVariant& value);
+QVariant FromVbs(const vbscript::Value& value);
+
+}  // namespace zindo::script

@@ -1,0 +1,216 @@
+// The game script host: entry points, the script timer and the exit request, errors kept inside
+// the host, limits on runaway scripts, and no re-entry while a script's object call waits.
+// Each case runs in every script language the host has.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include "common/clock.h"
+#include "script/active_script_form.h"
+#include "../support/line_log_capture.h"
+#include "recorder_object.h"
+
+using namespace zindo;
+using script::TActiveScriptForm;
+
+namespace {
+
+// One script text per language; "$" stands for the recorder's name.
+struct Texts {
+    QString language;
+    QString fileName;
+    QString entryPoints;  // every entry point notes its name and arguments
+    QString killAtStart;  // StartUp notes App.KillZND's answer; ZNDMsg "on" switches the timer on
+    QString commentOnly;  // mentions the timer's entry point only in a comment
+    QString noGetEvent;   // StartUp only; ZNDMsg raises an error
+    QString endless;      // StartUp never returns
+    QString greedy;       // StartUp allocates without end
+    QString waiting;      // GetEvent with index 1 waits on the recorder
+};
+
+const Texts kJScript{
+    "JScript", "zndscript_js.znd",
+    "var rec = new ActiveXObject('Test.Recorder');\n"
+    "function StartUp() { rec.Note('StartUp', App.GetParam(0), '[' + App.GetParam(7) + ']'); }\n"
+    "function TimerSecond() { rec.Note('TimerSecond'); }\n"
+    "function GetEvent(t, i, v) { rec.Note('GetEvent', t, i, v); }\n"
+    "function ZNDMsg(m) { rec.Note('ZNDMsg', m); }\n"
+    "function ZnDClose() { rec.Note('ZnDClose'); }\n",
+    "var rec = new ActiveXObject('Test.Recorder');\n"
+    "function StartUp() { rec.Note(App.KillZND()); }\n"
+    "function ZNDMsg(m) { App.SetScriptTimer(1); }\n",
+    "// calls TimerSecond later\nfunction StartUp() { }\n",
+    "function StartUp() { }\nfunction ZNDMsg(m) { throw new Error('boom'); }\n",
+    "function StartUp() { while (true) { } }\nfunction GetEvent(t, i, v) { }\n",
+    "function StartUp() { var a = []; while (true) a.push(new Array(100000).fill(7)); }\n",
+    "var rec = new ActiveXObject('Test.Recorder');\n"
+    "function StartUp() { }\n"
+    "function GetEvent(t, i, v) { rec.Note('GetEvent', t, i, v); if (i == 1) rec.Wait(); }\n"
+    "function ZNDMsg(m) { rec.Note('ZNDMsg', m); }\n",
+};
+
+const Texts kVBScript{
+    "VBScript", "zndscript_vbs.znd",
+    "Set rec = CreateObject(\"Test.Recorder\")\r\n"
+    "Sub StartUp : rec.Note \"StartUp\", App.GetParam(0), \"[\" & App.GetParam(7) & \"]\" : End Sub\r\n"
+    "Sub TimerSecond() : rec.Note \"TimerSecond\" : End Sub\r\n"
+    "Sub GetEvent(t, i, v)\r\n  rec.Note \"GetEvent\", t, i, v\r\nEnd Sub\r\n"
+    "Function ZNDMsg(m)\r\n  rec.Note \"ZNDMsg\", m\r\nEnd Function\r\n"
+    "Sub ZnDClose : rec.Note \"ZnDClose\" : End Sub\r\n",
+    "Set rec = CreateObject(\"Test.Recorder\")\r\n"
+    "Sub StartUp : rec.Note App.KillZND() : End Sub\r\n"
+    "Sub ZNDMsg(m) : App.SetScriptTimer 1 : End Sub\r\n",
+    "' calls TimerSecond later\r\nSub StartUp : End Sub\r\n",
+    "Sub StartUp : End Sub\r\nSub ZNDMsg(m) : Err.Raise 5, \"test\", \"boom\" : End Sub\r\n",
+    "Sub StartUp\r\n  Do : Loop\r\nEnd Sub\r\nSub GetEvent(t, i, v) : End Sub\r\n",
+    "Sub StartUp\r\n  Set d = CreateObject(\"Scripting.Dictionary\")\r\n  Do\r\n    d.Add d.Count, Space(1000)\r\n  Loop\r\nEnd Sub\r\n",
+    "Set rec = CreateObject(\"Test.Recorder\")\r\n"
+    "Sub StartUp : End Sub\r\n"
+    "Sub GetEvent(t, i, v)\r\n  rec.Note \"GetEvent\", t, i, v\r\n  If i = 1 Then rec.Wait\r\nEnd Sub\r\n"
+    "Sub ZNDMsg(m) : rec.Note \"ZNDMsg\", m : End Sub\r\n",
+};
+
+class ScriptHost : public ::testing::TestWithParam<Texts> {
+protected:
+    ScriptHost() : capture(dir.filePath("log.txt")) {
+        host = new TActiveScriptForm({clock, {"/zndplayer", "second"}, [this] { ++terminated; }, {300, 64LL << 20, 2'000'000}});
+        host->setLanguage(GetParam().language);
+        host->catalog().Add("Test.Recorder", [this] {
+            auto r = std::make_shared<zindo::testing::RecorderObject>(notes, host->catalog().Wait());
+            r->release = [this] { return release(); };
+            recorder = r;
+            return r;
+        });
+    }
+    ~ScriptHost() override { delete host; }
+
+    bool start(const QString& text) {
+        const QString path = dir.filePath(GetParam().fileName);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        f.close();
+        return host->StartScript(path);
+    }
+
+    QTemporaryDir dir;
+    zindo::testing::LineLogCapture capture;
+    common::ManualClock clock;
+    TActiveScriptForm* host = nullptr;
+    QStringList notes;
+    int terminated = 0;
+    std::shared_ptr<zindo::testing::RecorderObject> recorder;
+    std::function<bool()> release = [] { return true; };
+};
+
+}  // namespace
+
+TEST_P(ScriptHost, CallsEachEntryPointAsTheTableAsks) {
+    EXPECT_TRUE(start(GetParam().entryPoints));
+    EXPECT_EQ(notes, QStringList{"StartUp /zndplayer []"});
+    EXPECT_TRUE(host->timerActive());  // the script has "TimerSecond"
+    clock.advance(3000);
+    host->SendEvent(u'D', 0, 1);
+    host->SendMsg(R"({"mt":300,"x":"y"})");
+    host->EndScript();
+    EXPECT_EQ(notes, (QStringList{"StartUp /zndplayer []", "TimerSecond", "TimerSecond", "TimerSecond", "GetEvent D 0 1",
+                                  R"(ZNDMsg {"mt":300,"x":"y"})", "ZnDClose"}));
+    EXPECT_FALSE(host->timerActive());
+    EXPECT_EQ(terminated, 0);
+}
+
+TEST_P(ScriptHost, KillEndsTheDriverAtTheNextTimerTickOnly) {
+    EXPECT_TRUE(start(GetParam().killAtStart));
+    EXPECT_EQ(notes, QStringList{"OK"});
+    EXPECT_FALSE(host->timerActive());
+    clock.advance(5000);
+    EXPECT_EQ(terminated, 0);  // no timer, no end
+    host->SendMsg("on");
+    EXPECT_TRUE(host->timerActive());
+    clock.advance(999);
+    EXPECT_EQ(terminated, 0);
+    clock.advance(1);
+    EXPECT_EQ(terminated, 1);
+    EXPECT_FALSE(host->timerActive());
+}
+
+TEST_P(ScriptHost, AMentionInACommentStartsTheTimerAndTheFailingCallEndsTheDriver) {
+    EXPECT_TRUE(start(GetParam().commentOnly));
+    EXPECT_TRUE(host->timerActive());
+    clock.advance(1000);
+    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(capture.text().contains("Script method not found: TimerSecond"));
+}
+
+TEST_P(ScriptHost, ShortScriptsDoNotRun) {
+    EXPECT_FALSE(start("1234567890"));
+    EXPECT_FALSE(host->ScriptRunning);
+    host->SendEvent(u'D', 0, 1);
+    EXPECT_FALSE(capture.text().contains("not found"));
+}
+
+TEST_P(ScriptHost, ErrorsAreLoggedAndTheScriptGoesOn) {
+    EXPECT_TRUE(start(GetParam().noGetEvent));
+    host->SendEvent(u'W', 25, 1);
+    host->SendMsg("x");
+    host->SendEvent(u'W', 26, 1);
+    const QString log = capture.text();
+    EXPECT_EQ(log.count("Script method not found: GetEvent"), 2);
+    EXPECT_TRUE(log.contains("VBScript Error: boom")) << log.toStdString();
+    EXPECT_TRUE(host->ScriptRunning);
+    EXPECT_EQ(terminated, 0);
+}
+
+TEST_P(ScriptHost, ARunawayScriptIsStoppedAndTheHostEnds) {
+    for (const QString& text : {GetParam().endless, GetParam().greedy}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(start(text));
+        EXPECT_TRUE(capture.text().contains("Script stopped")) << capture.text().toStdString();
+        EXPECT_FALSE(host->ScriptRunning);
+        host->SendEvent(u'D', 0, 1);  // nothing runs any more
+        EXPECT_EQ(terminated, 0);
+    }
+}
+
+TEST_P(ScriptHost, EventsDuringAWaitingCallAreHandedOverInOrderAfterIt) {
+    EXPECT_TRUE(start(GetParam().waiting));
+    bool sent = false;
+    release = [&] {
+        if (!sent) {
+            sent = true;
+            host->SendEvent(u'W', 2, 1);
+            host->SendMsg("meanwhile");
+            host->SendEvent(u'W', 3, 0);
+        }
+        return true;
+    };
+    host->SendEvent(u'W', 1, 1);
+    EXPECT_EQ(notes, (QStringList{"GetEvent W 1 1", "wait", "waited", "GetEvent W 2 1", "ZNDMsg meanwhile", "GetEvent W 3 0"}));
+}
+
+TEST_P(ScriptHost, RetiringDuringACallWaitsForTheCallToReturn) {
+    EXPECT_TRUE(start(GetParam().waiting));
+    QPointer<TActiveScriptForm> alive = host;
+    release = [&] {
+        host->EndScript();
+        host->Retire();
+        return true;
+    };
+    host->SendEvent(u'W', 1, 1);
+    EXPECT_TRUE(alive);  // deleted later, from the event loop
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    host = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScriptHost, ::testing::Values(kJScript, kVBScript),
+                         [](const auto& info) { return info.param.language.toStdString(); });
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
