@@ -56,6 +56,8 @@ public:
     bool HasFunction(const QString& name) const override;
     QVariant Call(const QString& name, const QVariantList& args) override;
     void PauseLimits(bool paused) override { guard_.Pause(paused); }
+    // Stops the running script at once (any thread); the call ends with an error.
+    void Interrupt() { js_.setInterrupted(true); }
 
     // Conversions between the host's values and JavaScript's.
     QJSValue toJs(const QVariant& value);
