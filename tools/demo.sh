@@ -255,6 +255,9 @@ fi
 
 # --- 7. a game script ----------------------------------------------------------------------
 say "part 7: a game whose script counts a switch, keeps a high score and shows it in a label"
+# The automation server answers on the endpoint the listener held so far.
+kill "$listener" 2>/dev/null || true
+wait "$listener" 2>/dev/null || true
 SG="$ZINDO_HOME/ZNDVideos/ScriptGame"
 mkdir -p "$SG/Background"
 cp "$GAME/Background/loop.mp4" "$SG/Background/"

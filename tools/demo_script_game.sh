@@ -33,6 +33,12 @@ play() {
   # The script's own automation object keeps the driver counted: close it as the last client.
   "$BIN/zindo-msg" send ZindoDisplayMain ZNDX > /dev/null 2>&1 || true
   for _ in $(seq 1 50); do "$BIN/zindo-msg" send ZindoDisplayMain HI > /dev/null 2>&1 || break; sleep 0.2; done
+  # The next game starts a new server: wait until this one has gone from the bus.
+  for _ in $(seq 1 50); do
+    gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus -m org.freedesktop.DBus.NameHasOwner \
+      org.zindo.ZindoPlayer 2>/dev/null | grep -q true || break
+    sleep 0.2
+  done
   say "  best count kept in the game folder: $(tr -d '\r' < "$SG/highscore.txt")"
 }
 for lang in "$@"; do
