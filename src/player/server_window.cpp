@@ -306,6 +306,9 @@ void TZNDMainForm::SetZnDStatus(const QString& text) {
 
 void TZNDMainForm::HandleLastRelease() {
     common::DebugTrace(QStringLiteral("ZNDPLAYER:  HANDLE LAST RELEASE ") + srv_Title);
+    // The bus name goes first, so a client that comes while the driver is being ended starts
+    // a new server instead of making an object in this ending one.
+    if (StartedByAutomation) emit withdrawRegistration();
     KillDriver(QStringLiteral("ZNDMENU"));
     Terminate();
 }

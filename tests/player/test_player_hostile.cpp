@@ -52,6 +52,8 @@ TEST_F(HostileClients, AClientDyingWhileItWaitsForTheDriverLeavesAnotherClientsS
     // This client starts the driver and waits for it.
     const QString mine = bus_.create();
     QDBusPendingCall init = CallAsync(bus_.connection(), mine, "Init", {2, QStringLiteral("Demo")});
+    // A call made behind it waits its turn.
+    QDBusPendingCall behind = CallAsync(bus_.connection(), mine, "playlistplay", {2, QStringLiteral("Attract")});
     ASSERT_TRUE(WaitFor([] { return QFile::exists(Home() + "driver-args.txt"); }));
     // Another client waits for the same driver and dies before it answers.
     QProcess other;
@@ -66,13 +68,16 @@ TEST_F(HostileClients, AClientDyingWhileItWaitsForTheDriverLeavesAnotherClientsS
 
     ASSERT_TRUE(WaitFor([&] { return init.isFinished(); }, 30000));
     EXPECT_FALSE(init.isError()) << qPrintable(init.error().message());
-    ASSERT_TRUE(driverGot(R"({"mt":1, "SN":2, "root": "Demo"})"));
-    EXPECT_EQ(driverLines(), QStringList({R"({"mt":1000, "SN":0, "TN":"", "RN":"Demo"})", "ZNDC", R"({"mt":1, "SN":2, "root": "Demo"})"}));
+    ASSERT_TRUE(WaitFor([&] { return behind.isFinished(); }));
+    EXPECT_FALSE(behind.isError());
+    ASSERT_TRUE(driverGot(R"({"mt":21, "SN":2, "play":"Attract"})"));
+    EXPECT_EQ(driverLines(), QStringList({R"({"mt":1000, "SN":0, "TN":"", "RN":"Demo"})", "ZNDC", R"({"mt":1, "SN":2, "root": "Demo"})",
+                                          R"({"mt":21, "SN":2, "play":"Attract"})"}));
     // The driver and the server go on for this client.
     EXPECT_TRUE(bus_.serverRuns());
     EXPECT_TRUE(platform::EndpointExists("ZindoDisplayMain"));
-    EXPECT_EQ(bus_.pin(mine, "playlistplay", {2, QStringLiteral("Attract")}).type(), QDBusMessage::ReplyMessage);
-    EXPECT_TRUE(driverGot(R"({"mt":21, "SN":2, "play":"Attract"})"));
+    EXPECT_EQ(bus_.pin(mine, "playlistplay", {2, QStringLiteral("Later")}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(driverGot(R"({"mt":21, "SN":2, "play":"Later"})"));
     EXPECT_EQ(ObjectCount(bus_), 1);
     bus_.release(mine);
     EXPECT_TRUE(driverGot("ZNDX"));
