@@ -78,6 +78,7 @@ void TPinDisplay::SendPipeMSG(QString text) {
     if (text.isEmpty()) return;
     if (!srv_hwd) {
         srv_hwd = platform::EndpointExists(srv_title);
+        form_.NoteDroppedText(QStringLiteral("driver window not known"), text);
         return;
     }
     msgCounter += 1;
@@ -85,6 +86,7 @@ void TPinDisplay::SendPipeMSG(QString text) {
         // A text the transport would cut would arrive as broken JSON: it is not sent at all.
         if (text.toUtf8().size() > kCopyDataMaxBytes) {
             common::DebugTrace(QStringLiteral("ZNDPLAYER:  message longer than %1 bytes dropped").arg(kCopyDataMaxBytes));
+            form_.NoteDroppedText(QStringLiteral("too long"), text);
             return;
         }
         std::lock_guard lock(form_.SenderLock);
@@ -98,10 +100,12 @@ void TPinDisplay::SendPipeMSG(QString text) {
     if (msgCounter > kLegacyCounterWrap) msgCounter = 0;
     if (text.size() > platform::kAtomMaxChars) {
         common::DebugTrace(QStringLiteral("ZNDPLAYER:  message longer than %1 characters dropped").arg(platform::kAtomMaxChars));
+        form_.NoteDroppedText(QStringLiteral("too long"), text);
         return;
     }
     if (!legacyClient_) legacyClient_ = std::make_unique<platform::EndpointClient>(srv_title);
-    legacyClient_->postPipeMsg(text, kPostTimeout_ms);
+    if (legacyClient_->postPipeMsg(text, kPostTimeout_ms) != platform::SendResult::Delivered)
+        form_.NoteDroppedText(QStringLiteral("not delivered"), text);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -197,11 +201,13 @@ void TPinDisplay::Init(int ScreenNum, const QString& RootDir, Done done) {
     if (RefusesGameName("Init", RootDir)) return done(QString());
     const int64_t deadline_ms = form_.DriverWaitDeadline();  // one limit for the whole call
     auto finish = [this, ScreenNum, RootDir] { FinishInit(ScreenNum, RootDir); };
+    bool started = false;
     {
         std::lock_guard lock(form_.CountLock);
         form_.ForgetDeadDriver();
-        if (form_.DriverStartedFlag) return AwaitDriver(deadline_ms, std::move(finish), std::move(done));
+        started = form_.DriverStartedFlag;
     }
+    if (started) return AwaitDriver(deadline_ms, std::move(finish), std::move(done));
     B2SInitUntil(QString(), RootDir, deadline_ms, [this, deadline_ms, finish, done](const QString& error) {
         if (!error.isNull()) return done(error);
         AwaitDriver(isVantor ? std::numeric_limits<int64_t>::min() : deadline_ms, finish, done);

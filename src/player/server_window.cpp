@@ -253,12 +253,20 @@ void TZNDMainForm::KillDriver(const QString& title) {
     DriverGeneration += 1;
 }
 
+void TZNDMainForm::NoteDroppedText(const QString& why, const QString& text) {
+    constexpr qsizetype kTracedTextChars = 80;
+    droppedTexts_ += 1;
+    common::DebugTrace(QStringLiteral("ZNDPLAYER:  text dropped (%1, %2 so far): %3").arg(why).arg(droppedTexts_).arg(text.left(kTracedTextChars)));
+}
+
 void TZNDMainForm::SendPipeMSG(const QString& text) {
     if (!srv_hwd) {
         srv_hwd = platform::EndpointExists(srv_Title);
+        NoteDroppedText(QStringLiteral("driver window not known"), text);
         return;
     }
-    driverClient_->postPipeMsg(text, kPostTimeout_ms);
+    if (driverClient_->postPipeMsg(text, kPostTimeout_ms) != platform::SendResult::Delivered)
+        NoteDroppedText(QStringLiteral("not delivered"), text);
 }
 
 void TZNDMainForm::onEndpointMessage(const platform::ReceivedMessage& m) {

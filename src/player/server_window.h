@@ -78,6 +78,10 @@ public:
 
     // Posts a text to the driver window srv_Title (looked up, and the text dropped, when unset).
     void SendPipeMSG(const QString& text);
+    // Counts a text for the driver that is not sent (the driver not known yet, too long) and
+    // writes it to the trace.
+    void NoteDroppedText(const QString& why, const QString& text);
+    uint64_t DroppedTextCount() const { return droppedTexts_; }
     // The driver's answers and status texts, as received on the endpoint.
     void WMPipeMSG(const QString& text);
     void SetZnDStatus(const QString& text);
@@ -146,6 +150,7 @@ private:
     QSystemTrayIcon* TrayIcon1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     bool closed_ = false;
+    uint64_t droppedTexts_ = 0;
     struct DriverWait {
         uint64_t id;
         int64_t deadline_ms;

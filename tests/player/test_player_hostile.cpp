@@ -120,7 +120,9 @@ TEST_F(HostileClients, EachClientsWaitForADriverThatNeverAnswersEndsAtItsOwnLimi
         // Each call waits its own limit: not less, and not until the later calls' waits end.
         EXPECT_GE(took_ms, kLimit_ms - 100) << i;
         EXPECT_LT(took_ms, kLimit_ms + kApart_ms * 2) << i;
-        if (i > 0) EXPECT_GE(returned_ms[i], returned_ms[i - 1]) << i << " returned before an earlier call";
+        if (i > 0) {
+            EXPECT_GE(returned_ms[i], returned_ms[i - 1]) << i << " returned before an earlier call";
+        }
     }
     SetActivationEnvironment(QStringLiteral("%1=").arg(kDriverWaitEnv));
     for (int i = 0; i < kClients; ++i) QDBusConnection::disconnectFromBus(QStringLiteral("client%1").arg(i));
