@@ -136,7 +136,8 @@ PlayResult PlayToEnd(const QString& file, video::TZnDDriver driver, std::shared_
     return r;
 }
 
-// Milliseconds Stop takes while the decoder waits on a full queue (the screen is busy).
+// Milliseconds Stop takes while the decoder waits on a full queue (the screen is busy); -1 when
+// the queue never filled.
 double StopLatencyMs(const QString& file, std::shared_ptr<sound::AudioEngine> engine) {
     PlayerEnvironment env;
     env.audio_engine = [engine] { return engine; };
@@ -147,7 +148,13 @@ double StopLatencyMs(const QString& file, std::shared_ptr<sound::AudioEngine> en
     screen.player = &player;
     player.setZndForm(&screen);
     player.PlayFile(file);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (player.VideoQueue().Count() < TFFmpegVideoPlayer::kQueueDepth) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            std::fprintf(stderr, "stop latency: the decoder did not fill its queue within 20 s\n");
+            player.Stop(false);
+            return -1;
+        }
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

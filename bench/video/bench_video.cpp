@@ -236,7 +236,10 @@ void BM_GlWidgetFrame(benchmark::State& state) {
     for (auto _ : state) {
         const int before = widget.paints;
         widget.update();
-        while (widget.paints == before) QCoreApplication::processEvents();
+        if (!WaitFor([&] { return widget.paints != before; })) {
+            state.SkipWithError("QOpenGLWidget stopped painting");
+            return;
+        }
         QCoreApplication::processEvents();  // the composition pass follows the paint
         widget.makeCurrent();
         CurrentGl()->glFinish();

@@ -26,6 +26,7 @@ struct TJsonCopyDataSendThread::Shared {
     QString target;
     int32_t channel = 1;
     uint32_t timeout_ms = kSenderDefaultTimeout_ms;
+    std::shared_ptr<std::atomic<uint64_t>> dropped;
     std::atomic<bool> terminated{false};
     std::mutex mutex;
     std::condition_variable ended;
@@ -35,38 +36,47 @@ struct TJsonCopyDataSendThread::Shared {
 
 namespace {
 
-void Deliver(platform::EndpointClient& client, const QString& text, const QString& target, int32_t channel, uint32_t timeout_ms) {
-    if (target.isEmpty() || text.isEmpty()) return;
-    const QByteArray bytes = Utf8CutToWholeChars(text);
-    if (bytes.isEmpty()) return;
-    const platform::SendResult r = client.sendCopyData(static_cast<uint32_t>(channel), bytes, static_cast<int>(timeout_ms));
-    if (r != platform::SendResult::Delivered) common::DebugTrace(QStringLiteral("TJsonCopyDataSendThread: WM_COPYDATA send timed out or failed"));
+constexpr qsizetype kTracedTextChars = 80;  // of a dropped text, in its trace line
+
+void TraceDrop(const char* why, const QString& text) {
+    common::DebugTrace(QStringLiteral("TJsonCopyDataSender: text dropped (%1): %2").arg(QLatin1String(why), text.left(kTracedTextChars)));
 }
 
-void RunWorker(const std::shared_ptr<void>& keepAlive, BoundedTextQueue& queue, const QString& target, int32_t channel,
-               uint32_t timeout_ms, const std::atomic<bool>& terminated) {
-    (void)keepAlive;
-    platform::EndpointClient client(target);
-    while (!terminated.load()) {
-        std::optional<QString> text = queue.pop(kSenderPopWait_ms);
+// False when the text was not delivered.
+bool Deliver(platform::EndpointClient& client, const QString& text, const QString& target, int32_t channel, uint32_t timeout_ms) {
+    if (target.isEmpty() || text.isEmpty()) return true;
+    const QByteArray bytes = Utf8CutToWholeChars(text);
+    if (bytes.isEmpty()) return true;
+    const platform::SendResult r = client.sendCopyData(static_cast<uint32_t>(channel), bytes, static_cast<int>(timeout_ms));
+    if (r == platform::SendResult::Delivered) return true;
+    common::DebugTrace(QStringLiteral("TJsonCopyDataSendThread: WM_COPYDATA send timed out or failed"));
+    TraceDrop("not delivered", text);
+    return false;
+}
+
+void RunWorker(TJsonCopyDataSendThread::Shared& s) {
+    platform::EndpointClient client(s.target);
+    while (!s.terminated.load()) {
+        std::optional<QString> text = s.queue->pop(kSenderPopWait_ms);
         if (!text) continue;
-        Deliver(client, *text, target, channel, timeout_ms);
-        queue.taskDone();
+        if (!Deliver(client, *text, s.target, s.channel, s.timeout_ms)) s.dropped->fetch_add(1);
+        s.queue->taskDone();
     }
 }
 
 }  // namespace
 
 TJsonCopyDataSendThread::TJsonCopyDataSendThread(std::shared_ptr<BoundedTextQueue> queue, QString target, int32_t channel,
-                                                 uint32_t timeout_ms)
+                                                 uint32_t timeout_ms, std::shared_ptr<std::atomic<uint64_t>> dropped)
     : shared_(std::make_shared<Shared>()) {
+    shared_->dropped = std::move(dropped);
     shared_->queue = std::move(queue);
     shared_->target = std::move(target);
     shared_->channel = channel;
     shared_->timeout_ms = timeout_ms;
     std::shared_ptr<Shared> s = shared_;
     shared_->thread = std::thread([s] {
-        RunWorker(s, *s->queue, s->target, s->channel, s->timeout_ms, s->terminated);
+        RunWorker(*s);
         std::lock_guard lock(s->mutex);
         s->finished = true;
         s->ended.notify_all();
@@ -108,8 +118,14 @@ void TJsonCopyDataSender::Stop() {
 }
 
 void TJsonCopyDataSender::SendMsg(const QString& text) {
-    if (!FInitialized || text.isEmpty()) return;
-    FQueue->push(text);
+    if (text.isEmpty()) return;
+    if (!FInitialized) {
+        FDropped->fetch_add(1);
+        TraceDrop("sender not started", text);
+    } else if (!FQueue->push(text)) {
+        FDropped->fetch_add(1);
+        TraceDrop("queue full", text);
+    }
 }
 
 bool TJsonCopyDataSender::Flush(int wait_ms) {
@@ -143,7 +159,7 @@ void TJsonCopyDataSender::Restart() {
 
 void TJsonCopyDataSender::StartSenderThread() {
     if (FSendThread || FTargetWindow.isEmpty()) return;
-    FSendThread = std::make_unique<TJsonCopyDataSendThread>(FQueue, FTargetWindow, FChannelNum, FTimeoutMs);
+    FSendThread = std::make_unique<TJsonCopyDataSendThread>(FQueue, FTargetWindow, FChannelNum, FTimeoutMs, FDropped);
 }
 
 void TJsonCopyDataSender::StopSenderThread() {

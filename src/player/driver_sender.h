@@ -2,11 +2,14 @@
 // so a caller never waits for the driver. TJsonCopyDataSender is used on the server's main
 // thread (pushes may come from any thread); it owns its queue and its worker. Each
 // TJsonCopyDataSendThread is one worker thread that pops texts in order and delivers each
-// with a time-out; it shares the queue and owns its connection to the target.
+// with a time-out; it shares the queue and owns its connection to the target. Every text the
+// sender loses (pushed before Start or into a full queue, or not delivered within the time-out)
+// is counted and written to the debug trace.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -26,15 +29,18 @@ QByteArray Utf8CutToWholeChars(const QString& text, int max_bytes = kCopyDataMax
 class TJsonCopyDataSendThread {
 public:
     // target: the endpoint caption; copies of the settings are taken here. Starts running.
-    TJsonCopyDataSendThread(std::shared_ptr<BoundedTextQueue> queue, QString target, int32_t channel, uint32_t timeout_ms);
+    // dropped counts the texts it could not deliver.
+    TJsonCopyDataSendThread(std::shared_ptr<BoundedTextQueue> queue, QString target, int32_t channel, uint32_t timeout_ms,
+                            std::shared_ptr<std::atomic<uint64_t>> dropped);
     ~TJsonCopyDataSendThread();  // waits for the thread when it has ended; else leaves it
 
     void Terminate();
     // True when the thread ended within wait_ms.
     bool WaitFor(int wait_ms);
 
+    struct Shared;  // what the thread shares with its owner (defined with the thread's code)
+
 private:
-    struct Shared;
     std::shared_ptr<Shared> shared_;
 };
 
@@ -64,6 +70,8 @@ public:
     bool Initialized() const { return FInitialized; }
     bool HasWorker() const { return FSendThread != nullptr; }
     size_t QueuedCount() const { return FQueue->size(); }
+    // Texts lost so far: pushed while not started or into a full queue, or not delivered.
+    uint64_t DroppedCount() const { return FDropped->load(); }
 
 private:
     void StartSenderThread();
@@ -72,6 +80,7 @@ private:
 
     std::unique_ptr<TJsonCopyDataSendThread> FSendThread;
     std::shared_ptr<BoundedTextQueue> FQueue;
+    std::shared_ptr<std::atomic<uint64_t>> FDropped = std::make_shared<std::atomic<uint64_t>>(0);
     QString FTargetWindow;
     int32_t FChannelNum = 1;
     uint32_t FTimeoutMs = kSenderDefaultTimeout_ms;

@@ -2,8 +2,10 @@
 
 #include <QImage>
 #include <QStandardPaths>
+#include <limits>
 #include <stdexcept>
 
+#include "common/clock.h"
 #include "common/debug_trace.h"
 #include "common/ini.h"
 #include "common/paths.h"
@@ -51,6 +53,13 @@ bool RefusesGameName(const char* call, const QString& game) {
 TPinDisplay::TPinDisplay(TZNDMainForm& form) : form_(form) {}
 
 TPinDisplay::~TPinDisplay() {
+    if (driverWait_) {
+        // The object goes while a call waits for the driver (its client ended): the call ends
+        // here and changes nothing more.
+        form_.CancelDriverWait(driverWait_);
+        driverWait_ = 0;
+        if (Done done = std::move(waitingDone_)) done(QStringLiteral("The object was released while it waited for the driver"));
+    }
     if (!ZNDconnected()) return;
     SendPipeMSG(QStringLiteral("ZNDX"));
     std::lock_guard lock(form_.CountLock);
@@ -69,6 +78,7 @@ void TPinDisplay::SendPipeMSG(QString text) {
     if (text.isEmpty()) return;
     if (!srv_hwd) {
         srv_hwd = platform::EndpointExists(srv_title);
+        form_.NoteDroppedText(QStringLiteral("driver window not known"), text);
         return;
     }
     msgCounter += 1;
@@ -76,6 +86,7 @@ void TPinDisplay::SendPipeMSG(QString text) {
         // A text the transport would cut would arrive as broken JSON: it is not sent at all.
         if (text.toUtf8().size() > kCopyDataMaxBytes) {
             common::DebugTrace(QStringLiteral("ZNDPLAYER:  message longer than %1 bytes dropped").arg(kCopyDataMaxBytes));
+            form_.NoteDroppedText(QStringLiteral("too long"), text);
             return;
         }
         std::lock_guard lock(form_.SenderLock);
@@ -89,18 +100,47 @@ void TPinDisplay::SendPipeMSG(QString text) {
     if (msgCounter > kLegacyCounterWrap) msgCounter = 0;
     if (text.size() > platform::kAtomMaxChars) {
         common::DebugTrace(QStringLiteral("ZNDPLAYER:  message longer than %1 characters dropped").arg(platform::kAtomMaxChars));
+        form_.NoteDroppedText(QStringLiteral("too long"), text);
         return;
     }
     if (!legacyClient_) legacyClient_ = std::make_unique<platform::EndpointClient>(srv_title);
-    legacyClient_->postPipeMsg(text, kPostTimeout_ms);
+    if (legacyClient_->postPipeMsg(text, kPostTimeout_ms) != platform::SendResult::Delivered)
+        form_.NoteDroppedText(QStringLiteral("not delivered"), text);
 }
 
 // ---------------------------------------------------------------------------------------
 // Initialisation
 
-void TPinDisplay::B2SInit(const QString& TName, const QString& RomName) {
+void TPinDisplay::AwaitDriver(int64_t deadline_ms, std::function<void()> then, Done done) {
+    auto finish = [then = std::move(then), done] {
+        try {
+            then();
+        } catch (const std::exception& e) {
+            const QString what = QString::fromLocal8Bit(e.what());
+            done(what.isEmpty() ? QStringLiteral("Unknown exception") : what);  // never a null text
+            return;
+        }
+        done(QString());
+    };
+    if (form_.DriverStartedFlag || deadline_ms <= form_.clock().monotonicMs()) {
+        finish();
+        return;
+    }
+    waitingDone_ = std::move(done);
+    driverWait_ = form_.WaitForDriver(deadline_ms, [this, finish = std::move(finish)] {
+        driverWait_ = 0;
+        waitingDone_ = nullptr;
+        finish();
+    });
+}
+
+void TPinDisplay::B2SInit(const QString& TName, const QString& RomName, Done done) {
+    B2SInitUntil(TName, RomName, form_.DriverWaitDeadline(), std::move(done));
+}
+
+void TPinDisplay::B2SInitUntil(const QString& TName, const QString& RomName, int64_t deadline_ms, Done done) {
     const QString game = RomName.isEmpty() ? TName : RomName;
-    if (RefusesGameName("B2SInit", game)) return;
+    if (RefusesGameName("B2SInit", game)) return done(QString());
     CurGameName = form_.PlayerPath + QStringLiteral("ZNDVideos/") + game;
     isVantor = srv_title == kMenuTitle;
     form_.DriverExeName = isVantor ? QStringLiteral("ZindoDisplayX.exe") : QStringLiteral("ZindoDisplay.exe");
@@ -135,10 +175,14 @@ void TPinDisplay::B2SInit(const QString& TName, const QString& RomName) {
 
     if (!form_.DefinitionsCopy->active) {
         form_.DefinitionsCopy.reset();
-        return;
+        return done(QString());
     }
     const QString msg = Write(W::B2SInit, {kNoScreenSN, Quote(TName), Quote(RomName)});
-    if (!isVantor) form_.WaitForDriver();
+    // The menu's driver is not waited for.
+    AwaitDriver(isVantor ? std::numeric_limits<int64_t>::min() : deadline_ms, [this, msg] { FinishB2SInit(msg); }, std::move(done));
+}
+
+void TPinDisplay::FinishB2SInit(const QString& msg) {
     srv_hwd = platform::EndpointExists(srv_title);
     if (isVantor || form_.DriverStartedFlag) {
         SendPipeMSG(msg);
@@ -153,16 +197,24 @@ void TPinDisplay::B2SInit(const QString& TName, const QString& RomName) {
     }
 }
 
-void TPinDisplay::Init(int ScreenNum, const QString& RootDir) {
-    if (RefusesGameName("Init", RootDir)) return;
+void TPinDisplay::Init(int ScreenNum, const QString& RootDir, Done done) {
+    if (RefusesGameName("Init", RootDir)) return done(QString());
+    const int64_t deadline_ms = form_.DriverWaitDeadline();  // one limit for the whole call
+    auto finish = [this, ScreenNum, RootDir] { FinishInit(ScreenNum, RootDir); };
+    bool started = false;
     {
         std::lock_guard lock(form_.CountLock);
         form_.ForgetDeadDriver();
-        if (!form_.DriverStartedFlag) {
-            B2SInit(QString(), RootDir);
-            if (!isVantor) form_.WaitForDriver();
-        }
+        started = form_.DriverStartedFlag;
     }
+    if (started) return AwaitDriver(deadline_ms, std::move(finish), std::move(done));
+    B2SInitUntil(QString(), RootDir, deadline_ms, [this, deadline_ms, finish, done](const QString& error) {
+        if (!error.isNull()) return done(error);
+        AwaitDriver(isVantor ? std::numeric_limits<int64_t>::min() : deadline_ms, finish, done);
+    });
+}
+
+void TPinDisplay::FinishInit(int ScreenNum, const QString& RootDir) {
     const QString msg = Write(W::Init, {ScreenNum, Quote(RootDir)});
     srv_hwd = platform::EndpointExists(srv_title);
     if (isVantor || form_.DriverStartedFlag) SendPipeMSG(msg);

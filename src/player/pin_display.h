@@ -2,12 +2,15 @@
 // the display driver (queued copy-data, or the legacy posted route), or answers it locally
 // (screen status, definitions, window grabs, game values). Destroying it says "ZNDX" and ends
 // the driver with the last connection. Lives on the server's GUI thread; the main window
-// owns the shared state it uses. A call that fails throws std::runtime_error.
+// owns the shared state it uses. A call that fails throws std::runtime_error; the two
+// initialisations, which may wait for the driver, report their end through a callback instead
+// (the wait is a state of this object, not a nested event loop).
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,7 +36,12 @@ public:
     TPinDisplay(const TPinDisplay&) = delete;
     TPinDisplay& operator=(const TPinDisplay&) = delete;
 
-    void Init(int ScreenNum, const QString& RootDir);
+    // How a call that may wait for the driver ends: an empty text on success, else the reason
+    // it failed. Called exactly once: at once, when the driver has answered, when the call's
+    // own limit has passed, or when the object is destroyed during the wait.
+    using Done = std::function<void(const QString& error)>;
+
+    void Init(int ScreenNum, const QString& RootDir, Done done);
     void playlistadd(int ScreenNum, const QString& folder, int sort, int restSeconds);
     void playlistplay(int ScreenNum, const QString& playlist);
     void playlistplayex(int ScreenNum, const QString& playlist, const QString& playfilename, int volume, int forceplay);
@@ -53,7 +61,9 @@ public:
     QString get_B2SFilter();
     void Show(int ScreenNum);
     void Hide(int ScreenNum);
-    void B2SInit(const QString& TName, const QString& RomName);
+    void B2SInit(const QString& TName, const QString& RomName, Done done);
+    // A call of this object is waiting for the driver.
+    bool Waiting() const { return driverWait_ != 0; }
     void SendMSG(const QString& cMSG);
     void LabelNew(int ScreenNum, const QString& LabelName, const QString& FontName, int Size, int Color, int Angle, int xAlign,
                   int yAlign, int xMargin, int yMargin, int PageNum, int Visible);
@@ -81,6 +91,12 @@ public:
     bool UsesNewMsg() const { return useNewMsg; }
 
 private:
+    void B2SInitUntil(const QString& TName, const QString& RomName, int64_t deadline_ms, Done done);
+    void FinishB2SInit(const QString& msg);
+    void FinishInit(int ScreenNum, const QString& RootDir);
+    // Runs then() now when the driver has answered or deadline_ms has passed, else once either
+    // happens; done gets the failure of then() or, if this object goes first, its end.
+    void AwaitDriver(int64_t deadline_ms, std::function<void()> then, Done done);
     void SendPipeMSG(QString text);
     void SetConnected(bool on);
     // Pixels of the grab window (R + G×256 + B×65536 per pixel, rows top to bottom); empty
@@ -99,6 +115,8 @@ private:
     bool useNewMsg = false;
     std::unique_ptr<platform::EndpointClient> legacyClient_;
     std::unique_ptr<platform::X11Windows> x11_;
+    uint64_t driverWait_ = 0;  // the form's id of this object's wait for the driver
+    Done waitingDone_;         // the waiting call's end
 };
 
 }  // namespace zindo::player

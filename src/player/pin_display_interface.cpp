@@ -20,7 +20,7 @@ using A = QVariantList;
 
 // clang-format off
 constexpr std::array kMethods = {
-    PinDisplayMethod{"Init", 201, "is", "", "ScreenNum RootDir", [](P& p, const A& a) { p.Init(I(a,0), S(a,1)); return None(); }},
+    PinDisplayMethod{"Init", 201, "is", "", "ScreenNum RootDir", nullptr, [](P& p, const A& a, P::Done d) { p.Init(I(a,0), S(a,1), std::move(d)); }},
     PinDisplayMethod{"playlistadd", 202, "isii", "", "ScreenNum folder sort restSeconds", [](P& p, const A& a) { p.playlistadd(I(a,0), S(a,1), I(a,2), I(a,3)); return None(); }},
     PinDisplayMethod{"playlistplay", 203, "is", "", "ScreenNum playlist", [](P& p, const A& a) { p.playlistplay(I(a,0), S(a,1)); return None(); }},
     PinDisplayMethod{"playlistplayex", 204, "issii", "", "ScreenNum playlist playfilename volume forceplay", [](P& p, const A& a) { p.playlistplayex(I(a,0), S(a,1), S(a,2), I(a,3), I(a,4)); return None(); }},
@@ -50,7 +50,7 @@ constexpr std::array kMethods = {
     PinDisplayMethod{"put_B2SFilter", 225, "s", "", "pVal", [](P&, const A&) { return None(); }},
     PinDisplayMethod{"Show", 226, "i", "", "ScreenNum", [](P& p, const A& a) { p.Show(I(a,0)); return None(); }},
     PinDisplayMethod{"Hide", 227, "i", "", "ScreenNum", [](P& p, const A& a) { p.Hide(I(a,0)); return None(); }},
-    PinDisplayMethod{"B2SInit", 228, "ss", "", "TName RomName", [](P& p, const A& a) { p.B2SInit(S(a,0), S(a,1)); return None(); }},
+    PinDisplayMethod{"B2SInit", 228, "ss", "", "TName RomName", nullptr, [](P& p, const A& a, P::Done d) { p.B2SInit(S(a,0), S(a,1), std::move(d)); }},
     PinDisplayMethod{"SendMSG", 229, "s", "", "cMSG", [](P& p, const A& a) { p.SendMSG(S(a,0)); return None(); }},
     PinDisplayMethod{"LabelNew", 230, "issiiiiiiiii", "", "ScreenNum LabelName FontName Size Color Angle xAlign yAlign xMargin yMargin PageNum Visible",
         [](P& p, const A& a) { p.LabelNew(I(a,0), S(a,1), S(a,2), I(a,3), I(a,4), I(a,5), I(a,6), I(a,7), I(a,8), I(a,9), I(a,10), I(a,11)); return None(); }},

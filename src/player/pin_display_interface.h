@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <span>
 
 namespace zindo::player {
@@ -26,6 +27,9 @@ struct PinDisplayMethod {
     const char* out;       // D-Bus signature of the result ("" for none)
     const char* argNames;  // blank-separated names of the arguments, then the result's
     QVariantList (*invoke)(TPinDisplay&, const QVariantList&);
+    // Instead of invoke, for a call that may wait for the driver: begins it; the callback gets
+    // its end (an empty text on success, else the failure).
+    void (*begin)(TPinDisplay&, const QVariantList&, std::function<void(const QString& error)>) = nullptr;
 };
 
 // Every method in interface order.

@@ -33,11 +33,18 @@ bool PinDisplayTree::handleMessage(const QDBusMessage& message, const QDBusConne
     const QString iface = message.interface();
     if (!iface.isEmpty() && iface != QLatin1String(kPinDisplayInterface)) return false;  // the standard interfaces
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
+    if (waiting_.contains(message.path())) {
+        queued_[message.path()].push_back(Queued{message, connection});
+        return true;
+    }
+    dispatch(message, connection);
+    return true;
+}
+
+void PinDisplayTree::dispatch(const QDBusMessage& message, const QDBusConnection& connection) {
     QDBusConnection bus(connection);
     auto replyError = [&](const QString& name, const QString& text) {
-        if (!message.isReplyRequired()) return true;
-        bus.send(message.createErrorReply(name, text));
-        return true;
+        if (message.isReplyRequired()) bus.send(message.createErrorReply(name, text));
     };
     const std::shared_ptr<TPinDisplay> object = service_.objectAt(message.path());
     if (!object) return replyError(QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"), QStringLiteral("No such object: ") + message.path());
@@ -46,15 +53,43 @@ bool PinDisplayTree::handleMessage(const QDBusMessage& message, const QDBusConne
     if (message.signature() != QLatin1String(method->in))
         return replyError(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
                           QStringLiteral("%1 takes (%2), not (%3)").arg(message.member(), QLatin1String(method->in), message.signature()));
+    // A call that may wait answers when it ends; till then the object's later calls queue.
+    QDBusMessage call = message;
+    call.setDelayedReply(true);
+    auto answered = std::make_shared<bool>(false);
+    auto end = [this, call, bus, answered](const QString& error) mutable {
+        if (*answered) return;
+        *answered = true;
+        if (call.isReplyRequired())
+            bus.send(error.isNull() ? call.createReply() : call.createErrorReply(QLatin1String(kErrorName), error));
+        if (waiting_.erase(call.path()) != 0)
+            QMetaObject::invokeMethod(this, [this, path = call.path()] { runQueued(path); }, Qt::QueuedConnection);
+    };
     try {
+        if (method->begin) {
+            waiting_.insert(message.path());
+            method->begin(*object, message.arguments(), end);
+            return;
+        }
         const QVariantList results = method->invoke(*object, message.arguments());
         if (message.isReplyRequired()) bus.send(message.createReply(results));
     } catch (const std::exception& e) {
-        return replyError(QLatin1String(kErrorName), QString::fromLocal8Bit(e.what()));
+        const QString what = QString::fromLocal8Bit(e.what());
+        end(what.isEmpty() ? QStringLiteral("Unknown exception") : what);
     } catch (...) {
-        return replyError(QLatin1String(kErrorName), QStringLiteral("Unknown exception"));
+        end(QStringLiteral("Unknown exception"));
     }
-    return true;
+}
+
+void PinDisplayTree::runQueued(const QString& path) {
+    auto it = queued_.find(path);
+    while (it != queued_.end() && !it->second.empty() && !waiting_.contains(path)) {
+        const Queued next = std::move(it->second.front());
+        it->second.pop_front();
+        dispatch(next.message, next.connection);
+        it = queued_.find(path);
+    }
+    if (it != queued_.end() && it->second.empty()) queued_.erase(it);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -5,17 +5,22 @@
 // server started by the bus goes, the server ends; so does one started by the bus that has no
 // object 10 s after it took its name (a look at its interface starts it, and nobody may ever
 // create one). GUI thread only; owns the objects (a call in progress keeps its object
-// alive until it returns).
+// alive until it returns). An initialisation that waits for the driver answers later, when
+// the driver has answered or its limit has passed; other calls to that object wait behind it
+// in their order, calls to other objects go on meanwhile.
 #pragma once
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QObject>
+#include <deque>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace zindo::common {
 class Timer;
@@ -39,7 +44,16 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
 private:
+    struct Queued {
+        QDBusMessage message;
+        QDBusConnection connection;
+    };
+    void dispatch(const QDBusMessage& message, const QDBusConnection& connection);
+    void runQueued(const QString& path);
+
     PinDisplayService& service_;
+    std::set<QString> waiting_;                     // objects with a call waiting for the driver
+    std::map<QString, std::deque<Queued>> queued_;  // calls behind it, by object path
 };
 
 class PinDisplayService : public QObject, protected QDBusContext {

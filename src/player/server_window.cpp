@@ -12,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/clock.h"
 #include "common/debug_trace.h"
@@ -35,7 +36,6 @@ using platform::ReceivedMessage;
 namespace {
 constexpr int kPostTimeout_ms = 200;
 constexpr int kVersionProbe_ms = 5000;
-constexpr int kWaitTick_ms = 10;
 constexpr int kKillPoll_ms = 100;
 }  // namespace
 
@@ -76,6 +76,9 @@ bool TZNDMainForm::FormCreate(QString* error) {
     VersionString = QStringLiteral("%1.%2.%3").arg(part(0)).arg(part(1)).arg(part(2));
     Label1->setText(QStringLiteral("Zindo Player Version ") + VersionString);
     ScreenStatus.fill(0);
+    bool waitOk = false;
+    const int wait_ms = qEnvironmentVariableIntValue(kDriverWaitEnv, &waitOk);
+    if (waitOk && wait_ms > 0) waitForDriver_ms_ = std::min(wait_ms, kWaitForDriver_ms);
     JsonSenderMain.SetChannelNum(1);
     JsonSenderMenu.SetChannelNum(2);
     if (common::FileExistsCI(PlayerPath + QStringLiteral("SendDebugMsgs.txt"))) common::SetDebugTraceEnabled(true);
@@ -187,14 +190,45 @@ void TZNDMainForm::StartDriver() {
     ConnectionCount = 0;
 }
 
-void TZNDMainForm::WaitForDriver() {
-    if (DriverStartedFlag) return;
-    const int64_t start_ms = clock_.monotonicMs();
-    // A ticking timer wakes the loop, so it waits for events instead of spinning.
-    std::unique_ptr<common::Timer> tick = clock_.createTimer([] {});
-    tick->start(kWaitTick_ms);
-    while (!DriverStartedFlag && clock_.monotonicMs() - start_ms < kWaitForDriver_ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+int64_t TZNDMainForm::DriverWaitDeadline() const { return clock_.monotonicMs() + waitForDriver_ms_; }
+
+uint64_t TZNDMainForm::WaitForDriver(int64_t deadline_ms, std::function<void()> resume) {
+    const uint64_t id = nextDriverWaitId_++;
+    driverWaits_.push_back(DriverWait{id, deadline_ms, std::move(resume)});
+    ArmDriverWaitTimer();
+    // A driver that answered already, or a deadline already past, resumes from the loop.
+    if (DriverStartedFlag || deadline_ms <= clock_.monotonicMs()) QMetaObject::invokeMethod(this, [this] { ResumeDriverWaits(); }, Qt::QueuedConnection);
+    return id;
+}
+
+void TZNDMainForm::CancelDriverWait(uint64_t id) {
+    std::erase_if(driverWaits_, [id](const DriverWait& w) { return w.id == id; });
+    ArmDriverWaitTimer();
+}
+
+void TZNDMainForm::ResumeDriverWaits() {
+    // One at a time, looking afresh each round: a resumed call may begin or cancel waits.
+    for (;;) {
+        const int64_t now_ms = clock_.monotonicMs();
+        auto ready = std::find_if(driverWaits_.begin(), driverWaits_.end(),
+                                  [&](const DriverWait& w) { return DriverStartedFlag || w.deadline_ms <= now_ms; });
+        if (ready == driverWaits_.end()) break;
+        std::function<void()> resume = std::move(ready->resume);
+        driverWaits_.erase(ready);
+        resume();
+    }
+    ArmDriverWaitTimer();
+}
+
+void TZNDMainForm::ArmDriverWaitTimer() {
+    if (driverWaits_.empty()) {
+        if (driverWaitTimer_) driverWaitTimer_->stop();
+        return;
+    }
+    if (!driverWaitTimer_) driverWaitTimer_ = clock_.createTimer([this] { ResumeDriverWaits(); });
+    int64_t first_ms = driverWaits_.front().deadline_ms;
+    for (const DriverWait& w : driverWaits_) first_ms = std::min(first_ms, w.deadline_ms);
+    driverWaitTimer_->start(static_cast<int>(std::clamp<int64_t>(first_ms - clock_.monotonicMs(), 1, kWaitForDriver_ms)));
 }
 
 void TZNDMainForm::KillDriver(const QString& title) {
@@ -219,12 +253,20 @@ void TZNDMainForm::KillDriver(const QString& title) {
     DriverGeneration += 1;
 }
 
+void TZNDMainForm::NoteDroppedText(const QString& why, const QString& text) {
+    constexpr qsizetype kTracedTextChars = 80;
+    droppedTexts_ += 1;
+    common::DebugTrace(QStringLiteral("ZNDPLAYER:  text dropped (%1, %2 so far): %3").arg(why).arg(droppedTexts_).arg(text.left(kTracedTextChars)));
+}
+
 void TZNDMainForm::SendPipeMSG(const QString& text) {
     if (!srv_hwd) {
         srv_hwd = platform::EndpointExists(srv_Title);
+        NoteDroppedText(QStringLiteral("driver window not known"), text);
         return;
     }
-    driverClient_->postPipeMsg(text, kPostTimeout_ms);
+    if (driverClient_->postPipeMsg(text, kPostTimeout_ms) != platform::SendResult::Delivered)
+        NoteDroppedText(QStringLiteral("not delivered"), text);
 }
 
 void TZNDMainForm::onEndpointMessage(const platform::ReceivedMessage& m) {
@@ -244,12 +286,14 @@ void TZNDMainForm::WMPipeMSG(const QString& text) {
             JsonSenderMain.SetTargetWindow(srv_Title);
             JsonSenderMain.Start();
             DriverStartedFlag = true;
+            ResumeDriverWaits();
         }
     } else if (text == u"DriverStarted") {
         srv_hwd = platform::EndpointExists(srv_Title);
         if (srv_hwd) {
             DriverStartedFlag = true;
             LabelStat->setText(QStringLiteral("Display Running"));
+            ResumeDriverWaits();
         }
     } else if (text.contains(QStringLiteral("MT"))) {
         SetZnDStatus(text);
@@ -270,6 +314,9 @@ void TZNDMainForm::SetZnDStatus(const QString& text) {
 
 void TZNDMainForm::HandleLastRelease() {
     common::DebugTrace(QStringLiteral("ZNDPLAYER:  HANDLE LAST RELEASE ") + srv_Title);
+    // The bus name goes first, so a client that comes while the driver is being ended starts
+    // a new server instead of making an object in this ending one.
+    if (StartedByAutomation) emit withdrawRegistration();
     KillDriver(QStringLiteral("ZNDMENU"));
     Terminate();
 }

@@ -10,9 +10,11 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "player/driver_sender.h"
 
@@ -29,6 +31,7 @@ struct ReceivedMessage;
 
 namespace zindo::common {
 class Clock;
+class Timer;
 }
 namespace zindo::definitions {
 class TZndInterface;
@@ -41,6 +44,9 @@ namespace zindo::player {
 
 constexpr int kScreenStatusSlots = 30;
 constexpr int kWaitForDriver_ms = 16000;
+// Environment variable that shortens the wait for the driver (milliseconds, up to the
+// 16 s above), for tests that must see many waits end.
+inline constexpr const char* kDriverWaitEnv = "ZINDO_DRIVER_WAIT_MS";
 constexpr int kKillDriverWait_ms = 3000;
 
 class TZNDMainForm : public QWidget {
@@ -57,7 +63,14 @@ public:
     bool FormCreate(QString* error = nullptr);
 
     void StartDriver();
-    void WaitForDriver();
+    // The wait for the driver's answer, without a nested event loop: resume runs once, from
+    // the event loop, when the driver has said "DriverStartedX" (or "DriverStarted") or when
+    // the monotonic deadline_ms has passed, whichever is first. Waits resume in the order
+    // they began. Returns the wait's id for CancelDriverWait.
+    uint64_t WaitForDriver(int64_t deadline_ms, std::function<void()> resume);
+    void CancelDriverWait(uint64_t id);
+    // When a wait for the driver that begins now ends at the latest.
+    int64_t DriverWaitDeadline() const;
     void KillDriver(const QString& title);
     // A driver that was started or greeted but whose endpoint is gone (it crashed or was ended
     // from outside) is forgotten, so the next initialisation starts it again.
@@ -65,6 +78,10 @@ public:
 
     // Posts a text to the driver window srv_Title (looked up, and the text dropped, when unset).
     void SendPipeMSG(const QString& text);
+    // Counts a text for the driver that is not sent (the driver not known yet, too long) and
+    // writes it to the trace.
+    void NoteDroppedText(const QString& why, const QString& text);
+    uint64_t DroppedTextCount() const { return droppedTexts_; }
     // The driver's answers and status texts, as received on the endpoint.
     void WMPipeMSG(const QString& text);
     void SetZnDStatus(const QString& text);
@@ -114,6 +131,8 @@ signals:
 
 private:
     void onEndpointMessage(const platform::ReceivedMessage& m);
+    void ResumeDriverWaits();
+    void ArmDriverWaitTimer();
     void Terminate();
     void TrayIcon1DblClick();
 
@@ -131,6 +150,16 @@ private:
     QSystemTrayIcon* TrayIcon1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     bool closed_ = false;
+    uint64_t droppedTexts_ = 0;
+    struct DriverWait {
+        uint64_t id;
+        int64_t deadline_ms;
+        std::function<void()> resume;
+    };
+    std::vector<DriverWait> driverWaits_;  // in the order they began
+    uint64_t nextDriverWaitId_ = 1;
+    int waitForDriver_ms_ = kWaitForDriver_ms;
+    std::unique_ptr<common::Timer> driverWaitTimer_;
 };
 
 }  // namespace zindo::player

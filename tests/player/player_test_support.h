@@ -68,8 +68,11 @@ inline QStringList ReadLines(const QString& path) {
 
 // The stand-in driver: answers "--version" with the given version, records its arguments,
 // prints every received text into "driver.txt" (the listening process's id into "driver.pid"),
-// announces itself with "DriverStartedX" and ends on the close request.
-inline void InstallFakeDriver(const QString& name = QStringLiteral("ZindoDisplay"), const QByteArray& version = "2.0.0") {
+// announces itself with "DriverStartedX" and ends on the close request. beforeAnnouncing runs
+// in the script once its endpoint is up (a "sleep" makes a slow driver, an "exec" of the
+// listener one that never announces itself).
+inline void InstallFakeDriver(const QString& name = QStringLiteral("ZindoDisplay"), const QByteArray& version = "2.0.0",
+                              const QByteArray& beforeAnnouncing = "") {
     const QByteArray script =
         "#!/bin/sh\n"
         "if [ \"$1\" = --version ]; then echo \"ZindoDisplay Version " + version + "\"; exit 0; fi\n"
@@ -81,7 +84,7 @@ inline void InstallFakeDriver(const QString& name = QStringLiteral("ZindoDisplay
         "while [ ! -S \"$ZINDO_RUNTIME_DIR/ZindoDisplayMain\" ]; do\n"
         "  n=$((n + 1)); [ $n -gt 2000 ] && { echo 'stand-in driver: no endpoint after 20 s' >&2; kill $pid; exit 1; }\n"
         "  sleep 0.01\n"
-        "done\n"
+        "done\n" + beforeAnnouncing + "\n"
         "\"" ZINDO_BIN_DIR "/zindo-msg\" send --legacy ZNDMainForm DriverStartedX\n"
         "wait $pid\n";
     WriteFile(Home() + name, script);

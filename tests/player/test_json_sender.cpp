@@ -47,6 +47,7 @@ TEST_F(JsonSender, DeliversInOrderOnItsChannelWithTextsIntact) {
     TJsonCopyDataSender sender;
     sender.SetChannelNum(2);
     sender.SendMsg("before start");  // dropped: not started
+    EXPECT_EQ(sender.DroppedCount(), 1u);
     sender.SetTargetWindow("ZindoDisplayMain");
     sender.Start();
     const QString nonAscii = QString::fromUtf8("{\"c\":\"Grüße – 日本語 🎰\"}");
@@ -55,6 +56,7 @@ TEST_F(JsonSender, DeliversInOrderOnItsChannelWithTextsIntact) {
     ASSERT_TRUE(WaitFor([&] { return got.size() >= 3; }));
     EXPECT_EQ(Texts(got), QStringList({"{\"mt\":99, \"SN\":0}", nonAscii, "*W25=1"}));
     EXPECT_TRUE(sender.Flush(5000));  // every text delivered: nothing left to wait for
+    EXPECT_EQ(sender.DroppedCount(), 1u);
     for (const auto& m : got) {
         EXPECT_EQ(m.kind, platform::MessageKind::CopyData);
         EXPECT_EQ(m.channel, 2u);
@@ -98,6 +100,7 @@ TEST_F(JsonSender, FullQueueDropsAtOnceAndAHungReceiverOnlyCostsItsTimeout) {
     sender.Start();  // no target yet: texts wait in the queue
     for (int i = 1; i <= 10001; ++i) sender.SendMsg(QStringLiteral("t%1").arg(i));
     EXPECT_EQ(sender.QueuedCount(), 10000u);  // the 10001st was dropped
+    EXPECT_EQ(sender.DroppedCount(), 1u);
 
     // A receiver that never answers (this thread does not run its event loop meanwhile).
     std::vector<platform::ReceivedMessage> hungGot;
@@ -121,6 +124,8 @@ TEST_F(JsonSender, FullQueueDropsAtOnceAndAHungReceiverOnlyCostsItsTimeout) {
         previous = n;
     }
     EXPECT_EQ(previous, 10000);
+    // Each text lost is counted: the 10001st, and those that timed out at the hung receiver.
+    EXPECT_EQ(sender.DroppedCount(), 1u + 10000u - static_cast<uint64_t>(texts.size()));
     sender.Stop();
     EXPECT_FALSE(sender.HasWorker());
 }
@@ -141,6 +146,7 @@ TEST_F(JsonSender, StopReturnsWhileTheReceiverHangs) {
     EXPECT_FALSE(sender.Initialized());
     sender.SendMsg("three");  // stopped: dropped
     EXPECT_EQ(sender.QueuedCount(), 1u);
+    EXPECT_EQ(sender.DroppedCount(), 2u);  // "one" timed out, "three" came after the stop
 }
 
 int main(int argc, char** argv) {

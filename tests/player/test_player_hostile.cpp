@@ -1,6 +1,7 @@
 // The automation server against hostile clients and a misbehaving driver, end to end on its
 // own session bus: game names that leave the media folder, a stopped driver, clients that die
-// while waiting, releases by strangers, an activated server left alone.
+// while waiting, many clients waiting for a driver that never answers, releases by strangers,
+// an activated server left alone.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstring>
@@ -16,6 +18,7 @@
 
 #include "player/pin_display_service.h"
 #include "player/registration.h"
+#include "player/server_window.h"
 #include "player_test_support.h"
 
 using namespace zindo;
@@ -26,7 +29,106 @@ namespace {
 
 class HostileClients : public ServerTest {};
 
+// Sets a variable for the programs the test's bus starts from now on.
+void SetActivationEnvironment(const QString& assignment) {
+    ASSERT_EQ(QProcess::execute("dbus-update-activation-environment", {assignment}), 0) << qPrintable(assignment);
+}
+
+int ObjectCount(Bus& bus) {
+    const QDBusMessage look = bus.call(kObjectsPath, "org.freedesktop.DBus.Introspectable", "Introspect");
+    return static_cast<int>(look.arguments().value(0).toString().count("<node name="));
+}
+
+QDBusPendingCall CallAsync(QDBusConnection& bus, const QString& path, const QString& method, const QVariantList& args) {
+    QDBusMessage msg = QDBusMessage::createMethodCall(kBusName, path, kPinDisplayInterface, method);
+    msg.setArguments(args);
+    return bus.asyncCall(msg, 60000);
+}
+
 }  // namespace
+
+TEST_F(HostileClients, AClientDyingWhileItWaitsForTheDriverLeavesAnotherClientsSessionAlone) {
+    InstallFakeDriver("ZindoDisplay", "2.0.0", "sleep 3");  // announces itself 3 s after its start
+    // This client starts the driver and waits for it.
+    const QString mine = bus_.create();
+    QDBusPendingCall init = CallAsync(bus_.connection(), mine, "Init", {2, QStringLiteral("Demo")});
+    // A call made behind it waits its turn.
+    QDBusPendingCall behind = CallAsync(bus_.connection(), mine, "playlistplay", {2, QStringLiteral("Attract")});
+    ASSERT_TRUE(WaitFor([] { return QFile::exists(Home() + "driver-args.txt"); }));
+    // Another client waits for the same driver and dies before it answers.
+    QProcess other;
+    other.start(ZINDO_BIN_DIR "/zindo-ctl", {"-"});
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(WaitFor([&] { return ObjectCount(bus_) == 2; })) << "the other client has no object";
+    other.write("Init 2 Demo\n");
+    WaitFor([] { return false; }, 500);  // its call reaches the server
+    ::kill(static_cast<pid_t>(other.processId()), SIGKILL);
+    other.waitForFinished();
+    ASSERT_FALSE(init.isFinished()) << "the driver answered before the other client died";
+
+    ASSERT_TRUE(WaitFor([&] { return init.isFinished(); }, 30000));
+    EXPECT_FALSE(init.isError()) << qPrintable(init.error().message());
+    ASSERT_TRUE(WaitFor([&] { return behind.isFinished(); }));
+    EXPECT_FALSE(behind.isError());
+    ASSERT_TRUE(driverGot(R"({"mt":21, "SN":2, "play":"Attract"})"));
+    EXPECT_EQ(driverLines(), QStringList({R"({"mt":1000, "SN":0, "TN":"", "RN":"Demo"})", "ZNDC", R"({"mt":1, "SN":2, "root": "Demo"})",
+                                          R"({"mt":21, "SN":2, "play":"Attract"})"}));
+    // The driver and the server go on for this client.
+    EXPECT_TRUE(bus_.serverRuns());
+    EXPECT_TRUE(platform::EndpointExists("ZindoDisplayMain"));
+    EXPECT_EQ(bus_.pin(mine, "playlistplay", {2, QStringLiteral("Later")}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(driverGot(R"({"mt":21, "SN":2, "play":"Later"})"));
+    EXPECT_EQ(ObjectCount(bus_), 1);
+    bus_.release(mine);
+    EXPECT_TRUE(driverGot("ZNDX"));
+}
+
+TEST_F(HostileClients, EachClientsWaitForADriverThatNeverAnswersEndsAtItsOwnLimit) {
+    constexpr int kLimit_ms = 3000;  // the server's wait, shortened for this test
+    constexpr int kClients = 12;
+    constexpr int kApart_ms = 400;
+    InstallFakeDriver("ZindoDisplay", "2.0.0", "wait $pid; exit 0");
+    SetActivationEnvironment(QStringLiteral("%1=%2").arg(kDriverWaitEnv).arg(kLimit_ms));
+    std::vector<QDBusConnection> clients;
+    std::vector<QString> objects;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client%1").arg(i)));
+        QDBusMessage create = QDBusMessage::createMethodCall(kBusName, kFactoryPath, kFactoryInterface, "Create");
+        objects.push_back(clients.back().call(create, QDBus::Block, 30000).arguments().value(0).value<QDBusObjectPath>().path());
+        ASSERT_FALSE(objects.back().isEmpty());
+    }
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<QDBusPendingCall> calls;
+    std::vector<qint64> called_ms, returned_ms(kClients, -1);
+    auto note = [&] {
+        for (int i = 0; i < static_cast<int>(calls.size()); ++i)
+            if (returned_ms[i] < 0 && calls[i].isFinished()) returned_ms[i] = clock.elapsed();
+        return std::all_of(returned_ms.begin(), returned_ms.end(), [](qint64 t) { return t >= 0; });
+    };
+    for (int i = 0; i < kClients; ++i) {
+        called_ms.push_back(clock.elapsed());
+        calls.push_back(CallAsync(clients[i], objects[i], "Init", {2, QStringLiteral("Demo")}));
+        WaitFor([&] { note(); return false; }, kApart_ms);
+    }
+    EXPECT_TRUE(WaitFor(note, kLimit_ms + 20000)) << "a call never returned";
+    for (int i = 0; i < kClients; ++i) {
+        const qint64 took_ms = returned_ms[i] - called_ms[i];
+        std::cout << "Init of client " << i << " called at " << called_ms[i] << " ms returned at " << returned_ms[i] << " ms, after "
+                  << took_ms << " ms\n";
+        EXPECT_FALSE(calls[i].isError()) << i << ": " << qPrintable(calls[i].error().message());
+        // Each call waits its own limit: not less, and not until the later calls' waits end.
+        EXPECT_GE(took_ms, kLimit_ms - 100) << i;
+        EXPECT_LT(took_ms, kLimit_ms + kApart_ms * 2) << i;
+        if (i > 0) {
+            EXPECT_GE(returned_ms[i], returned_ms[i - 1]) << i << " returned before an earlier call";
+        }
+    }
+    SetActivationEnvironment(QStringLiteral("%1=").arg(kDriverWaitEnv));
+    for (int i = 0; i < kClients; ++i) QDBusConnection::disconnectFromBus(QStringLiteral("client%1").arg(i));
+    // The driver never answered, so nothing says goodbye to it: it is closed here.
+    if (platform::EndpointExists("ZindoDisplayMain")) platform::EndpointClient("ZindoDisplayMain").postClose();
+}
 
 TEST_F(HostileClients, GameNamesThatLeaveTheMediaFolderAreRefused) {
     const QString o = bus_.create();
