@@ -152,6 +152,7 @@ void GameInit::applyScreenMode(const definitions::TZndScreen& s, context::Screen
         w.setStayOnTop(false);
     }
     if (!s.customLocation.isEmpty()) w.CustomScreenSize(s.customLocation);
+    if (mode == u"JavaScript") w.LaunchBrowserZnD();
     if (mode == u"ForceOn") {
         w.setStayOnTop(true);
         w.bringToFront();
