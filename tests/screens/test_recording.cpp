@@ -2,6 +2,7 @@
 // custom commands 100 to 102 on a real screen window: the exact argument lists (even sizes, the
 // configured rectangle, the quoted file name, the display name, the rotation), the output in
 // "recordstart.log"/"recordstop.log", and file names that try to run commands of their own.
+// Also the wait for another program's window, on a clock moved by hand.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -119,6 +120,45 @@ TEST_F(Recording, MissingScriptsAreIgnored) {
     WaitFor([] { return false; }, 200);
     EXPECT_FALSE(QFile::exists(Folder() + "recordstart.log"));
     EXPECT_FALSE(QFile::exists(Folder() + "recordstop.log"));
+}
+
+struct WaitCase {
+    int limit_s;
+    int foundAtLook;  // 0: never
+    int looks;
+    bool found;
+};
+
+TEST(DesktopWaitTest, LooksEveryTenthOfASecondUntilFoundOrTheWholeSecondsAreOver) {
+    const WaitCase cases[] = {
+        {0, 0, 10, false},    // about ten looks for 0
+        {-1, 0, 1, false},    // a negative limit: one look
+        {5, 0, 60, false},    // up to about six seconds
+        {5, 3, 3, true},
+        {100000, 7, 7, true},  // a huge limit still ends when the window shows
+    };
+    for (const WaitCase& c : cases) {
+        common::ManualClock clock;
+        int looks = 0, done = 0;
+        bool found = false;
+        DesktopWait wait(clock, c.limit_s, [&] { return ++looks == c.foundAtLook; }, [&](bool f) {
+            ++done;
+            found = f;
+        });
+        clock.advance(20000);
+        EXPECT_EQ(looks, c.looks) << c.limit_s;
+        EXPECT_EQ(done, 1) << c.limit_s;
+        EXPECT_EQ(found, c.found) << c.limit_s;
+        EXPECT_TRUE(wait.finished());
+    }
+    common::ManualClock clock;
+    int done = 0;
+    {
+        DesktopWait wait(clock, 100000, [] { return false; }, [&](bool) { ++done; });
+        clock.advance(1000);
+    }
+    clock.advance(1000);
+    EXPECT_EQ(done, 0) << "a wait that goes ends quietly";
 }
 
 }  // namespace
