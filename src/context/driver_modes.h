@@ -15,6 +15,7 @@ struct DriverModes {
     int FirstRun = 0;               // 1 when the settings file is missing or says so
     bool MouseDisabled = false;     // clicking a screen no longer drags it
     QString CurrentGameName;        // the root most recently given to InitRoot
+    bool WebForward = false;        // a browser screen shows: commands go on to the web page server
 };
 
 }  // namespace zindo::context

@@ -87,6 +87,8 @@ public:
     virtual void setCaption(const QString& /*caption*/) {}
     // Transparent where the key colour shows (and software drawing for its player), or not.
     virtual void setTransparent(bool /*on*/) {}
+    // Shows the screen's web page in a browser window laid over it (screen mode "JavaScript").
+    virtual void LaunchBrowserZnD() {}
 };
 
 }  // namespace zindo::context

@@ -215,7 +215,7 @@ void TMainDisplayForm::WMCopyData(const QByteArray& utf8) {
 }
 
 void TMainDisplayForm::WMPipeMSG(const QString& text) {
-    if (webForward_) webClient_->postPipeMsg(text);
+    if (ctx_.modes.WebForward) webClient_->postPipeMsg(text);
     statsMsgCount_ += 1;
     NumMsgLabel->setNum(statsMsgCount_);
     ProcessPipeMSG(text);

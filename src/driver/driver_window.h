@@ -93,8 +93,8 @@ public:
     bool VantorMode() const { return vantorMode_; }
     bool DebugMemo() const { return ctx_.log.DebugMemo; }
     bool ConfigMode() const { return configMode_; }
-    bool WebForward() const { return webForward_; }
-    void setWebForward(bool on) { webForward_ = on; }
+    bool WebForward() const { return ctx_.modes.WebForward; }
+    void setWebForward(bool on) { ctx_.modes.WebForward = on; }
     common::Timer& msgQTimer() { return *msgQTimer_; }
     common::Timer& StatsTimer() { return *statsTimer_; }
     QString Caption() const { return caption_; }
@@ -144,7 +144,6 @@ private:
     int32_t playerCount_ = 0;
     int32_t statsMsgCount_ = 0;
     bool vantorMode_ = false;
-    bool webForward_ = false;
     bool sessionEnding_ = false;
     bool configMode_ = false;
     bool initBatchRan_ = false;

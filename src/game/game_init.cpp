@@ -145,7 +145,12 @@ void GameInit::applyScreenMode(const definitions::TZndScreen& s, context::Screen
     if (mode == u"ForceOn") w.setScreenState(0);
     else if (mode == u"ForcePop" || mode == u"ForcePopBack") w.setScreenState(1);
     else if (mode == u"ForceHide" || mode == u"MusicOnly") w.setScreenState(2);
-    else if (mode == u"Disable" || mode == u"JavaScript") w.setScreenState(3);
+    else if (mode == u"Disable") w.setScreenState(3);
+    else if (mode == u"JavaScript") {
+        // The page's window is laid over the screen once it shows: the screen's final place.
+        w.setScreenState(3);
+        w.LaunchBrowserZnD();
+    }
     else if (mode == u"ForceBack") {
         w.setScreenState(0);
         w.setForceFocus(false);

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 struct _XDisplay;
 
@@ -26,6 +27,10 @@ enum class StackPlace {
     AlwaysOnTop,     // in the layer above normal windows, at its top
     NotAlwaysOnTop,  // back among the normal windows
 };
+
+// The stacking a Windows insert-after handle asks for: 0 top, 1 bottom, -1 always on top,
+// -2 not always on top; nothing for any other value.
+std::optional<StackPlace> StackPlaceOfInsertAfter(int insertAfter);
 
 class X11Windows {
 public:
@@ -58,6 +63,8 @@ public:
     bool restack(uint32_t window, StackPlace place);
     // Maps the window, or withdraws it (hidden, as the window manager sees it too).
     bool setShown(uint32_t window, bool shown);
+    // Asks the window manager to minimise (iconify) the window.
+    bool minimise(uint32_t window);
     // Gives the window the input focus (through the window manager where one runs).
     bool activate(uint32_t window);
     // Asks the window manager to draw no frame or title bar around the window.

@@ -1,10 +1,8 @@
 // Custom commands that reach beyond the screen: the GPU panel's full-screen effects, external
-// programs and recording (not available yet: they write one trace line and do nothing else),
-// and the DirectOutput framework.
+// programs, recording and the DirectOutput framework.
 #include <algorithm>
 #include <cmath>
 
-#include "common/debug_trace.h"
 #include "screens/custom_functions.h"
 #include "screens/screen_window.h"
 #include "video/video_frame.h"
@@ -16,15 +14,20 @@ namespace {
 // An effect runs at most an hour; a longer one would never end within a game.
 constexpr double kMaxEffect_s = 3600.0;
 
-void NotAvailable(TVLCForm& s, int fn, const char* what) {
-    common::DebugTrace(QStringLiteral("ZND: ") + QString::number(s.ScreenNumber()) + QStringLiteral(" custom command ") +
-                       QString::number(fn) + QStringLiteral(": ") + QLatin1String(what) +
-                       QStringLiteral(" not available yet"));
-}
-
 }  // namespace
 
-void LaunchProgram(TVLCForm& s, const CustomArgs&) { NotAvailable(s, 16, "external programs are"); }
+void LaunchProgram(TVLCForm& s, const CustomArgs& a) {
+    LaunchRequest r;
+    r.EX = a.text("EX");
+    r.PR = a.text("PR");
+    r.SH = a.integer("SH");
+    r.WT = a.text("WT");
+    r.TO = a.integer("TO");
+    r.RS = a.integer("RS");
+    r.WZ = a.integer("WZ");
+    r.FT = a.text("FT");
+    s.CustomMsgLaunchEXE(r);
+}
 
 void StartEffect(TVLCForm& s, const CustomArgs& a) {
     const int ef = a.integer("EF");
@@ -35,9 +38,9 @@ void StartEffect(TVLCForm& s, const CustomArgs& a) {
 
 void StopEffects(TVLCForm& s, const CustomArgs& a) { s.StopPanelEffects(a.integer("EF")); }
 
-void RecordStart(TVLCForm& s, const CustomArgs&) { NotAvailable(s, 100, "recording is"); }
-void RecordStop(TVLCForm& s, const CustomArgs&) { NotAvailable(s, 101, "recording is"); }
-void RecordCancel(TVLCForm& s, const CustomArgs&) { NotAvailable(s, 102, "recording is"); }
+void RecordStart(TVLCForm& s, const CustomArgs& a) { s.RecordingStart(a.text("OF"), a.integer("AU")); }
+void RecordStop(TVLCForm& s, const CustomArgs&) { s.RecordingStop(); }
+void RecordCancel(TVLCForm& s, const CustomArgs&) { s.RecordingCancel(); }
 
 void DirectOutputStart(TVLCForm& s, const CustomArgs& a) {
     s.Context().directOutput.Start(a.text("N1"), a.text("N2"), a.text("N3"));

@@ -19,9 +19,7 @@ constexpr int kOpaqueFadeStep = 255;
 
 void SwitchOff(TVLCForm& s, bool withPage) {
     s.setScreenState(3);
-    if (withPage)
-        common::DebugTrace(QStringLiteral("ZND: ") + QString::number(s.ScreenNumber()) +
-                           QStringLiteral(" custom command 14: the screen's web page is not available yet"));
+    if (withPage) s.LaunchBrowserZnD();
     s.SetLoop(false);
     s.stop();
     s.forceStop();

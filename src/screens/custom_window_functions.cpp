@@ -23,17 +23,6 @@ constexpr int kNoZOrder = 0x0004;
 constexpr int kShowWindow = 0x0040;
 constexpr int kHideWindow = 0x0080;
 
-// The stacking asked for by WZ: 0 top, 1 bottom, -1 always on top, -2 not always on top.
-std::optional<platform::StackPlace> PlaceOf(int wz) {
-    switch (wz) {
-        case 0: return platform::StackPlace::Top;
-        case 1: return platform::StackPlace::Bottom;
-        case -1: return platform::StackPlace::AlwaysOnTop;
-        case -2: return platform::StackPlace::NotAlwaysOnTop;
-        default: return std::nullopt;
-    }
-}
-
 }  // namespace
 
 void ShowWindow(TVLCForm& s, const CustomArgs&) { s.showWithOverlay(); }
@@ -77,7 +66,7 @@ void PlaceOtherWindow(TVLCForm& s, const CustomArgs& a) {
         desktop.moveResize(window, r);
     }
     if (!(flags & kNoZOrder)) {
-        if (const auto place = PlaceOf(a.integer("WZ"))) desktop.restack(window, *place);
+        if (const auto place = platform::StackPlaceOfInsertAfter(a.integer("WZ"))) desktop.restack(window, *place);
     }
     if (flags & kShowWindow) desktop.setShown(window, true);
     if (flags & kHideWindow) desktop.setShown(window, false);

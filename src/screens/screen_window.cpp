@@ -91,6 +91,9 @@ TVLCForm::~TVLCForm() {
         // A log that cannot be written must not stop the window from going away.
     }
     ctx_.screens.clearIf(ScreenNumber(), this);
+    desktopWaits_.clear();
+    // The browser laid over this screen goes with it.
+    if (chrome_hwd_) DesktopWindows().requestClose(chrome_hwd_);
 }
 
 void TVLCForm::setScreenNumber(int n) {
@@ -550,6 +553,7 @@ void TVLCForm::retire() {
     closing_ = true;
     playback_.StopTimers();
     if (Player()) Player()->Stop(false);
+    desktopWaits_.clear();
     hide();
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "context/driver_context.h"
 #include "context/screen_api.h"
@@ -26,6 +27,7 @@
 #include "screens/play_queue.h"
 #include "screens/playlist.h"
 #include "screens/screen_fader.h"
+#include "screens/screen_launch.h"
 #include "screens/screen_layout.h"
 #include "screens/screen_overlay.h"
 #include "screens/screen_picture.h"
@@ -262,6 +264,18 @@ public:
     // The windows of other programs on the desktop (an X connection opened on first use).
     platform::X11Windows& DesktopWindows();
 
+    // --- Other programs over the screen (screen_window_launch.cpp) ---
+    // Starts a program of the game and, once its window shows, lays it over the screen.
+    void CustomMsgLaunchEXE(const LaunchRequest& request);
+    // Opens the game's web page for this screen in a browser window laid over the screen.
+    void LaunchBrowserZnD() override;
+    // The recording scripts of the program folder's "Recordings" folder.
+    void RecordingStart(const QString& outfile, int recAudio);
+    void RecordingStop();
+    void RecordingCancel();
+    // The browser window laid over this screen (0 until one was found).
+    uint32_t browserWindow() const { return chrome_hwd_; }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -323,6 +337,11 @@ private:
     void applyWindowShape();
     // A "ZNDALPHAS" or "ZNDOVERLAYS" file: the label overlay's frame picture.
     void assignOverlayPicture(const QString& playlist, const QString& fname);
+    // Waits with the event loop running (see DesktopWait); the window keeps the wait.
+    void startDesktopWait(int limit_s, std::function<bool()> look, std::function<void(bool found)> done);
+    void launchedWindowShown(const LaunchRequest& request, uint32_t window);
+    void placeBrowserWindow(uint32_t window);
+    void runRecordingScript(const QString& name, const QStringList& arguments, const QString& logName);
 
     context::DriverContext& ctx_;
     common::Clock& clock_;
@@ -352,6 +371,10 @@ private:
     bool opacityOn_ = false;
     int opacityValue_ = 255;
     std::unique_ptr<platform::X11Windows> desktopWindows_;
+    // After the desktop connection: waits look through it until they go.
+    std::vector<std::unique_ptr<DesktopWait>> desktopWaits_;
+    uint32_t chrome_hwd_ = 0;
+    QString recordFileName_;  // output file of the last recording started here
 };
 
 }  // namespace zindo::screens

@@ -63,6 +63,7 @@ public:
     void bringToFront() override { rec("front"); }
     void setCaption(const QString& c) override { rec("caption " + c); }
     void setTransparent(bool on) override { rec(QString("transparent %1").arg(on)); }
+    void LaunchBrowserZnD() override { rec("browser"); }
 
 private:
     void rec(const QString& s) { log_->append(s); }

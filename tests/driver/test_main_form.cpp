@@ -224,3 +224,21 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// Once a browser screen shows (the forwarding flag set), every posted command also goes to
+// the web page server's window; before that, none does.
+TEST_F(MainForm, PostedCommandsAreForwardedToTheWebPageServerOnlyWhileForwarding) {
+    QStringList received;
+    platform::EndpointServer web(TMainDisplayForm::web_title,
+                                 [&](const platform::ReceivedMessage& m) { received.append(QString::fromUtf8(m.bytes)); });
+    ASSERT_TRUE(web.listen());
+    auto f = make();
+    f->WMPipeMSG("ZNDX");
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(received.isEmpty());
+    ctx.modes.WebForward = true;
+    EXPECT_TRUE(f->WebForward());
+    f->WMPipeMSG("ZNDX");
+    for (int i = 0; i < 500 && received.isEmpty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(received, QStringList{"ZNDX"});
+}

@@ -86,6 +86,15 @@ TEST_F(GameStart, RomNameWinsAndTheWholeGameStarts) {
     EXPECT_FALSE(b2s.B2SReady());  // no screens file there
 }
 
+TEST_F(GameStart, JavaScriptScreensAreSwitchedOffAndOpenTheirPage) {
+    writeFile(game + "/screens.znd", "Number,Des,playlist,playfile,isTrans,active\r\n1,\"Web\",,,0,JavaScript\r\n");
+    const QStringList calls = run([&] { b2s.B2SInitMsg("", "RomName"); });
+    const qsizetype state = calls.indexOf("state 3");
+    ASSERT_GE(state, 0) << calls.join(", ").toStdString();
+    EXPECT_EQ(calls.indexOf("browser"), state + 1) << calls.join(", ").toStdString();
+    EXPECT_EQ(calls.count("browser"), 1);
+}
+
 TEST_F(GameStart, HideMarkerRefusesInitialisationsUntilAllDisplaysClose) {
     writeFile(game + "/ZnDHideNext.txt", "");
     EXPECT_TRUE(run([&] { b2s.B2SInitMsg("", "RomName"); }).isEmpty());

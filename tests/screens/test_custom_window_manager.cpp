@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <memory>
 
 #include "common/clock.h"
@@ -47,7 +48,8 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         WriteFile(TestHome() + "ZindoPlayer.ini",
                   "[INFO]\nScreenXPos=100\nScreenYPos=100\nScreenWidth=300\nScreenHeight=200\n"
-                  "[INFO1]\nScreenXPos=500\nScreenYPos=150\nScreenWidth=320\nScreenHeight=180\n");
+                  "[INFO1]\nScreenXPos=500\nScreenYPos=150\nScreenWidth=320\nScreenHeight=180\n"
+                  "[INFO2]\nScreenXPos=700\nScreenYPos=500\nScreenWidth=400\nScreenHeight=225\n");
         WriteFile(TestHome() + "ZNDVideos/Game/clips/a.mp4", "x");
         table_ = startWindow(table, "PlayfieldTable", "1300x400+0+0");
         ASSERT_TRUE(table_);
@@ -94,6 +96,29 @@ protected:
                              : QMargins();
     }
     bool above(qulonglong id) const { return property(id, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }
+    // Moves the screen's clock on in the steps its waits look at, handling events after each.
+    void advance(int ms) {
+        for (int t = 0; t < ms; t += 100) {
+            clock_.advance(100);
+            QCoreApplication::processEvents();
+        }
+    }
+    std::optional<XWindowInfo> shown(const char* title) const {
+        std::optional<XWindowInfo> w;
+        WaitFor([&] { return (w = FindXWindow(display(), title)) && w->viewable; });
+        return w && w->viewable ? w : std::nullopt;
+    }
+    // A fake browser in the browser folder: it writes its arguments to "args.txt" beside it
+    // and, with a title, shows a window so titled.
+    static QString fakeBrowser(const char* title) {
+        const QString folder = TestHome() + "Browser/";
+        RemovePath(folder);
+        QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n";
+        if (title) script += QByteArray("exec xev -name ") + title + " -geometry 300x200+10+10 -event focus\n";
+        WriteFile(folder + "chromium", script);
+        QFile::setPermissions(folder + "chromium", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return folder;
+    }
     static void run(TVLCForm& f, const char* text) {
         f.CustomJSONMsg(QString::fromUtf8(text));
         QCoreApplication::processEvents();
@@ -221,6 +246,107 @@ TEST_F(CustomUnderAWindowManager, OtherWindowsAreActivatedUndecoratedAndAskedToC
     EXPECT_TRUE(other.waitForFinished(10000)) << "the program closed its window and ended";
     EXPECT_FALSE(desktop.restack(found, platform::StackPlace::Top)) << "a window that is gone";
     EXPECT_TRUE(desktop.windowRect(found).isNull());
+}
+
+// External programs (custom command 16): started from the game's folder with their
+// parameters, their window found by title on the screen's clock, laid over the screen, and
+// the focus given to the named window once the wait is over.
+TEST_F(CustomUnderAWindowManager, ALaunchedProgramIsLaidOverTheScreen) {
+    TVLCForm& s = screen(1);  // at 500,150, 320 x 180
+    const qulonglong target = startWindow(other, "Focus Target", "100x80+900+600");
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(activateTable());
+    WriteFile(TestHome() + "ZNDVideos/Game/Tools/helper.sh", "exec xev \"$@\"\n");
+    run(s, R"({"FN":16, "EX":"tools\\Helper.bat", "PR":"-name \"Launched One\" -geometry 200x100+50+600 -event focus",
+               "WT":"Launched One", "TO":5, "SH":1, "RS":1, "WZ":-1, "FT":"Focus Target"})");
+    const auto w = shown("Launched One");
+    ASSERT_TRUE(w) << "the program started with its parameters";
+    const qulonglong id = XWindowNumber(w->id);
+    advance(100);
+    const QRect client = QRect(500, 150, 320, 180).marginsRemoved(frameExtents(id));
+    EXPECT_TRUE(WaitFor([&] {
+        const auto now = FindXWindow(display(), "Launched One");
+        return now && now->rect == client;
+    })) << "placed over the screen";
+    EXPECT_TRUE(WaitFor([&] { return above(id); })) << "WZ -1: always on top";
+    EXPECT_TRUE(WaitFor([&] { return FocusedWindow(display()) == target; })) << "FT activated";
+    platform::X11Windows().requestClose(static_cast<uint32_t>(id));
+}
+
+TEST_F(CustomUnderAWindowManager, ALaunchWaitsOnlyItsTimeAndPlacesOnlyWhenAsked) {
+    TVLCForm& s = screen(0);
+    const qulonglong target = startWindow(other, "Late Focus", "100x80+900+600");
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(activateTable());
+    // TO 0: about ten looks, given up once a whole second has passed; a missing program
+    // still has its wait.
+    run(s, R"({"FN":16, "EX":"missing.exe", "WT":"Never Shown", "TO":0, "FT":"Late Focus"})");
+    advance(900);
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(FocusedWindow(display()), table_) << "still looking";
+    advance(100);
+    EXPECT_TRUE(WaitFor([&] { return FocusedWindow(display()) == target; })) << "given up after a second";
+
+    // RS 0: started, found, left where it opened; SH 0 (as when SH is missing): hidden.
+    WriteFile(TestHome() + "ZNDVideos/Game/stay.sh", "exec xev -name \"Stays Put\" -geometry 200x100+60+620 -event focus\n");
+    run(s, R"({"FN":16, "EX":"stay.sh", "WT":"Stays Put", "TO":2, "RS":0})");
+    ASSERT_TRUE(shown("Stays Put"));
+    advance(300);
+    WaitFor([] { return false; }, 300);
+    auto after = FindXWindow(display(), "Stays Put");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->rect.size(), QSize(200, 100)) << "not sized to the screen (300 x 200)";
+    EXPECT_GE(after->rect.top(), 620) << "not moved to the screen (at 100,100)";
+    EXPECT_TRUE(WaitFor([&] { return (after = FindXWindow(display(), "Stays Put")) && !after->viewable; })) << "SH 0 hides";
+    platform::X11Windows().requestClose(static_cast<uint32_t>(XWindowNumber(after->id)));
+}
+
+// Browser screens (custom command 14 here, the "JavaScript" screen mode at game start): the
+// page's window is found, laid over the screen without a frame, and the driver forwards
+// commands to the web page server from then on; the window is asked to close with the screen.
+TEST_F(CustomUnderAWindowManager, ABrowserScreenLaysThePageOverTheScreen) {
+    TVLCForm& s = screen(2);  // at 700,500, 400 x 225
+    s.Layout().chromepath = fakeBrowser("index2.html");
+    s.Layout().chromeport = QStringLiteral("8080");
+    run(s, R"({"FN":14})");
+    EXPECT_EQ(s.screenState(), 3);
+    const auto w = shown("index2.html");
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(ctx_.modes.WebForward);
+    advance(100);
+    const qulonglong id = XWindowNumber(w->id);
+    EXPECT_EQ(s.browserWindow(), id);
+    EXPECT_TRUE(ctx_.modes.WebForward);
+    EXPECT_TRUE(WaitFor([&] { return frameExtents(id).isNull(); })) << "no frame";
+    const QRect screenRect(700, 500, 400, 225);
+    for (int i = 0; i < 10 && FindXWindow(display(), "index2.html")->rect != screenRect; ++i) {
+        advance(100);
+        WaitFor([] { return false; }, 100);
+    }
+    EXPECT_EQ(FindXWindow(display(), "index2.html")->rect, screenRect);
+    QFile args(TestHome() + "Browser/args.txt");
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(args.readAll()).split(u'\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "--app=http://localhost:8080/ZnDVideos/Game/wwwRoot/index2.html");
+    EXPECT_EQ(lines[1], "--disable-plugins");
+    EXPECT_TRUE(lines[2].startsWith("--user-data-dir=")) << lines[2].toStdString();
+
+    forms_.back()->retire();
+    forms_.pop_back();
+    EXPECT_TRUE(WaitFor([&] { return !FindXWindow(display(), "index2.html"); })) << "closed with the screen";
+}
+
+TEST_F(CustomUnderAWindowManager, ABrowserThatNeverShowsLeavesForwardingOff) {
+    TVLCForm& s = screen(2);
+    s.Layout().chromepath = fakeBrowser(nullptr);
+    run(s, R"({"FN":14})");
+    advance(12000);
+    EXPECT_EQ(s.screenState(), 3);
+    EXPECT_FALSE(s.isVisible());
+    EXPECT_EQ(s.browserWindow(), 0u);
+    EXPECT_FALSE(ctx_.modes.WebForward);
+    EXPECT_TRUE(QFile::exists(TestHome() + "Browser/args.txt")) << "the browser was started";
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// Starting other programs the way the Windows shell "open" would, without any shell parsing:
+// a command line split into arguments as a Windows program's start-up code splits it, the
+// ".bat"/".exe" name of a program mapped to the ".sh" or extension-less file beside it, shell
+// scripts run by /bin/sh with every argument handed over as is, and the Chromium-family
+// browser that shows web pages. Plain functions; any thread (they start detached processes).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace zindo::platform {
+
+// The program and the arguments that come before the caller's own (the script for /bin/sh).
+struct ProgramCommand {
+    QString program;
+    QStringList leadingArguments;
+};
+
+// Splits a command line as a Windows program receives it: blanks separate arguments, double
+// quotes group (a doubled quote inside quotes is one quote), backslashes escape a quote only
+// when they stand before one. No variables, no redirection, no globbing.
+QStringList SplitWindowsCommandLine(const QString& line);
+
+// What runs for a path written for Windows (letter case ignored, "\" accepted): a ".sh" file by
+// /bin/sh; a ".bat" or ".exe" name whose ".sh" or extension-less twin exists, that twin; an
+// executable file, itself. Nothing (and why) otherwise.
+std::optional<ProgramCommand> RunnableCommand(const QString& path, QString* why = nullptr);
+
+// Starts the command detached in workingDir with the arguments after its leading ones. With an
+// outputFile, the program's standard output replaces that file. False (and why) when it could
+// not start.
+bool StartCommand(const ProgramCommand& command, const QStringList& arguments, const QString& workingDir,
+                  const QString& outputFile = QString(), QString* why = nullptr);
+
+// The browser program: the first of "chromium", "chromium-browser", "google-chrome", "chrome"
+// found in folder (letter case ignored), else on PATH; empty when none is found.
+QString FindChromiumBrowser(const QString& folder);
+
+}  // namespace zindo::platform
