@@ -8,6 +8,7 @@
 #include "context/driver_context.h"
 #include "context/driver_services.h"
 #include "definitions/game_definitions.h"
+#include "definitions/switch_tables.h"
 #include "protocol/message_text.h"
 
 namespace zindo::game {
@@ -174,25 +175,11 @@ void GameInit::applyScreenMode(const definitions::TZndScreen& s, context::Screen
 }
 
 void GameInit::HandleTriggerData(const QString& text) {
-    if (!b2sReady_ || text.size() < 2) return;
-    const QChar letter = text[1];
-    // The "=" is looked for from the third character up to, not including, the last one.
-    qsizetype eq = -1;
-    for (qsizetype i = 2; i < text.size() - 1; ++i) {
-        if (text[i] == u'=') {
-            eq = i;
-            break;
-        }
-    }
-    if (eq < 0) return;
-    bool ok = false;
-    int number = text.mid(2, eq - 2).toInt(&ok);
-    if (!ok) number = -1;
-    int value = text.mid(eq + 1).toInt(&ok);
-    if (!ok) value = -1;
-    if (number < 0 || number > 2024) return;
-    if (value < 0 || value > 255) value = 0;
-    ctx_.switches.Store(letter, number, static_cast<uint8_t>(value));
+    if (!b2sReady_) return;
+    const std::optional<definitions::SwitchReport> report = definitions::ParseTriggerData(text);
+    if (!report) return;
+    const auto [letter, number, value] = *report;
+    ctx_.switches.Store(letter, number, value);
     // The script hears of every report, even one that repeats the stored value; its errors
     // stay in the script host, so the triggers still fire.
     if (ctx_.game.ScriptActive() && host_) host_->SendEvent(letter, number, value);

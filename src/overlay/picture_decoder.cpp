@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "video/ffmpeg_handles.h"
+#include "video/picture_routines.h"
 
 namespace zindo::overlay {
 
@@ -21,15 +22,11 @@ class FrameConverter {
 public:
     QImage convert(const AVFrame* frame) {
         if (frame->width <= 0 || frame->height <= 0) return {};
-        QImage image(frame->width, frame->height, QImage::Format_ARGB32);
-        if (image.isNull()) return {};
         sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height,
                                         static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
                                         AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
         if (!sws_) return {};
-        uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-        int lines[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-        sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, dst, lines);
+        const QImage image = video::ConvertFrameToArgb32(sws_.get(), frame);
         // Formats without alpha leave the alpha byte as the converter wrote it: opaque.
         return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }

@@ -384,6 +384,16 @@ void ScaleBitmapWIC(QImage& bitmap, int width_px, int height_px, int interpolati
     if (!scaled.isNull()) bitmap = scaled.convertToFormat(QImage::Format_ARGB32);
 }
 
+QImage ConvertFrameToArgb32(SwsContext* sws, const AVFrame* frame) {
+    if (!sws || frame->width <= 0 || frame->height <= 0) return {};
+    QImage padded((frame->width + 15) & ~15, frame->height, QImage::Format_ARGB32);
+    if (padded.isNull()) return {};
+    uint8_t* dst[4] = {padded.bits(), nullptr, nullptr, nullptr};
+    int lines[4] = {static_cast<int>(padded.bytesPerLine()), 0, 0, 0};
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, lines);
+    return padded.width() == frame->width ? padded : padded.copy(0, 0, frame->width, frame->height);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Loading: Qt's readers first, then the first picture FFmpeg decodes from the file.
 
@@ -391,14 +401,10 @@ namespace {
 
 QImage FrameToImage(const AVFrame* frame) {
     if (frame->width <= 0 || frame->height <= 0) return {};
-    QImage image(frame->width, frame->height, QImage::Format_ARGB32);
-    if (image.isNull()) return {};
     SwsContext* sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                      frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!sws) return {};
-    uint8_t* dstData[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int dstLines[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dstData, dstLines);
+    QImage image = ConvertFrameToArgb32(sws, frame);
     sws_freeContext(sws);
     return image;
 }

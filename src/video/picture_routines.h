@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <stdexcept>
 
+struct AVFrame;
+struct SwsContext;
+
 namespace zindo::video {
 
 class EPictureError : public std::runtime_error {
@@ -72,6 +75,11 @@ constexpr int WICBitmapInterpolationModeHighQualityCubic = 4;
 void ScaleBitmapWIC(QImage& bitmap, int width_px, int height_px, int interpolationMode);
 // Loads a picture file (Qt's readers, FFmpeg for formats Qt lacks) into target; false and
 // target unchanged when the file cannot be read.
+// Converts a decoded frame with sws (set up for the frame's size and format to BGRA at the same
+// size) into an ARGB32 picture. swscale's vector code may write past the end of a row, so it
+// writes into rows padded to 64 bytes and the picture is cut out of them. Null on failure.
+QImage ConvertFrameToArgb32(SwsContext* sws, const AVFrame* frame);
+
 bool LoadImageWIC(const QString& fileName, QImage& target);
 
 }  // namespace zindo::video

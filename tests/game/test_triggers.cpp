@@ -311,6 +311,30 @@ TEST(SwitchTablesTest, LettersAndRange) {
     EXPECT_FALSE(t.Value('D', 2025));
 }
 
+TEST(TriggerDataText, LetterNumberAndValue) {
+    struct Case {
+        const char* text;
+        bool read;
+        char16_t letter;
+        int number;
+        int value;
+    } cases[] = {
+        {"*W25=1", true, u'W', 25, 1},      {"*L2024=255", true, u'L', 2024, 255}, {"*S12=300", true, u'S', 12, 0},
+        {"*S12=-1", true, u'S', 12, 0},     {"*X3=x", true, u'X', 3, 0},           {"*W2025=1", false, 0, 0, 0},
+        {"*D-1=4", false, 0, 0, 0},         {"*D12=", false, 0, 0, 0},             {"*D12", false, 0, 0, 0},
+        {"*=5", false, 0, 0, 0},            {"*", false, 0, 0, 0},                 {"", false, 0, 0, 0},
+        {"*W99999999999=1", false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto r = definitions::ParseTriggerData(QString::fromUtf8(c.text));
+        ASSERT_EQ(r.has_value(), c.read) << c.text;
+        if (!r) continue;
+        EXPECT_EQ(r->letter, QChar(c.letter)) << c.text;
+        EXPECT_EQ(r->number, c.number) << c.text;
+        EXPECT_EQ(r->value, c.value) << c.text;
+    }
+}
+
 TEST(DelayForRest, SecondsAboveMinus99) {
     EXPECT_EQ(TriggerEngine::DelayMsForRest(-1), 1000);
     EXPECT_EQ(TriggerEngine::DelayMsForRest(-5), 5000);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cstring>
 
 #include "overlay/picture_decoder.h"
+#include "video/ffmpeg_handles.h"
+#include "video/picture_routines.h"
 #include "overlay/vamp_image.h"
 #include "overlay_test_support.h"
 
@@ -21,6 +24,56 @@ protected:
     static int Shown(TVampImage& img) { return FrameIndexOf(img.GetBitMap().pixel(8, 8)); }
     common::ManualClock clock;
 };
+
+// swscale writes whole vectors, past the end of a short row: every width converts within the
+// picture's own pixels and gives the frame's colour everywhere.
+TEST(FrameConversion, EveryWidthConvertsWithinItsRows) {
+    for (const AVPixelFormat format : {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGBA, AV_PIX_FMT_PAL8}) {
+        for (int width = 1; width <= 33; ++width) {
+            std::unique_ptr<AVFrame, video::FrameFreer> frame(av_frame_alloc());
+            frame->width = width;
+            frame->height = 3;
+            frame->format = format;
+            ASSERT_EQ(av_frame_get_buffer(frame.get(), 0), 0);
+            for (int p = 0; p < 4 && frame->buf[p]; ++p) memset(frame->buf[p]->data, 0, frame->buf[p]->size);
+            SwsContext* sws = sws_getContext(width, 3, format, width, 3, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+            const QImage image = video::ConvertFrameToArgb32(sws, frame.get());
+            sws_freeContext(sws);
+            ASSERT_EQ(image.size(), QSize(width, 3)) << width;
+            const QRgb first = image.pixel(0, 0);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const QRgb p = image.pixel(x, y);  // the converter may dither by a step
+                    EXPECT_LE(std::abs(qRed(p) - qRed(first)) + std::abs(qGreen(p) - qGreen(first)) + std::abs(qBlue(p) - qBlue(first)), 6)
+                        << width << " " << x << "," << y;
+                }
+        }
+    }
+}
+
+// The animated PNG (6 x 6, frames of several kinds) the picture fuzzer found corrupting the heap
+// while its frames were converted: loads, or is refused, without harm, again and again.
+TEST(FrameConversion, FuzzedAnimatedPngLoads) {
+    const QByteArray bytes = QByteArray::fromHex(
+        "89504e470d0a1a0a0000000d4948445200000006000000060806000000e0ccef48000000097048597300000001000000"
+        "01004f25c4d6000000086163544c0000000300000000ceedbac00000001a6663544c0000000000000006000000060000"
+        "0000000000000001000a00008b40b4810000001149444154789c6360d039d180150fa40400047733c173b14da4000000"
+        "1a6663544c00000001000000060000000600000000000000000001000a00001033000000000000000000000001000000"
+        "01004f25c4d60000000861630001004f25c4d60000001249444174789c63f8cbc080156117254b02004d9e1fa10a0000"
+        "000d4948445200000006000000060806000000e0ccef4800000000005e55000000166664415400000002789c6308d038"
+        "d1800d330ca4040061443f01ca6457430000001a6663544c00000003000000060000000600000000000000000001000a"
+        "0000fda58dbc000000166664415400000004789c6358a071a2011b6618480900be114a414e23b5720000000049454e44"
+        "ae426082");
+    const QString path = FixtureDir() + "fuzzed.apng";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    for (int i = 0; i < 50; ++i) {
+        PictureFrames frames = DecodeAllFrames(path);
+        for (const QImage& frame : frames.frames) EXPECT_EQ(frame.size(), QSize(6, 6));
+    }
+}
 
 // A PNG whose header says 16000 x 16000 pixels (the data after it is missing).
 QString MakeHugePngHeader() {
