@@ -11,10 +11,12 @@
 #include "fuzz_support.h"
 #include "overlay/picture_decoder.h"
 #include "overlay/vamp_image.h"
+#include "video/picture_routines.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QGuiApplication(*argc, *argv);  // lives for the whole run
+    zindo::video::LimitDecoderAllocations();  // as the driver does at start-up
     return 0;
 }
 

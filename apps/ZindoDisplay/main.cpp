@@ -13,6 +13,7 @@
 #include "platform/desktop_platform.h"
 #include "platform/process.h"
 #include "screens/screen_factory.h"
+#include "video/picture_routines.h"
 
 using namespace zindo;
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const QString arg2 = args.value(1);
+    video::LimitDecoderAllocations();
 
     platform::SingleInstanceLock instance;
     if (arg2.isEmpty()) {

@@ -23,6 +23,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -455,5 +456,7 @@ bool LoadImageWIC(const QString& fileName, QImage& target) {
     target = std::move(image);
     return true;
 }
+
+void LimitDecoderAllocations() { av_max_alloc(kMaxDecoderBlock_bytes); }
 
 }  // namespace zindo::video

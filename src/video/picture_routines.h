@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 
@@ -81,5 +82,11 @@ void ScaleBitmapWIC(QImage& bitmap, int width_px, int height_px, int interpolati
 QImage ConvertFrameToArgb32(SwsContext* sws, const AVFrame* frame);
 
 bool LoadImageWIC(const QString& fileName, QImage& target);
+
+// The largest single block FFmpeg may allocate in this process, so that a crafted media file
+// (a chunk length of a gigabyte in a picture's header, say) fails to open instead of taking the
+// memory; an 8K frame needs about 133 MiB. Called once at start-up, before any decoding.
+inline constexpr size_t kMaxDecoderBlock_bytes = size_t{256} << 20;
+void LimitDecoderAllocations();
 
 }  // namespace zindo::video
