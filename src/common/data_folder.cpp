@@ -11,7 +11,7 @@ bool InBuildTree(const QString& exeFolder) {
 
 QString DataFolderFor(const QString& exeFolder, const QString& xdgDataHome, const QString& homeFolder) {
     if (InBuildTree(exeFolder)) return exeFolder;
-    // The base directory specification: a relative XDG_DATA_HOME is invalid and ignored.
+    // Per the XDG base directory rules, a relative XDG_DATA_HOME is invalid and ignored.
     const QString base = xdgDataHome.startsWith(u'/') ? xdgDataHome : homeFolder + QStringLiteral("/.local/share");
     const QString folder = QDir::cleanPath(base + QStringLiteral("/zindo"));
     QDir().mkpath(folder);

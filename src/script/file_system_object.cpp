@@ -107,20 +107,31 @@ QString FileSystemObject::BuildPath(const QString& folder, const QString& name) 
     return folder + sep + name;
 }
 
-QString FileSystemObject::GetParentFolderName(const QString& path) {
-    QString p = path;
+namespace {
+
+// A path without its trailing separators (a lone root stays) and the index of its last
+// separator (-1 when there is none).
+struct SplitPath {
+    QString path;
+    qsizetype cut;
+};
+SplitPath SplitAtLastSeparator(QString p) {
     while (p.size() > 1 && (p.endsWith(u'\\') || p.endsWith(u'/'))) p.chop(1);
     const qsizetype cut = std::max(p.lastIndexOf(u'\\'), p.lastIndexOf(u'/'));
-    if (cut < 0) return {};
-    if (cut == 0) return p.left(1);
-    return p.left(cut);
+    return {std::move(p), cut};
+}
+
+}  // namespace
+
+QString FileSystemObject::GetParentFolderName(const QString& path) {
+    const SplitPath s = SplitAtLastSeparator(path);
+    if (s.cut < 0) return {};
+    return s.path.left(s.cut == 0 ? 1 : s.cut);
 }
 
 QString FileSystemObject::GetFileName(const QString& path) {
-    QString p = path;
-    while (p.size() > 1 && (p.endsWith(u'\\') || p.endsWith(u'/'))) p.chop(1);
-    const qsizetype cut = std::max(p.lastIndexOf(u'\\'), p.lastIndexOf(u'/'));
-    return p.mid(cut + 1);
+    const SplitPath s = SplitAtLastSeparator(path);
+    return s.path.mid(s.cut + 1);
 }
 
 const MemberTable<FileObject>& FileObject::Table() {
