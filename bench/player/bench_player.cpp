@@ -46,7 +46,8 @@ int runNoopServer(int argc, char** argv) {
     return app.exec();
 }
 
-// The driver's stand-in: answers "HI" with "DriverStartedX" and stamps every other text.
+// The driver's stand-in: answers "HI" with "DriverStartedX" and stamps every command text (the
+// copy-data route); posted texts and close requests are not counted.
 struct Receiver {
     std::atomic<int64_t> count{0};
     std::atomic<int64_t> last_ns{0};
@@ -65,6 +66,7 @@ struct Receiver {
                     platform::EndpointClient("ZNDMainForm").postPipeMsg("DriverStartedX");
                     return;
                 }
+                if (m.kind != platform::MessageKind::CopyData) return;
                 last_ns.store(Steady::now().time_since_epoch().count());
                 count.fetch_add(1);
             });
@@ -93,8 +95,12 @@ double callRate(Bus& bus, const QString& service, const QString& path) {
     return kCalls / std::chrono::duration<double>(Steady::now() - start).count();
 }
 
+// Until server and driver have ended: the bus name goes first, the server's endpoint last (an
+// ending server still says goodbye to whatever listens as the driver).
 bool waitGone(Bus& bus) {
-    return WaitFor([&] { return !bus.serverRuns() && !platform::EndpointExists("ZindoDisplayMain"); }, 20000);
+    return WaitFor([&] {
+        return !bus.serverRuns() && !platform::EndpointExists("ZindoDisplayMain") && !platform::EndpointExists("ZNDMainForm");
+    }, 20000);
 }
 
 }  // namespace
@@ -130,7 +136,11 @@ int main(int argc, char** argv) {
     Receiver receiver;
     if (!receiver.start()) return 1;
     const QString o = bus.create();
-    bus.pin(o, "B2SInit", {QString(), QStringLiteral("Demo")});
+    const QDBusMessage init = bus.pin(o, "B2SInit", {QString(), QStringLiteral("Demo")});
+    if (init.type() != QDBusMessage::ReplyMessage) {
+        std::fprintf(stderr, "B2SInit against the stand-in driver failed: %s\n", qPrintable(init.errorMessage()));
+        return 1;
+    }
     if (!WaitFor([&] { return receiver.count.load() >= 2; }, 20000)) {  // type 1000 and "ZNDC"
         std::fprintf(stderr, "the server did not reach the stand-in driver\n");
         return 1;

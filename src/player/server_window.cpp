@@ -37,6 +37,11 @@ namespace {
 constexpr int kPostTimeout_ms = 200;
 constexpr int kVersionProbe_ms = 5000;
 constexpr int kKillPoll_ms = 100;
+// A server the bus starts while the previous one is still ending (its bus name already given
+// up, its driver still being ended) finds the endpoint owned; it looks this often, this many
+// times, for the previous one to let go: longer than that one's ending steps take.
+constexpr int kPreviousServerPoll_ms = 50;
+constexpr int kPreviousServerPolls = 200;
 }  // namespace
 
 TZNDMainForm::TZNDMainForm(common::Clock& clock, bool startedByAutomation, QWidget* parent)
@@ -84,6 +89,9 @@ bool TZNDMainForm::FormCreate(QString* error) {
     if (common::FileExistsCI(PlayerPath + QStringLiteral("SendDebugMsgs.txt"))) common::SetDebugTraceEnabled(true);
     driverClient_ = std::make_unique<platform::EndpointClient>(srv_Title);
 
+    if (StartedByAutomation) {
+        for (int i = 0; i < kPreviousServerPolls && platform::EndpointExists(kCaption); ++i) QThread::msleep(kPreviousServerPoll_ms);
+    }
     endpoint_ = std::make_unique<platform::EndpointServer>(kCaption, [this](const platform::ReceivedMessage& m) { onEndpointMessage(m); });
     if (!endpoint_->listen(error)) return false;
 

@@ -210,6 +210,24 @@ TEST_F(PlayerServer, ADriverThatDiedIsStartedAgainByTheNextInitialisation) {
     EXPECT_TRUE(driverGot("ZNDX"));
 }
 
+// The last release gives up the bus name first and then ends the driver; meanwhile a client's
+// Create starts a new server, which must wait for the ending one's endpoint instead of failing.
+// A driver window nobody started keeps the ending server in its wait for about three seconds.
+TEST_F(PlayerServer, AServerStartedWhileTheLastOneEndsWaitsForItsEndpoint) {
+    QProcess driver;
+    driver.start(ZINDO_BIN_DIR "/zindo-msg", {"listen", "ZindoDisplayMain"});
+    ASSERT_TRUE(WaitFor([] { return platform::EndpointExists("ZindoDisplayMain"); }));
+    bus_.release(bus_.create());
+    ASSERT_TRUE(WaitFor([&] { return !bus_.serverRuns(); }));
+    ASSERT_TRUE(platform::EndpointExists("ZNDMainForm"));  // still ending
+
+    const QString o = bus_.create();
+    ASSERT_TRUE(o.startsWith(kObjectsPath)) << qPrintable(o);
+    EXPECT_EQ(bus_.pin(o, "GetVersion").type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(driver.waitForFinished(10000));  // the ending server's close request
+    bus_.release(o);
+}
+
 TEST_F(PlayerServer, AClientKilledWithoutReleaseStillLetsGo) {
     QProcess ctl;
     ctl.start(ZINDO_BIN_DIR "/zindo-ctl", {"-"});
