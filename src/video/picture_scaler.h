@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -24,7 +25,8 @@ public:
     // in dst (rows dst_stride bytes apart). False when the scaler cannot take the picture.
     bool Scale(const AVFrame& src, uint8_t* const dst[], const int dst_stride[], int width_px, int height_px,
                int target_format);
-    // The same into one packed BGRA picture.
+    // The same into one packed BGRA picture; writes nothing beside the width_px x height_px
+    // pixels (the memory may be a window's backing store).
     bool ScaleToBgra(const AVFrame& src, uint8_t* dst, int dst_stride, int width_px, int height_px);
 
     // True for decoder pictures the window may convert as it paints: formats the scaler
@@ -33,6 +35,7 @@ public:
 
 private:
     SwsContext* sws_ = nullptr;
+    std::vector<uint8_t> padded_;  // the picture being made, in rows with room to spare
 };
 
 }  // namespace zindo::video

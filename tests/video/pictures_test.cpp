@@ -3,12 +3,18 @@
 #include "test_support.h"
 #include "video/fast_bitmap.h"
 #include "video/picture_routines.h"
+#include "video/picture_scaler.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
 
 namespace zindo::video {
 namespace {
@@ -19,6 +25,38 @@ std::vector<uint32_t> Numbered(int w, int h) {
     std::vector<uint32_t> v(static_cast<size_t>(w) * h);
     for (size_t i = 0; i < v.size(); ++i) v[i] = 0xFF000000u | static_cast<uint32_t>(i + 1);
     return v;
+}
+
+// ---- Scaling into caller memory ---------------------------------------------------------------
+
+// The scaler writes into a window's backing store or a bitmap of exactly the target width: not
+// one byte may land beside the target rows, at any width, scaled or not, from any common format.
+TEST(PictureScaler, WritesOnlyTheTargetRowsAtEveryWidth) {
+    constexpr int kGuardBytes = 64;
+    constexpr uint8_t kGuard = 0xAB;
+    for (const AVPixelFormat format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_NV12, AV_PIX_FMT_RGB24, AV_PIX_FMT_BGR0}) {
+        for (const int source_width : {0, 100}) {  // 0: the same size as the target
+            for (int width = 1; width <= 136; width += width < 40 ? 1 : 24) {
+                const int height = 3;
+                std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+                frame->width = source_width ? source_width : width;
+                frame->height = source_width ? 16 : height;
+                frame->format = format;
+                ASSERT_EQ(av_frame_get_buffer(frame.get(), 0), 0);
+                for (int p = 0; p < 4 && frame->buf[p]; ++p) std::memset(frame->buf[p]->data, 0x40, frame->buf[p]->size);
+                const int stride = width * 4 + kGuardBytes;
+                std::vector<uint8_t> target(static_cast<size_t>(stride) * height + kGuardBytes, kGuard);
+                PictureScaler scaler;
+                ASSERT_TRUE(scaler.ScaleToBgra(*frame, target.data(), stride, width, height)) << width;
+                for (int y = 0; y < height; ++y)
+                    for (int i = width * 4; i < stride; ++i)
+                        ASSERT_EQ(target[static_cast<size_t>(y) * stride + i], kGuard)
+                            << av_get_pix_fmt_name(format) << " from " << frame->width << " to " << width << " row " << y;
+                for (size_t i = static_cast<size_t>(stride) * height; i < target.size(); ++i) ASSERT_EQ(target[i], kGuard);
+                EXPECT_NE(target[0], kGuard);  // the picture itself was written
+            }
+        }
+    }
 }
 
 // ---- Quarter-turn copies ---------------------------------------------------------------------
