@@ -93,6 +93,21 @@ Difference Compare(const QImage& a, const QImage& b, int tolerance, const QImage
     return d;
 }
 
+// Software drawing: the picture as the screen's frame bitmap, drawn with the fade over the black
+// window, then the overlay (when given) over the video area.
+QImage SoftwarePicture(const QImage& video, int fadeAlpha, ScreenOverlay* overlay) {
+    video::TFastBitmap bitmap(video.width(), video.height(), 32);
+    for (int y = 0; y < video.height(); ++y)
+        std::memcpy(bitmap.bits() + size_t(y) * video.width() * 4, video.constScanLine(y), size_t(video.width()) * 4);
+    QImage shown(video.size(), QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    QPainter painter(&shown);
+    bitmap.DrawTOFrame(painter, shown.rect(), 0, 0, fadeAlpha);
+    if (overlay) overlay->paintOver(painter, shown.rect(), fadeAlpha);
+    painter.end();
+    return shown;
+}
+
 class OverlayPaths : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -158,25 +173,8 @@ TEST_F(OverlayPaths, SoftwareDrawingGivesTheGpuPanelsPixels) {
         overlay.handToPanel(*panel);
         const QImage gpu = panel->GrabFrameImage().convertToFormat(QImage::Format_RGB32);
 
-        // Software: the same picture as the screen's frame bitmap, drawn with the fade over the
-        // black window, then the overlay over the video area.
-        video::TFastBitmap bitmap(c.area.width(), c.area.height(), 32);
-        for (int y = 0; y < video.height(); ++y)
-            std::memcpy(bitmap.bits() + size_t(y) * video.width() * 4, video.constScanLine(y), size_t(video.width()) * 4);
-        QImage software(c.area, QImage::Format_RGB32);
-        software.fill(Qt::black);
-        {
-            QPainter painter(&software);
-            bitmap.DrawTOFrame(painter, software.rect(), 0, 0, c.fadeAlpha);
-            overlay.paintOver(painter, software.rect(), c.fadeAlpha);
-        }
-
-        QImage withoutLabels(c.area, QImage::Format_RGB32);
-        withoutLabels.fill(Qt::black);
-        {
-            QPainter painter(&withoutLabels);
-            bitmap.DrawTOFrame(painter, withoutLabels.rect(), 0, 0, c.fadeAlpha);
-        }
+        const QImage software = SoftwarePicture(video, c.fadeAlpha, &overlay);
+        const QImage withoutLabels = SoftwarePicture(video, c.fadeAlpha, nullptr);
         const int labelPixels = Compare(gpu, withoutLabels, 24).pixelsOver;
         if (c.fadeAlpha > 0)
             EXPECT_GT(labelPixels, 100) << "the labels show";
