@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/endpoint.h"
+#include "../support/driver_process.h"
 #include "../support/run_for_cpu.h"
 
 using namespace zindo;
@@ -40,20 +41,6 @@ namespace {
 void Bench(const std::string& name, double value, const char* unit) {
     std::printf("BENCH %s %.3f %s\n", name.c_str(), value, unit);
     std::fflush(stdout);
-}
-
-// User + system CPU seconds of a running process (all its threads), -1 when gone.
-double ProcCpuSeconds(pid_t pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray line = f.readAll();
-    const int close = line.lastIndexOf(')');  // the command name may hold spaces
-    if (close < 0) return -1;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (fields.size() < 13) return -1;
-    // Fields 14 and 15 of the whole line: the 12th and 13th after the name.
-    const double ticks = fields[11].toDouble() + fields[12].toDouble();
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // CPU seconds of a process's living threads to the nanosecond (the scheduler's own count): an
@@ -69,7 +56,11 @@ double ThreadsCpuSeconds(pid_t pid) {
     return ns / 1e9;
 }
 
+using zindo::bench::ProcCpuSeconds;
 using zindo::bench::RunForCpu;
+using zindo::bench::WriteFile;
+using zindo::bench::XServer;
+using zindo::bench::SendToDriver;
 
 bool MakeClip(const QString& path, const char* size, int seconds) {
     if (QFileInfo::exists(path)) return true;
@@ -80,46 +71,6 @@ bool MakeClip(const QString& path, const char* size, int seconds) {
                       "sine=frequency=440:sample_rate=48000:duration=" + d, "-ac", "2", "-c:v", "libx264", "-preset",
                       "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.toStdString()}) >= 0;
 }
-
-// An Xvfb of our own, on the first free display it finds itself.
-class XServer {
-public:
-    bool Start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[32] = {};
-        ssize_t n = 0, got = 0;
-        while (got < static_cast<ssize_t>(sizeof buf) - 1 && (n = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0) {
-            got += n;
-            if (buf[got - 1] == '\n') break;
-        }
-        close(fds[0]);
-        if (got <= 0) return false;
-        display_ = QStringLiteral(":") + QString::fromLatin1(buf).trimmed();
-        return true;
-    }
-    ~XServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    pid_t Pid() const { return pid_; }
-    QString Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    QString display_;
-};
 
 struct Screen {
     int sn;
@@ -195,16 +146,6 @@ double MaxLoopGapMs(const std::vector<TraceLine>& lines, int passes) {
     return worst;
 }
 
-bool Send(const QString& text) {
-    return platform::EndpointClient("ZindoDisplayMain").sendCopyData(1, text.toUtf8(), 10000) == platform::SendResult::Delivered;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-}
-
 CaseResult RunCase(const Case& c, const XServer& x, const QString& clipDir) {
     CaseResult r;
     QTemporaryDir home;
@@ -239,9 +180,9 @@ CaseResult RunCase(const Case& c, const XServer& x, const QString& clipDir) {
     if (!driver.waitForStarted(10000)) return r;
     for (int i = 0; i < 500 && !platform::EndpointExists("ZindoDisplayMain"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const Screen& s : c.screens) {
-        Send(QStringLiteral("{\"mt\":1, \"SN\":%1, \"root\": \"E2E\"}").arg(s.sn));
-        Send(QStringLiteral("{\"mt\":20, \"SN\":%1, \"play\":\"Clips\",\"Sort\":0,\"Rest\":0}").arg(s.sn));
-        Send(QStringLiteral("{\"mt\":23, \"SN\":%1, \"Func\":\"show\"}").arg(s.sn));
+        SendToDriver(QStringLiteral("{\"mt\":1, \"SN\":%1, \"root\": \"E2E\"}").arg(s.sn));
+        SendToDriver(QStringLiteral("{\"mt\":20, \"SN\":%1, \"play\":\"Clips\",\"Sort\":0,\"Rest\":0}").arg(s.sn));
+        SendToDriver(QStringLiteral("{\"mt\":23, \"SN\":%1, \"Func\":\"show\"}").arg(s.sn));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // windows mapped, first paints done
 
@@ -256,12 +197,12 @@ CaseResult RunCase(const Case& c, const XServer& x, const QString& clipDir) {
     } else {
         for (const Screen& s : c.screens) {
             if (c.passes > 1)
-                Send(QStringLiteral("{\"mt\":32, \"SN\":%1, \"play\":\"Clips\",\"file\":\"%2\",\"Vol\":100,\"priort\":1,"
+                SendToDriver(QStringLiteral("{\"mt\":32, \"SN\":%1, \"play\":\"Clips\",\"file\":\"%2\",\"Vol\":100,\"priort\":1,"
                                     "\"playt\":1,\"sec\":0,\"spec\":\"\"}")
                          .arg(s.sn)
                          .arg(c.clip));
             else
-                Send(QStringLiteral("{\"mt\":22, \"SN\":%1, \"play\":\"Clips\",\"file\":\"%2\",\"Vol\":100,\"Force\":1}")
+                SendToDriver(QStringLiteral("{\"mt\":22, \"SN\":%1, \"play\":\"Clips\",\"file\":\"%2\",\"Vol\":100,\"Force\":1}")
                          .arg(s.sn)
                          .arg(c.clip));
         }
@@ -277,7 +218,7 @@ CaseResult RunCase(const Case& c, const XServer& x, const QString& clipDir) {
     const std::vector<TraceLine> lines = ReadTrace(trace);
     CountEnded(lines, &r.dropped);
     if (c.passes > 1) r.max_gap_ms = MaxLoopGapMs(lines, c.passes);
-    Send(QStringLiteral("ZNDX"));
+    SendToDriver(QStringLiteral("ZNDX"));
     if (!driver.waitForFinished(10000)) driver.kill();
     driver.waitForFinished(5000);
     if (!r.ok) std::fprintf(stderr, "case %s did not finish\n", c.name.c_str());

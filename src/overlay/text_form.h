@@ -96,9 +96,11 @@ public:
     // A font size in percent of the overlay height as a pixel height.
     int FontPixels(double size) const;
     // One paint tick: animations step, the statistics period rolls, and the frame is composed
-    // when something changed (in hooking mode the screen is asked to paint instead).
+    // when something changed (in hooking mode the screen is asked to paint instead). Label
+    // commands only mark the frame, so a burst of them costs one composition here.
     void PaintTimerTimer();
-    // Composes now if something changed, without an animation step (after a label command).
+    // The composing step of the tick alone: composes if something changed (in hooking mode asks
+    // the screen to paint), without an animation step.
     void PaintNow();
     // The paint clock: a new interval for PaintTimer, taken only within 16..250 ms ...
     void SetPaintInterval(int PI);
@@ -113,6 +115,8 @@ public:
     // Composes every visible label of the current page (and page < 0) into cFrame.
     void childPaint();
     void MarkFrameDirty() { fFrameNeedsUpdate = true; }
+    // How many times childPaint composed the frame since the overlay was made.
+    uint64_t compositions = 0;
     uint8_t GetAlpha(uint8_t cAlpha) const;
     // Holds a picture a label let go of during one of the picture's own notifications; freed
     // at the next composition.

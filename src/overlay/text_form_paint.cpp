@@ -77,6 +77,7 @@ void TtextForm::childPaint() {
     if (!isDMD) return;
     ClearFrame();
     if (cFrame.isNull()) return;
+    ++compositions;
     {
         QPainter painter(&cFrame);
         if (!isPlayHide) {

@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "screens/overlay_window.h"
 #include "video/video_panel.h"
 
@@ -123,8 +125,9 @@ const QImage& ScreenOverlay::keyed(const QImage& frame) {
     return keyedFrame_;
 }
 
+// Composing waits for the paint tick: a burst of label commands within one tick composes once.
 void ScreenOverlay::refresh() {
-    if (form_) form_->PaintNow();
+    if (form_) form_->MarkFrameDirty();
 }
 
 void ScreenOverlay::frameChanged() {
@@ -152,8 +155,10 @@ void ScreenOverlay::composeIfNeeded() {
     ++frameGeneration_;
 }
 
-void ScreenOverlay::paintOver(QPainter& painter, const QRect& target_px) {
-    if (!hooking() || form_->isPlayHide || hiddenByCommand_) return;
+bool ScreenOverlay::drawnByScreen() const { return hooking() && !form_->isPlayHide && !hiddenByCommand_; }
+
+void ScreenOverlay::paintOver(QPainter& painter, const QRect& target_px, int opacity) {
+    if (!drawnByScreen() || opacity <= 0 || target_px.isEmpty()) return;
     composeIfNeeded();
     const QImage& frame = keyed(form_->cFrame);
     if (frame.isNull()) return;
@@ -162,17 +167,31 @@ void ScreenOverlay::paintOver(QPainter& painter, const QRect& target_px) {
     if (usedRegion.isEmpty()) return;
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setOpacity(1.0);
+    painter.setOpacity(std::min(opacity, 255) / 255.0);
+    painter.setClipRect(target_px, Qt::IntersectClip);
     if (frame.size() == target_px.size()) {
         for (const QRect& used : usedRegion) painter.drawImage(target_px.topLeft() + used.topLeft(), frame, used);
     } else {
-        // Scaled, one piece: pieces scaled apart could meet with a seam.
+        // Scaled, one piece (pieces scaled apart could meet with a seam), and filtered as the
+        // GPU panel filters its overlay layer.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRect used = usedRegion.boundingRect();
         const double sx = double(target_px.width()) / frame.width(), sy = double(target_px.height()) / frame.height();
         const QRectF to(target_px.x() + used.x() * sx, target_px.y() + used.y() * sy, used.width() * sx, used.height() * sy);
         painter.drawImage(to, frame, QRectF(used));
     }
     painter.restore();
+}
+
+const QImage& ScreenOverlay::straightFrame() {
+    const QImage& frame = keyed(form_->cFrame);
+    if (frame.isNull()) {
+        straightFrame_ = QImage();
+    } else if (straightFrame_.isNull() || straightGeneration_ != frameGeneration_ || keyColour_) {
+        straightFrame_ = frame.convertToFormat(QImage::Format_ARGB32);
+        straightGeneration_ = frameGeneration_;
+    }
+    return straightFrame_;
 }
 
 void ScreenOverlay::handToPanel(video::TCustomVideoPanel& panel) {
@@ -182,12 +201,11 @@ void ScreenOverlay::handToPanel(video::TCustomVideoPanel& panel) {
         return;
     }
     composeIfNeeded();
-    const QImage& frame = keyed(form_->cFrame);
-    if (frame.isNull()) return;
     if (panelGeneration_ == frameGeneration_ && panel.HasOverlayImage()) return;
     // The panel blends with straight alpha (source alpha, one minus source alpha).
-    panelFrame_ = frame.convertToFormat(QImage::Format_ARGB32);
-    panel.SetOverlayImage(panelFrame_.width(), panelFrame_.height(), panelFrame_.constBits());
+    const QImage& frame = straightFrame();
+    if (frame.isNull()) return;
+    panel.SetOverlayImage(frame.width(), frame.height(), frame.constBits());
     panelGeneration_ = frameGeneration_;
 }
 

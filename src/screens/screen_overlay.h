@@ -1,8 +1,9 @@
 // ScreenOverlay: the screen window's label overlay - the overlay model (TtextForm), and how its
 // frame reaches the desktop: its own translucent window "ZNDOVERLAY" + n over the screen where a
-// compositing manager runs, otherwise drawn by the screen over its own picture (hooking), in
-// the screen's paint or handed to the screen's GPU panel as its overlay picture - and whether
-// the item playing hid it. Window (GUI) thread only. Owns the overlay model and the overlay
+// compositing manager runs, otherwise drawn by the screen (hooking) into its video picture - in
+// the screen's paint or handed to the screen's GPU panel as its overlay picture - or over the
+// window while no video shows; and whether the item playing hid it. Label changes only mark the
+// frame: the overlay's paint tick (or the screen's paint) composes it, once per burst. Window (GUI) thread only. Owns the overlay model and the overlay
 // window.
 #pragma once
 
@@ -64,15 +65,19 @@ public:
     // Hooking on: the screen draws the overlay. Off: the overlay's own window, which needs a
     // compositing manager (compositor false: hooking stays on).
     void setHooking(bool on, bool compositor);
-    // After a label command: compose what changed and show it now.
+    // After a label command or a change of how labels are drawn: the frame is marked, and the
+    // next paint tick composes it once, however many changes came before.
     void refresh();
 
-    // Hooking mode, at the screen's paint: composes when needed and draws the frame over the
-    // picture in target_px (software drawing) ...
-    void paintOver(QPainter& painter, const QRect& target_px);
+    // Hooking mode, at the screen's paint: composes when needed and draws the frame stretched
+    // into target_px with the opacity opacity (0..255, more is opaque) - the video area with the
+    // video's fade while a video shows, the whole window otherwise (software drawing) ...
+    void paintOver(QPainter& painter, const QRect& target_px, int opacity = 255);
     // ... or hands it to the GPU panel as its overlay picture (straight alpha, as the panel
     // blends).
     void handToPanel(video::TCustomVideoPanel& panel);
+    // Whether the screen's paint shows the overlay now (hooking, not hidden).
+    bool drawnByScreen() const;
 
     // The overlay is hidden because the current item's file asked for it ("@" in its path);
     // the screen window sets and clears it as items start and end.
@@ -80,6 +85,9 @@ public:
 
 private:
     void composeIfNeeded();
+    // The composed frame with straight alpha (as the panel takes it), converted once per
+    // composition.
+    const QImage& straightFrame();
     void frameChanged();
     // The frame as shown: with the key colour cut away when one is set.
     const QImage& shownFrame();
@@ -102,7 +110,8 @@ private:
     bool composing_ = false;
     uint64_t frameGeneration_ = 0;  // counts compositions, to convert for the panel once each
     uint64_t panelGeneration_ = 0;
-    QImage panelFrame_;  // the frame with straight alpha for the GPU panel
+    uint64_t straightGeneration_ = 0;
+    QImage straightFrame_;  // the frame with straight alpha for the GPU panel
 };
 
 }  // namespace zindo::screens

@@ -192,10 +192,12 @@ void TVLCForm::paintKeyed() {
     }
 }
 
+// Hooking mode: while a video shows, the label overlay is part of its picture (stretched into
+// the video area, fading and hiding with it, on the GPU panel or in the software drawing
+// alike); without a video it covers the window, as its own window would.
 void TVLCForm::paintContent(QPainter& painter) {
     paintPicture(painter);
-    // Hooking mode: the label overlay over the picture, unless the GPU panel shows it.
-    if (!(OpenGLPanel_ && frameState_.hasFrame && frameState_.drawVideoFrame)) overlay_.paintOver(painter, rect());
+    if (!(frameState_.hasFrame && frameState_.drawVideoFrame)) overlay_.paintOver(painter, rect());
 }
 
 void TVLCForm::paintPicture(QPainter& painter) {
@@ -225,6 +227,7 @@ void TVLCForm::paintPicture(QPainter& painter) {
         // blended or turned; then it becomes the frame bitmap first.
         const bool plain = frameState_.FadeAlpha >= 255 && !blendsChild && layout_.curRotation == 0;
         if (plain && frames_.decoded.PaintDirect(painter, layout_.SetupPositionVLC)) {
+            overlay_.paintOver(painter, layout_.SetupPositionVLC);
             ++framesPainted_;
             return;
         }
@@ -236,6 +239,9 @@ void TVLCForm::paintPicture(QPainter& painter) {
         video::BlendImage32(aniFrame_->bits(), aniFrame_->Width(), aniFrame_->Height(), cur.bits(), cur.Width(), cur.Height(), 0,
                      0, cur.Width(), cur.Height());
     cur.DrawTOFrame(painter, layout_.SetupPositionVLC, 0, 0, frameState_.FadeAlpha);
+    // The labels take the video's opacity, as the GPU panel draws its overlay layer. They are
+    // not blended into curFrame itself: a paint without a new frame would blend them twice.
+    overlay_.paintOver(painter, layout_.SetupPositionVLC, frameState_.FadeAlpha);
     ++framesPainted_;
 }
 

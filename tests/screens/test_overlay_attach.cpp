@@ -14,6 +14,8 @@
 #include "overlay/game_fonts.h"
 #include "overlay/text_form.h"
 #include "screen_test_support.h"
+#include "screens/overlay_window.h"
+#include "screens/screen_overlay.h"
 #include "screens/screen_window.h"
 #include "../support/label_messages.h"
 
@@ -105,6 +107,58 @@ TEST_F(OverlayOnScreen, LabelCommandsPutRedTextInsideTheLabelRectangle) {
     send(R"({"mt":202,"SN":2,"l":"nosuch","c":"X","vis":1,"sp":""})");
     send(R"({"mt":201,"SN":2,"l":"big","f":"","sz":100000,"color":255,"angle":3600,"xA":0,"yA":0,"xM":0,"yM":0,"pN":100000,"Vis":1})");
     EXPECT_GT(CountRed(grab(), r).inside, 200);
+}
+
+// Label commands only mark the frame: in its own window the overlay composes at the paint tick,
+// once for a whole burst, and a tick without a change composes nothing.
+TEST(OverlayPaintTick, ABurstOfLabelChangesComposesOnceInItsOwnWindow) {
+    testing::EnsureApp();
+    common::ManualClock clock;
+    ScreenOverlay overlay(clock, overlay::kBuiltInLabelDefaults, [] {});
+    overlay.create(testing::TestHome(), "ZNDOVERLAY7", QRect(0, 0, 320, 180), true, /*ownWindow=*/true);
+    ASSERT_NE(overlay.window(), nullptr);
+    overlay::TtextForm& form = *overlay.form();
+    form.AddLabel("score", "DejaVu Sans", 15, 255, 0, 1, 1, 0, 0, 0, 1);
+    overlay.refresh();
+    clock.advance(overlay::TtextForm::kPaintTimerInterval_ms);
+    const uint64_t before = form.compositions;
+    EXPECT_EQ(before, 1u);
+
+    struct Step {
+        int changes;
+        uint64_t composed;  // compositions at the tick that follows
+    };
+    for (const Step step : {Step{100, 1}, Step{0, 0}, Step{1, 1}, Step{0, 0}}) {
+        const uint64_t start = form.compositions;
+        for (int i = 0; i < step.changes; ++i) {
+            form.SetLabel("score", QString::number(1000 + i), 1, "");
+            overlay.refresh();
+        }
+        EXPECT_EQ(form.compositions, start) << "a change composes nothing by itself";
+        clock.advance(overlay::TtextForm::kPaintTimerInterval_ms);
+        EXPECT_EQ(form.compositions - start, step.composed) << step.changes << " changes";
+    }
+    EXPECT_FALSE(form.fFrameNeedsUpdate);
+    EXPECT_GT(form.usedRegion().boundingRect().width(), 20) << "the last text is composed";
+}
+
+// Drawn by the screen (no compositing manager), the burst is composed at the screen's next
+// paint, once; a paint without a change composes nothing.
+TEST_F(OverlayOnScreen, ABurstOfLabelChangesComposesOnceAtTheScreensPaint) {
+    send(R"({"mt":200, "SN":2})");
+    send(kScoreLabelMsg);
+    overlay::TtextForm& form = *screen->curTextForm();
+    grab();
+    const uint64_t start = form.compositions;
+    for (int i = 0; i < 100; ++i)
+        dispatcher.ProcessJSONMsg(QStringLiteral(R"({"mt":202,"SN":2,"l":"score","c":"%1","vis":1,"sp":""})").arg(i), false);
+    EXPECT_EQ(form.compositions, start);
+    const QRect r = labelRect("SCORE");
+    EXPECT_GT(CountRed(grab(), r).inside, 50);
+    EXPECT_EQ(form.compositions, start + 1);
+    grab();
+    clock.advance(overlay::TtextForm::kPaintTimerInterval_ms);
+    EXPECT_EQ(form.compositions, start + 1);
 }
 
 TEST_F(OverlayOnScreen, PageSwitchesShowTheLabelsOfThePage) {

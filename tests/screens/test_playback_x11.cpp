@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 #include <sys/stat.h>
 
@@ -218,6 +219,46 @@ TEST_F(PlaybackX11, TransparentWindowNeverMakesAPanelAndShowsThroughItsKeyColour
     f.update();
     EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel(QPoint(480, 340)), Qt::black); }));
     RemovePath(dir + "halves.mp4");
+}
+
+// The same labels over the same clip on a software screen and on an OpenGL screen: the screens
+// show the same pixels (the video's own conversion differs by a few levels at most).
+TEST_F(PlaybackX11, LabelsOverTheVideoLookTheSameInSoftwareAndOnTheOpenGLPanel) {
+    TVLCForm& sw = screen(2, QRect(10, 500, 320, 180));   // software drawing (settings file)
+    TVLCForm& gpu = screen(3, QRect(400, 500, 320, 180));  // OpenGL panel
+    for (TVLCForm* f : {&sw, &gpu}) {
+        f->initTextoverlay();
+        ASSERT_TRUE(f->Overlay().hooking()) << "no compositing manager: the screen draws the labels";
+        f->AddLabel("score", "DejaVu Sans", 20, 0xFFFF00, 0, 1, 1, 0, 0, 0, 1);
+        f->SetLabel("score", "SCORE 12,345", 1, "");
+        f->AddLabel("ball", "DejaVu Sans", 12, 0xFFFFFF, 0, 0, 0, 5, 5, 0, 1);
+        f->SetLabel("ball", "BALL 2", 1, R"({"mt":2, "alpha":128})");
+        ASSERT_TRUE(f->PlayListEx("clips", "red.mp4", 100, 1, definitions::paNormal, 0, QString()));
+    }
+    auto grab = [](const TVLCForm& f) {
+        const QRect r = f.windowRectPx();
+        return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // Both show the clip at full opacity with the labels over it.
+    const QPoint corner(300, 170);  // no label there
+    ASSERT_TRUE(WaitUntil([&] {
+        return gpu.OpenGLPanel() && sw.FrameState().FadeAlpha >= 255 && gpu.FrameState().FadeAlpha >= 255 &&
+               Near(grab(sw).pixelColor(corner), Qt::red, 24) && Near(grab(gpu).pixelColor(corner), Qt::red, 24);
+    }));
+    QThread::msleep(200);
+    QCoreApplication::processEvents();
+    const QImage a = grab(sw), b = grab(gpu);
+    int labelPixels = 0, over = 0, worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            labelPixels += !Near(p, Qt::red, 60);
+            const int d = std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())});
+            worst = std::max(worst, d);
+            over += d > 8;
+        }
+    EXPECT_GT(labelPixels, 500) << "the labels show in software";
+    EXPECT_EQ(over, 0) << "largest difference " << worst;
 }
 
 }  // namespace
