@@ -7,7 +7,8 @@
 # score and a fade), shows a frame picture around a video and a screen cut to a shape mask, shows
 # each full-screen effect of the OpenGL panel over the background video (the zindo-effects-demo
 # helper), plays a game whose script (VBScript, then JScript) keeps a high score in a label,
-# and saves a screenshot of each screen window to demo-out/.
+# starts another program (a window of known title and colour) over a screen with FN 16, and
+# saves a screenshot of each screen window to demo-out/.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$ROOT/build/bin"
@@ -266,6 +267,48 @@ printf 'Screen,Folder,Description,Sort,Rest,Volume,Priority\r\n2,Background,loop
 printf 'Id,Active,Description,Trigger,Screen,Playlist,File,Volume,Priority,Length,Counter,Rest,PlayType,UseDefs\r\n' > "$SG/triggers.znd"
 XDG_DATA_HOME="$ZINDO_RUNTIME_DIR/data" dbus-run-session -- "$ROOT/tools/demo_script_game.sh" "$BIN" "$OUT" "$SG" vbs js \
   2> "$OUT/script-game-stderr.log" || say "the script game failed (see $OUT/script-game-stderr.log)" >&2
+
+# --- 8. another program's window over a screen ---------------------------------------------
+say "part 8: a type-301 FN 16 command starts a program of the game and lays its window over screen 2"
+LG="$ZINDO_HOME/ZNDVideos/LaunchGame"
+mkdir -p "$LG/Background" "$LG/Tools"
+cp "$GAME/Background/loop.mp4" "$LG/Background/"
+printf 'Number,Description,Playlist,PlayFile,Trans,Mode,VolumeMax,Location\r\n2,"Backglass",Background,,0,Show,100,\r\n' > "$LG/screens.znd"
+printf 'Screen,Folder,Description,Sort,Rest,Volume,Priority\r\n2,Background,loop,0,0,100,0\r\n' > "$LG/playlists.znd"
+printf 'Id,Active,Description,Trigger,Screen,Playlist,File,Volume,Priority,Length,Counter,Rest,PlayType,UseDefs\r\n' > "$LG/triggers.znd"
+# The game's program as a Windows pack names it ("Tools\TestWindow.bat"): its ".sh" twin runs,
+# here the stand-in for another program, a window of known title and colour.
+testwindow_pid="$ZINDO_RUNTIME_DIR/testwindow.pid"
+printf '#!/bin/sh\necho $$ > "%s"\nexec "%s" "$@"\n' "$testwindow_pid" "$BIN/zindo-test-window" > "$LG/Tools/testwindow.sh"
+chmod +x "$LG/Tools/testwindow.sh"
+"$BIN/ZindoDisplay" 2>> "$OUT/driver-stderr.log" &
+driver=$!
+for _ in $(seq 1 100); do send ZNDC 2>/dev/null && break; sleep 0.1; done
+send '{"mt":1000, "SN":0, "TN":"Launch Table", "RN":"LaunchGame"}'
+sleep 2
+shot 2 "8-launch-before-screen2"
+send '{"mt":301, "SN":2, "FN":16, "EX":"Tools\\TestWindow.bat", "PR":"--caption \"Zindo Test Window\" --colour orange --rect 320x180+1500+860", "WT":"Zindo Test Window", "TO":5, "SH":1, "RS":1, "WZ":0}'
+place() {  # place TITLE: "X,Y WxH" of that window as the X server lists it
+  xwininfo -name "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{if (w) print x "," y " " w "x" h}'
+}
+for _ in $(seq 1 60); do
+  [ -n "$(place "Zindo Test Window")" ] && [ "$(place "Zindo Test Window")" = "$(place ZNDSCREEN2)" ] && break
+  sleep 0.1
+done
+say "screen 2 at $(place ZNDSCREEN2); the program's window \"Zindo Test Window\" at $(place "Zindo Test Window")"
+if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+  say "a window manager runs: the window's frame is laid over the screen, its client area inside it"
+else
+  say "no window manager: the window has no frame and lies exactly over the screen, on top of it"
+fi
+shot 2 "8-launched-over-screen2"
+[ -s "$testwindow_pid" ] && kill "$(cat "$testwindow_pid")" 2>/dev/null || true
+sleep 1
+say "the program closed: screen 2's background shows again"
+shot 2 "8-closed-screen2"
+send ZNDX
+wait "$driver" || say "the driver ended with exit code $?" >&2
+driver=
 
 say "driver log ($ZINDO_HOME/ZINDODebug.LOG):"
 sed 's/^/  /' "$ZINDO_HOME/ZINDODebug.LOG" | head -n 60

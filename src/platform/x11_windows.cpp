@@ -239,8 +239,9 @@ QRect X11Windows::windowRect(uint32_t window) {
     return QRect(x, y, attrs.width, attrs.height).marginsAdded(frameExtents(window));
 }
 
-// The window manager puts the frame where the client asks to be (north-west gravity), so the
-// position is the outer one and only the size leaves the frame out.
+// With the usual north-west gravity the window manager puts the frame where the client asks to
+// be, so the position is the outer one and only the size leaves the frame out. A client of
+// static gravity (Qt's windows, for one) is itself put where it asks: it asks inside the frame.
 bool X11Windows::moveResize(uint32_t window, const QRect& rect_px) {
     if (!windowExists(window)) return false;
     const QMargins frame = frameExtents(window);
@@ -248,10 +249,18 @@ bool X11Windows::moveResize(uint32_t window, const QRect& rect_px) {
     // A rectangle smaller than the frame leaves the client one pixel.
     const int width_px = std::max(1, rect_px.width() - frame.left() - frame.right());
     const int height_px = std::max(1, rect_px.height() - frame.top() - frame.bottom());
+    QPoint at = rect_px.topLeft();
+    if (staticGravity(window)) at += QPoint(frame.left(), frame.top());
     return checked([&] {
-        XMoveResizeWindow(display_, window, rect_px.x(), rect_px.y(), static_cast<unsigned>(width_px),
-                          static_cast<unsigned>(height_px));
+        XMoveResizeWindow(display_, window, at.x(), at.y(), static_cast<unsigned>(width_px), static_cast<unsigned>(height_px));
     });
+}
+
+bool X11Windows::staticGravity(uint32_t window) {
+    XSizeHints hints{};
+    long supplied = 0;
+    return XGetWMNormalHints(display_, window, &hints, &supplied) && (hints.flags & PWinGravity) &&
+           hints.win_gravity == StaticGravity;
 }
 
 bool X11Windows::restack(uint32_t window, StackPlace place) {

@@ -79,6 +79,8 @@ private:
     unsigned long atom(const char* name);
     // The window manager's frame around the window: left, top, right and bottom in pixels.
     QMargins frameExtents(unsigned long window);
+    // Whether the window asks to be placed by its own corner, not its frame's (static gravity).
+    bool staticGravity(uint32_t window);
     // A client message about window to the root window, as window managers take requests.
     void sendToRoot(unsigned long window, const char* type, long d0, long d1 = 0, long d2 = 0);
     // Runs the request and reports whether it raised no X error (the window may be gone).

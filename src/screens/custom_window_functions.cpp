@@ -57,7 +57,7 @@ void PlaceOtherWindow(TVLCForm& s, const CustomArgs& a) {
     const uint32_t window = desktop.findWindowByTitle(title);
     if (!window) return;
     const int flags = a.integer("WP");
-    const QRect screen_px = s.windowRectPx();
+    const QRect screen_px = s.desktopRectPx();
     if (!(flags & kNoMove) || !(flags & kNoSize)) {
         const QRect current = desktop.windowRect(window);
         QRect r = screen_px;

@@ -263,6 +263,10 @@ public:
     void setOverlayHooking(bool on);
     // The windows of other programs on the desktop (an X connection opened on first use).
     platform::X11Windows& DesktopWindows();
+    // Where the X server has this window (what another program's window is laid over): Qt's
+    // own idea of a shown window's place can lag behind a window manager's frame; Qt's place
+    // where the X server cannot tell.
+    QRect desktopRectPx();
 
     // --- Other programs over the screen (screen_window_launch.cpp) ---
     // Starts a program of the game and, once its window shows, lays it over the screen.

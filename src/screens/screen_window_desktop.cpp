@@ -1,9 +1,11 @@
-// TVLCForm and the desktop around it: the monitors it must stay on and its pop-up menu.
+// TVLCForm and the desktop around it: the monitors it must stay on, its place as the X server
+// has it, and its pop-up menu.
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 
+#include "platform/x11_windows.h"
 #include "screens/screen_window.h"
 
 namespace zindo::screens {
@@ -20,6 +22,11 @@ void TVLCForm::keepOnAMonitor() {
     setWindowRectPx(QRect(primary->geometry().topLeft(), r.size()));
     ctx_.log.Line(QStringLiteral("Screen ") + QString::number(ScreenNumber()) +
                   QStringLiteral(" is off every monitor: shown on the primary monitor"));
+}
+
+QRect TVLCForm::desktopRectPx() {
+    const QRect r = DesktopWindows().windowRect(static_cast<uint32_t>(winId()));
+    return r.isValid() ? r : windowRectPx();
 }
 
 void TVLCForm::contextMenuEvent(QContextMenuEvent* event) {

@@ -61,7 +61,7 @@ void TVLCForm::launchedWindowShown(const LaunchRequest& r, uint32_t window) {
     platform::X11Windows& desktop = DesktopWindows();
     if (window) {
         if (r.RS == 1) {
-            desktop.moveResize(window, windowRectPx());
+            desktop.moveResize(window, desktopRectPx());
             if (const auto place = platform::StackPlaceOfInsertAfter(r.WZ)) desktop.restack(window, *place);
         }
         if (r.SH == 0) desktop.setShown(window, false);
@@ -104,15 +104,15 @@ void TVLCForm::placeBrowserWindow(uint32_t window) {
     chrome_hwd_ = window;
     platform::X11Windows& desktop = DesktopWindows();
     desktop.removeDecorations(window);
-    desktop.moveResize(window, windowRectPx());
+    desktop.moveResize(window, desktopRectPx());
     desktop.restack(window, platform::StackPlace::Top);
     ctx_.modes.WebForward = true;
     // The frame goes a moment later: place the window again until it covers the screen.
     startDesktopWait(
         kSettle_s,
         [this, window] {
-            if (DesktopWindows().windowRect(window) == windowRectPx()) return true;
-            DesktopWindows().moveResize(window, windowRectPx());
+            if (DesktopWindows().windowRect(window) == desktopRectPx()) return true;
+            DesktopWindows().moveResize(window, desktopRectPx());
             return false;
         },
         [](bool) {});
