@@ -1,10 +1,14 @@
 // Runs arbitrary bytes, read as UTF-8, as custom command texts on a screen window: each line is
 // the text of one command (message type 301), run as the driver runs it, on screen 1 of the
-// game "Game" (offscreen platform, a scripted player, the playlist "clips" playing, a label
-// overlay). Other programs' windows, program starts and the DirectOutput framework are
-// recording stand-ins, so nothing leaves the process; time is a manual clock that moves on
-// after every command and then far enough for every wait for a window to end, so the waits,
+// game "Game" (offscreen platform, a scripted player, a label overlay). Other programs'
+// windows, program starts and the DirectOutput framework are recording stand-ins, so nothing
+// leaves the process; time is a manual clock that moves on after every command and then far
+// enough for every wait for a window without a long time-out of its own to end, so the waits,
 // fades and timers the commands start run within the input.
+//
+// One screen serves many inputs (building a window per input costs more than the commands):
+// each input starts it shown, in state 0, out of playlist mode, playing the clip "a.mp4" at
+// priority 5; a screen left with a wait still looking for a window is replaced by a new one.
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
@@ -41,8 +45,7 @@ void MakeProgramFolder(const QString& home) {
         fuzz::WriteWholeFile(home + QStringLiteral("/Recordings/") + QLatin1String(script), "exit 0\n");
 }
 
-// One driver context with its stand-ins and one screen for the whole run; each input gets a
-// fresh screen window, the same context.
+// The driver context with its stand-ins for the whole run, and the screen.
 class Bench {
 public:
     Bench() : ctx_(clock_, soundOptions()) {
@@ -55,15 +58,12 @@ public:
     }
 
     void run(const QStringList& commands) {
-        auto screen = testing::MakeScriptedScreen(ctx_, players_, 1);
-        ctx_.screens.set(1, screen.get());
-        screen->initTextoverlay();
-        screen->PlayListEx(QStringLiteral("clips"), QStringLiteral("a.mp4"), -1, 5, 0, 0, QString());
-        pump();
+        screens::TVLCForm& screen = freshScreen();
         for (qsizetype i = 0; i < commands.size(); ++i) {
-            screen->CustomJSONMsg(commands[i]);
+            screen.CustomJSONMsg(commands[i]);
             pump();
             clock_.advance(kCommandStep_ms);
+            // Starts succeed and fail in turn.
             testing::AnswerDirectOutput(record_, i % 2 == 0);
             pump();
         }
@@ -71,13 +71,11 @@ public:
             clock_.advance(kSettleStep_ms);
             pump();
         }
-        ctx_.screens.set(1, nullptr);
-        screen.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // What an input left behind goes with it: DirectOutput back to not initialised.
+        // DirectOutput goes back to not initialised; the records start empty.
         testing::AnswerDirectOutput(record_, false);
         ctx_.directOutput.Finish();
         record_.clear();
+        if (screen.desktopWaitsRunning() > 0) dropScreen();
     }
 
 private:
@@ -91,10 +89,32 @@ private:
         for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents(nullptr, 0);
     }
 
+    screens::TVLCForm& freshScreen() {
+        if (!screen_) {
+            screen_ = testing::MakeScriptedScreen(ctx_, players_, 1);
+            ctx_.screens.set(1, screen_.get());
+            screen_->initTextoverlay();
+        }
+        screens::TVLCForm& s = *screen_;
+        s.setScreenState(0);
+        s.PlayMode().isPlayListMode = false;
+        s.PlayMode().PlayStopMode = 0;
+        s.showWithOverlay();
+        s.PlayListEx(QStringLiteral("clips"), QStringLiteral("a.mp4"), -1, 5, 0, 0, QString());
+        pump();
+        return s;
+    }
+    void dropScreen() {
+        ctx_.screens.set(1, nullptr);
+        screen_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     common::ManualClock clock_;
     testing::DesktopRecord record_;
     context::DriverContext ctx_;
     std::vector<testing::ScriptedPlayer*> players_;
+    std::unique_ptr<screens::TVLCForm> screen_;
 };
 
 }  // namespace

@@ -275,6 +275,8 @@ public:
     void RecordingCancel();
     // The browser window laid over this screen (0 until one was found).
     uint32_t browserWindow() const { return chrome_hwd_; }
+    // Waits for other programs' windows still looking (a launch's lasts its time-out).
+    int desktopWaitsRunning() const;
 
 protected:
     bool event(QEvent* event) override;

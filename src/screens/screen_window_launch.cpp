@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 
 #include "common/paths.h"
 #include "platform/program_launch.h"
@@ -31,6 +32,10 @@ bool Minimised(int sh) { return sh == 2 || sh == 6 || sh == 7; }
 void TVLCForm::startDesktopWait(int limit_s, std::function<bool()> look, std::function<void(bool found)> done) {
     std::erase_if(desktopWaits_, [](const auto& w) { return w->finished(); });
     desktopWaits_.push_back(std::make_unique<DesktopWait>(clock_, limit_s, std::move(look), std::move(done)));
+}
+
+int TVLCForm::desktopWaitsRunning() const {
+    return static_cast<int>(std::count_if(desktopWaits_.begin(), desktopWaits_.end(), [](const auto& w) { return !w->finished(); }));
 }
 
 void TVLCForm::CustomMsgLaunchEXE(const LaunchRequest& r) {

@@ -85,7 +85,9 @@ TEST_F(OutsideCommands, AProgramStartsAndItsWindowIsPlacedOnceSeen) {
 
 TEST_F(OutsideCommands, AProgramWhoseWindowNeverShowsIsLookedForUntilItsTimeOut) {
     run(R"({"FN":16, "EX":"tool.sh", "WT":"Never", "TO":1})");
+    EXPECT_EQ(form_->desktopWaitsRunning(), 1);
     clock_.advance(5000);
+    EXPECT_EQ(form_->desktopWaitsRunning(), 0);
     EXPECT_GE(record_.windowCalls.size(), 10);
     EXPECT_LE(record_.windowCalls.size(), 21);
     const qsizetype looks = record_.windowCalls.size();
