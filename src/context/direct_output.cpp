@@ -4,13 +4,15 @@
 
 namespace zindo::context {
 
-DirectOutput::DirectOutput() : bus_(std::make_unique<platform::DirectOutputBus>()) {}
+DirectOutput::DirectOutput() : link_(std::make_unique<platform::DirectOutputBus>()) {}
 
 DirectOutput::~DirectOutput() = default;
 
-void DirectOutput::useBus(const QString& address) {
-    bus_ = std::make_unique<platform::DirectOutputBus>(address);
-    // An Init in flight on the old bus is gone with it: what waited behind it is dropped.
+void DirectOutput::useBus(const QString& address) { useLink(std::make_unique<platform::DirectOutputBus>(address)); }
+
+void DirectOutput::useLink(std::unique_ptr<platform::DirectOutputLink> link) {
+    link_ = std::move(link);
+    // An Init in flight on the old link is gone with it: what waited behind it is dropped.
     initInFlight_ = false;
     waiting_.clear();
 }
@@ -26,7 +28,7 @@ void DirectOutput::whenReady(std::function<void()> step) {
 void DirectOutput::Start(const QString& n1, const QString& n2, const QString& n3) {
     whenReady([this, n1, n2, n3] {
         initInFlight_ = true;
-        bus_->Init(n1, n2, n3, [this](bool ok) { initAnswered(ok); });
+        link_->Init(n1, n2, n3, [this](bool ok) { initAnswered(ok); });
     });
 }
 
@@ -45,13 +47,13 @@ void DirectOutput::Finish() {
     whenReady([this] {
         if (!initialised_) return;
         initialised_ = false;
-        bus_->Finish();
+        link_->Finish();
     });
 }
 
 void DirectOutput::UpdateNamedTableElement(const QString& element, int value) {
     whenReady([this, element, value] {
-        if (initialised_) bus_->UpdateNamedTableElement(element, value);
+        if (initialised_) link_->UpdateNamedTableElement(element, value);
     });
 }
 

@@ -4,7 +4,7 @@
 // UpdateNamedTableElement passes a table element on, both only while initialised. While an
 // Init is unanswered, later commands wait behind it, in order, and then follow its outcome, so
 // an update sent right after the start is not lost. A section of the driver context; window
-// thread only. Owns the bus client.
+// thread only. Owns the link (the bus client unless another link was put in).
 #pragma once
 
 #include <QString>
@@ -13,7 +13,7 @@
 #include <memory>
 
 namespace zindo::platform {
-class DirectOutputBus;
+class DirectOutputLink;
 }
 
 namespace zindo::context {
@@ -38,6 +38,9 @@ public:
 
     // Talks to the service on the bus at this address from now on (empty: the session bus).
     void useBus(const QString& address);
+    // Talks through this link from now on (tests and the fuzzer record the calls). As with a
+    // new bus, an Init in flight on the old link is forgotten with what waited behind it.
+    void useLink(std::unique_ptr<platform::DirectOutputLink> link);
 
 private:
     void whenReady(std::function<void()> step);
@@ -46,7 +49,7 @@ private:
     bool initialised_ = false;
     bool initInFlight_ = false;
     std::deque<std::function<void()>> waiting_;
-    std::unique_ptr<platform::DirectOutputBus> bus_;  // last: its call-backs go before the rest
+    std::unique_ptr<platform::DirectOutputLink> link_;  // last: its call-backs go before the rest
 };
 
 }  // namespace zindo::context

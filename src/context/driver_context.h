@@ -12,6 +12,7 @@
 
 #include <random>
 
+#include "context/desktop_access.h"
 #include "context/direct_output.h"
 #include "context/driver_log.h"
 #include "context/driver_modes.h"
@@ -71,6 +72,9 @@ public:
     // ---- DirectOutput: the link to the feedback-device framework and its initialised flag,
     // one for the whole run.
     DirectOutput directOutput;
+
+    // ---- Desktop: other programs' windows and the programs the screens start.
+    DesktopAccess desktop;
 };
 
 }  // namespace zindo::context

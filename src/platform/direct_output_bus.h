@@ -3,7 +3,7 @@
 // "org.zindo.DirectOutput"), the bridge to a feedback-device framework. No call ever waits:
 // Init answers later through its call-back, Finish and UpdateNamedTableElement are sent without
 // waiting for a reply. Every failure (no bus, no such service, an error reply, no answer
-// within kCallTimeout_ms) is quiet. Create, call and destroy on one thread with an event loop
+// within kCallTimeout_ms) is quiet. The real DirectOutputLink. Create, call and destroy on one thread with an event loop
 // (the driver's GUI thread); the call-backs run there. Owns its bus connection and the watchers
 // of calls in flight.
 #pragma once
@@ -14,9 +14,11 @@
 #include <functional>
 #include <optional>
 
+#include "platform/direct_output_link.h"
+
 namespace zindo::platform {
 
-class DirectOutputBus : public QObject {
+class DirectOutputBus : public QObject, public DirectOutputLink {
     Q_OBJECT
 public:
     static constexpr const char* kService = "org.zindo.DirectOutput";
@@ -34,10 +36,10 @@ public:
 
     // Init(sss); done(true) once the service answered without error, done(false) otherwise.
     // done always runs later from the event loop, never inside this call.
-    void Init(const QString& n1, const QString& n2, const QString& n3, std::function<void(bool ok)> done);
+    void Init(const QString& n1, const QString& n2, const QString& n3, std::function<void(bool ok)> done) override;
     // Finish() and UpdateNamedTableElement(si), sent in order behind earlier calls.
-    void Finish();
-    void UpdateNamedTableElement(const QString& element, int value);
+    void Finish() override;
+    void UpdateNamedTableElement(const QString& element, int value) override;
 
 private:
     // The connection, made on first use (not connected when there is no bus).

@@ -3,6 +3,8 @@
 // ".bat"/".exe" name of a program mapped to the ".sh" or extension-less file beside it, shell
 // scripts run by /bin/sh with every argument handed over as is, and the Chromium-family
 // browser that shows web pages. Plain functions; any thread (they start detached processes).
+// ProgramStarter is the face the screens start programs through, so that tests and the fuzzer
+// can record the starts instead; DetachedPrograms, the real one, calls the functions here.
 #pragma once
 
 #include <QString>
@@ -36,5 +38,24 @@ bool StartCommand(const ProgramCommand& command, const QStringList& arguments, c
 // The browser program: the first of "chromium", "chromium-browser", "google-chrome", "chrome"
 // found in folder (letter case ignored), else on PATH; empty when none is found.
 QString FindChromiumBrowser(const QString& folder);
+
+class ProgramStarter {
+public:
+    virtual ~ProgramStarter() = default;
+    // As StartCommand.
+    virtual bool start(const ProgramCommand& command, const QStringList& arguments, const QString& workingDir,
+                       const QString& outputFile, QString* why) = 0;
+    // As FindChromiumBrowser.
+    virtual QString findBrowser(const QString& folder) = 0;
+};
+
+class DetachedPrograms final : public ProgramStarter {
+public:
+    bool start(const ProgramCommand& command, const QStringList& arguments, const QString& workingDir,
+               const QString& outputFile, QString* why) override {
+        return StartCommand(command, arguments, workingDir, outputFile, why);
+    }
+    QString findBrowser(const QString& folder) override { return FindChromiumBrowser(folder); }
+};
 
 }  // namespace zindo::platform

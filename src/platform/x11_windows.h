@@ -1,9 +1,9 @@
 // Top-level windows of other programs on the X11 desktop, found by title (_NET_WM_NAME, else
 // WM_NAME): their pixels read, key events injected through XTest, and the window moved, sized,
-// stacked, shown or hidden, activated, stripped of its decorations or asked to close. Requests
-// go the way a window manager expects (its stacking and state messages where one runs), so
-// none of them takes the keyboard focus except activate. One X connection per object, opened
-// on first use; use an object on one thread only.
+// stacked, shown or hidden, activated, stripped of its decorations or asked to close: the real
+// OtherWindows. Requests go the way a window manager expects (its stacking and state messages
+// where one runs), so none of them takes the keyboard focus except activate. One X connection
+// per object, opened on first use; use an object on one thread only.
 #pragma once
 
 #include <QImage>
@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/other_windows.h"
+
 struct _XDisplay;
 
 namespace zindo::platform {
@@ -20,22 +22,14 @@ namespace zindo::platform {
 // The X keysym of a Windows virtual-key code; 0 when the code has no key here.
 unsigned long KeysymOfVirtualKey(int virtualKey);
 
-// Where a window goes in the stacking order.
-enum class StackPlace {
-    Top,             // above the other windows of its layer
-    Bottom,          // below every other window
-    AlwaysOnTop,     // in the layer above normal windows, at its top
-    NotAlwaysOnTop,  // back among the normal windows
-};
-
 // The stacking a Windows insert-after handle asks for: 0 top, 1 bottom, -1 always on top,
 // -2 not always on top; nothing for any other value.
 std::optional<StackPlace> StackPlaceOfInsertAfter(int insertAfter);
 
-class X11Windows {
+class X11Windows : public OtherWindows {
 public:
     X11Windows() = default;
-    ~X11Windows();
+    ~X11Windows() override;
     X11Windows(const X11Windows&) = delete;
     X11Windows& operator=(const X11Windows&) = delete;
 
@@ -43,7 +37,7 @@ public:
     bool available();
 
     // The first window whose title is exactly this text (0 when none).
-    uint32_t findWindowByTitle(const QString& title);
+    uint32_t findWindowByTitle(const QString& title) override;
     bool windowExists(uint32_t window);
 
     // The window's current contents at its own size; a null image when it cannot be read
@@ -57,21 +51,21 @@ public:
 
     // The window's outer rectangle in desktop pixels: its client area with the frame the window
     // manager draws around it (_NET_FRAME_EXTENTS); empty when it is gone.
-    QRect windowRect(uint32_t window);
+    QRect windowRect(uint32_t window) override;
     // Moves and sizes the window so that its outer rectangle is rect_px. False when it is gone.
-    bool moveResize(uint32_t window, const QRect& rect_px);
-    bool restack(uint32_t window, StackPlace place);
+    bool moveResize(uint32_t window, const QRect& rect_px) override;
+    bool restack(uint32_t window, StackPlace place) override;
     // Maps the window, or withdraws it (hidden, as the window manager sees it too).
-    bool setShown(uint32_t window, bool shown);
+    bool setShown(uint32_t window, bool shown) override;
     // Asks the window manager to minimise (iconify) the window.
-    bool minimise(uint32_t window);
+    bool minimise(uint32_t window) override;
     // Gives the window the input focus (through the window manager where one runs).
-    bool activate(uint32_t window);
+    bool activate(uint32_t window) override;
     // Asks the window manager to draw no frame or title bar around the window.
-    bool removeDecorations(uint32_t window);
+    bool removeDecorations(uint32_t window) override;
     // Asks the window's program to close it (WM_DELETE_WINDOW where it takes part, else the
     // window manager's close request).
-    bool requestClose(uint32_t window);
+    bool requestClose(uint32_t window) override;
 
 private:
     uint32_t findIn(unsigned long window, const QByteArray& title, int depth);

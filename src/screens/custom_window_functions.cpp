@@ -42,7 +42,7 @@ void BringToFront(TVLCForm& s, const CustomArgs&) {
 }
 
 void HideForm1(TVLCForm& s, const CustomArgs&) {
-    platform::X11Windows& desktop = s.DesktopWindows();
+    platform::OtherWindows& desktop = s.DesktopWindows();
     const uint32_t form1 = desktop.findWindowByTitle(QStringLiteral("Form1"));
     if (!form1) return;
     desktop.restack(form1, platform::StackPlace::Bottom);
@@ -53,7 +53,7 @@ void HideForm1(TVLCForm& s, const CustomArgs&) {
 void PlaceOtherWindow(TVLCForm& s, const CustomArgs& a) {
     const QString title = a.text("WT");
     if (title.isEmpty() || title.size() > kMaxTitleLength) return;
-    platform::X11Windows& desktop = s.DesktopWindows();
+    platform::OtherWindows& desktop = s.DesktopWindows();
     const uint32_t window = desktop.findWindowByTitle(title);
     if (!window) return;
     const int flags = a.integer("WP");

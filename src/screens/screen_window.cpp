@@ -14,7 +14,7 @@
 #include "common/rounding.h"
 #include "overlay/game_fonts.h"
 #include "platform/compositor.h"
-#include "platform/x11_windows.h"
+#include "platform/other_windows.h"
 #include "screens/player_status.h"
 #include "screens/screen_volume.h"
 #include "video/opengl_panel.h"

@@ -43,7 +43,7 @@ namespace zindo::common {
 class Clock;
 }
 namespace zindo::platform {
-class X11Windows;
+class OtherWindows;
 }
 namespace zindo::video {
 class TCustomVideoPanel;
@@ -261,8 +261,8 @@ public:
     void repaintWithOverlay();
     // Hooking on: the window draws the overlay; off: its own window where a compositor runs.
     void setOverlayHooking(bool on);
-    // The windows of other programs on the desktop (an X connection opened on first use).
-    platform::X11Windows& DesktopWindows();
+    // The windows of other programs on the desktop (the context's desktop section).
+    platform::OtherWindows& DesktopWindows();
     // Where the X server has this window (what another program's window is laid over): Qt's
     // own idea of a shown window's place can lag behind a window manager's frame; Qt's place
     // where the X server cannot tell.
@@ -279,6 +279,8 @@ public:
     void RecordingCancel();
     // The browser window laid over this screen (0 until one was found).
     uint32_t browserWindow() const { return chrome_hwd_; }
+    // Waits for other programs' windows still looking (a launch's lasts its time-out).
+    int desktopWaitsRunning() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -374,8 +376,6 @@ private:
     QPoint dragOffset_px_;
     bool opacityOn_ = false;
     int opacityValue_ = 255;
-    std::unique_ptr<platform::X11Windows> desktopWindows_;
-    // After the desktop connection: waits look through it until they go.
     std::vector<std::unique_ptr<DesktopWait>> desktopWaits_;
     uint32_t chrome_hwd_ = 0;
     QString recordFileName_;  // output file of the last recording started here

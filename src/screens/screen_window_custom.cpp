@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/compositor.h"
-#include "platform/x11_windows.h"
+#include "platform/other_windows.h"
 #include "screens/custom_commands.h"
 #include "screens/screen_window.h"
 
@@ -74,9 +74,6 @@ void TVLCForm::setOverlayHooking(bool on) {
     update();
 }
 
-platform::X11Windows& TVLCForm::DesktopWindows() {
-    if (!desktopWindows_) desktopWindows_ = std::make_unique<platform::X11Windows>();
-    return *desktopWindows_;
-}
+platform::OtherWindows& TVLCForm::DesktopWindows() { return ctx_.desktop.windows(); }
 
 }  // namespace zindo::screens

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 
 #include "common/paths.h"
 #include "platform/program_launch.h"
@@ -33,6 +34,10 @@ void TVLCForm::startDesktopWait(int limit_s, std::function<bool()> look, std::fu
     desktopWaits_.push_back(std::make_unique<DesktopWait>(clock_, limit_s, std::move(look), std::move(done)));
 }
 
+int TVLCForm::desktopWaitsRunning() const {
+    return static_cast<int>(std::count_if(desktopWaits_.begin(), desktopWaits_.end(), [](const auto& w) { return !w->finished(); }));
+}
+
 void TVLCForm::CustomMsgLaunchEXE(const LaunchRequest& r) {
     const QString n = QString::number(ScreenNumber());
     if (layout_.MediaDir.isEmpty() || r.EX.isEmpty()) {
@@ -41,8 +46,8 @@ void TVLCForm::CustomMsgLaunchEXE(const LaunchRequest& r) {
         const QString path = common::ResolvePath(layout_.MediaDir + r.EX);
         QString why;
         const auto command = platform::RunnableCommand(path, &why);
-        if (!command || !platform::StartCommand(*command, platform::SplitWindowsCommandLine(r.PR),
-                                                QFileInfo(path).absolutePath(), QString(), &why))
+        if (!command || !ctx_.desktop.programs().start(*command, platform::SplitWindowsCommandLine(r.PR),
+                                                       QFileInfo(path).absolutePath(), QString(), &why))
             ctx_.log.Line(QStringLiteral("Screen ") + n + QStringLiteral(" launch: ") + why);
     }
     // As with the Windows shell, a program that did not start still gets its wait.
@@ -58,7 +63,7 @@ void TVLCForm::CustomMsgLaunchEXE(const LaunchRequest& r) {
 }
 
 void TVLCForm::launchedWindowShown(const LaunchRequest& r, uint32_t window) {
-    platform::X11Windows& desktop = DesktopWindows();
+    platform::OtherWindows& desktop = DesktopWindows();
     if (window) {
         if (r.RS == 1) {
             desktop.moveResize(window, desktopRectPx());
@@ -75,7 +80,7 @@ void TVLCForm::LaunchBrowserZnD() {
     const QString n = QString::number(ScreenNumber());
     const QString address = QStringLiteral("http://localhost:") + layout_.chromeport + QStringLiteral("/ZnDVideos/") +
                             ctx_.modes.CurrentGameName + QStringLiteral("/wwwRoot/index") + n + QStringLiteral(".html");
-    const QString browser = platform::FindChromiumBrowser(layout_.chromepath);
+    const QString browser = ctx_.desktop.programs().findBrowser(layout_.chromepath);
     if (browser.isEmpty()) {
         ctx_.log.Line(QStringLiteral("Screen ") + n + QStringLiteral(" web page: no browser found"));
         return;
@@ -85,7 +90,7 @@ void TVLCForm::LaunchBrowserZnD() {
     if (const QString runtime = platform::RuntimeDir(); !runtime.isEmpty())
         args << QStringLiteral("--user-data-dir=") + runtime + QStringLiteral("/browser-profile");
     QString why;
-    if (!platform::StartCommand({browser, {}}, args, QString(), QString(), &why))
+    if (!ctx_.desktop.programs().start({browser, {}}, args, QString(), QString(), &why))
         ctx_.log.Line(QStringLiteral("Screen ") + n + QStringLiteral(" web page: ") + why);
     auto window = std::make_shared<uint32_t>(0);
     const QString title = QStringLiteral("index") + n + QStringLiteral(".html");
@@ -102,7 +107,7 @@ void TVLCForm::LaunchBrowserZnD() {
 
 void TVLCForm::placeBrowserWindow(uint32_t window) {
     chrome_hwd_ = window;
-    platform::X11Windows& desktop = DesktopWindows();
+    platform::OtherWindows& desktop = DesktopWindows();
     desktop.removeDecorations(window);
     desktop.moveResize(window, desktopRectPx());
     desktop.restack(window, platform::StackPlace::Top);
@@ -144,7 +149,7 @@ void TVLCForm::runRecordingScript(const QString& name, const QStringList& argume
     QString why;
     const auto command = platform::RunnableCommand(folder + u'/' + name + QStringLiteral(".bat"), &why);
     const QString log = logName.isEmpty() ? QProcess::nullDevice() : folder + u'/' + logName;
-    if (!command || !platform::StartCommand(*command, arguments, folder, log, &why))
+    if (!command || !ctx_.desktop.programs().start(*command, arguments, folder, log, &why))
         ctx_.log.Line(QStringLiteral("Screen ") + QString::number(ScreenNumber()) + QStringLiteral(" recording: ") + why);
 }
 

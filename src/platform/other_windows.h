@@ -1,0 +1,43 @@
+// OtherWindows: what the screens do to top-level windows of other programs: find one by its
+// title, read and change its place, stacking and visibility, give it the focus, take its frame
+// away or ask it to close. X11Windows is the real one; tests and the fuzzer put a recording
+// stand-in in its place. Use an object on one thread only.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <cstdint>
+
+namespace zindo::platform {
+
+// Where a window goes in the stacking order.
+enum class StackPlace {
+    Top,             // above the other windows of its layer
+    Bottom,          // below every other window
+    AlwaysOnTop,     // in the layer above normal windows, at its top
+    NotAlwaysOnTop,  // back among the normal windows
+};
+
+class OtherWindows {
+public:
+    virtual ~OtherWindows() = default;
+
+    // The first window whose title is exactly this text (0 when none).
+    virtual uint32_t findWindowByTitle(const QString& title) = 0;
+    // The window's outer rectangle in desktop pixels (frame included); empty when it is gone.
+    virtual QRect windowRect(uint32_t window) = 0;
+    // Moves and sizes the window so that its outer rectangle is rect_px. False when it is gone.
+    virtual bool moveResize(uint32_t window, const QRect& rect_px) = 0;
+    virtual bool restack(uint32_t window, StackPlace place) = 0;
+    // Maps the window, or withdraws it (hidden, as the window manager sees it too).
+    virtual bool setShown(uint32_t window, bool shown) = 0;
+    virtual bool minimise(uint32_t window) = 0;
+    // Gives the window the input focus.
+    virtual bool activate(uint32_t window) = 0;
+    // No frame or title bar around the window.
+    virtual bool removeDecorations(uint32_t window) = 0;
+    // Asks the window's program to close it.
+    virtual bool requestClose(uint32_t window) = 0;
+};
+
+}  // namespace zindo::platform

@@ -1,0 +1,136 @@
+// Custom commands that reach outside the driver (other programs' windows, program starts, the
+// recording scripts, the browser, DirectOutput) go through the driver context's desktop and
+// DirectOutput sections: with recording stand-ins in them, each command's calls are seen in
+// full and nothing leaves the process. Time moves on a manual clock.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+#include <vector>
+
+#include "../support/desktop_standins.h"
+#include "common/clock.h"
+#include "context/driver_context.h"
+#include "screen_test_support.h"
+#include "screens/screen_window.h"
+#include "scripted_screen.h"
+
+namespace zindo::screens {
+namespace {
+
+using namespace zindo::testing;
+
+class OutsideCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureApp(); }
+    void SetUp() override {
+        home_ = TestHome();
+        WriteFile(home_ + "ZindoPlayer.ini", "[INFO]\n[INFO1]\nScreenXPos=10\nScreenYPos=20\nScreenWidth=640\nScreenHeight=480\n");
+        WriteFile(home_ + "ZNDVideos/Game/clips/a.mp4", "x");
+        WriteFile(home_ + "ZNDVideos/Game/tool.sh", "exit 0\n");
+        WriteFile(home_ + "Recordings/recordstart.sh", "exit 0\n");
+        WriteFile(home_ + "Recordings/recordstop.sh", "exit 0\n");
+        WriteFile(home_ + "Recordings/recordcancel.sh", "exit 0\n");
+        ctx_.desktop.useWindows(std::make_unique<RecordingWindows>(record_, QStringList{"Form1", "Other", "index1.html"}));
+        ctx_.desktop.usePrograms(std::make_unique<RecordingPrograms>(record_));
+        ctx_.directOutput.useLink(std::make_unique<RecordingDirectOutput>(record_));
+        form_ = MakeScriptedScreen(ctx_, players_, 1);
+        ctx_.screens.set(1, form_.get());
+    }
+    void TearDown() override {
+        ctx_.screens.set(1, nullptr);
+        form_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void run(const char* text) {
+        form_->CustomJSONMsg(QString::fromUtf8(text));
+        QCoreApplication::sendPostedEvents(nullptr, 0);
+    }
+    QString screenRect() const {
+        const QRect r = form_->windowRectPx();
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+
+    QString home_;
+    common::ManualClock clock_;
+    DesktopRecord record_;
+    context::DriverContext ctx_{clock_};
+    std::vector<ScriptedPlayer*> players_;
+    std::unique_ptr<TVLCForm> form_;
+};
+
+TEST_F(OutsideCommands, Form1GoesBehindHiddenAndSmall) {
+    run(R"({"FN":9})");
+    EXPECT_EQ(record_.windowCalls, (QStringList{"find Form1", "restack 1 1", "hide 1", "move 1 to 10,10 10x10"}));
+}
+
+TEST_F(OutsideCommands, AWindowByTitleIsLaidOverTheScreen) {
+    run(R"({"FN":17, "WT":"Other", "WZ":-1, "WP":64})");
+    EXPECT_EQ(record_.windowCalls,
+              (QStringList{"find Other", "rect 2", "move 2 to " + screenRect(), "restack 2 2", "show 2"}));
+    record_.clear();
+    run(R"({"FN":17, "WT":"Gone", "WZ":0})");
+    EXPECT_EQ(record_.windowCalls, QStringList{"find Gone"});
+}
+
+TEST_F(OutsideCommands, AProgramStartsAndItsWindowIsPlacedOnceSeen) {
+    run(R"({"FN":16, "EX":"tool.bat", "PR":"-x \"two words\"", "WT":"Other", "TO":2, "RS":1, "WZ":1, "SH":7, "FT":"Form1"})");
+    const QString folder = home_ + "ZNDVideos/Game";
+    EXPECT_EQ(record_.programStarts, QStringList{"/bin/sh " + folder + "/tool.sh -x two words @ " + folder});
+    EXPECT_TRUE(record_.windowCalls.isEmpty()) << "the window is looked for from the event loop";
+    clock_.advance(100);
+    EXPECT_EQ(record_.windowCalls, (QStringList{"find Other", "move 2 to " + screenRect(), "restack 2 1", "minimise 2",
+                                                "find Form1", "activate 1"}));
+}
+
+TEST_F(OutsideCommands, AProgramWhoseWindowNeverShowsIsLookedForUntilItsTimeOut) {
+    run(R"({"FN":16, "EX":"tool.sh", "WT":"Never", "TO":1})");
+    EXPECT_EQ(form_->desktopWaitsRunning(), 1);
+    clock_.advance(5000);
+    EXPECT_EQ(form_->desktopWaitsRunning(), 0);
+    EXPECT_GE(record_.windowCalls.size(), 10);
+    EXPECT_LE(record_.windowCalls.size(), 21);
+    const qsizetype looks = record_.windowCalls.size();
+    clock_.advance(5000);
+    EXPECT_EQ(record_.windowCalls.size(), looks) << "the wait ended";
+}
+
+TEST_F(OutsideCommands, ScreenOffWithPageOpensTheBrowserOverTheScreen) {
+    run(R"({"FN":14})");
+    EXPECT_EQ(form_->screenState(), 3);
+    ASSERT_EQ(record_.programStarts.size(), 1);
+    EXPECT_TRUE(record_.programStarts[0].startsWith(
+        "/usr/bin/chromium --app=http://localhost:80/ZnDVideos/Game/wwwRoot/index1.html --disable-plugins"));
+    clock_.advance(100);
+    EXPECT_EQ(form_->browserWindow(), 3u);
+    EXPECT_TRUE(ctx_.modes.WebForward);
+    EXPECT_TRUE(record_.windowCalls.contains("undecorate 3"));
+    EXPECT_TRUE(record_.windowCalls.contains("restack 3 0"));
+    record_.clear();
+    form_.reset();
+    EXPECT_EQ(record_.windowCalls, QStringList{"close 3"}) << "the browser goes with the screen";
+}
+
+TEST_F(OutsideCommands, RecordingRunsTheScriptsOfTheProgramFolder) {
+    run(R"({"FN":100, "OF":"out.mp4", "AU":1})");
+    run(R"({"FN":101})");
+    run(R"({"FN":102})");
+    const QString folder = home_ + "Recordings";
+    EXPECT_EQ(record_.programStarts,
+              (QStringList{"/bin/sh " + folder + "/recordstart.sh 10 20 640 480 1 \"out.mp4\" 1 DISPLAY1 0 @ " + folder,
+                           "/bin/sh " + folder + "/recordstop.sh \"out.mp4\" 1 DISPLAY1 0 @ " + folder,
+                           "/bin/sh " + folder + "/recordcancel.sh \"out.mp4\" @ " + folder}));
+}
+
+TEST_F(OutsideCommands, DirectOutputCallsWaitForTheStartAndFollowIt) {
+    run(R"({"FN":200, "N1":"a", "N2":"b", "N3":"c"})");
+    run(R"({"FN":202, "EL":"E5", "EV":1})");
+    EXPECT_EQ(record_.directOutputCalls, QStringList{"Init(a,b,c)"});
+    AnswerDirectOutput(record_, true);
+    run(R"({"FN":201})");
+    run(R"({"FN":202, "EL":"E5", "EV":0})");
+    EXPECT_EQ(record_.directOutputCalls, (QStringList{"Init(a,b,c)", "UpdateNamedTableElement(E5,1)", "Finish()"}));
+}
+
+}  // namespace
+}  // namespace zindo::screens
