@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPixmap>
@@ -155,10 +156,11 @@ TEST_F(OverlayOnScreen, ResizeReframesTheOverlay) {
 
 TEST_F(OverlayOnScreen, WorkspaceRefitMakesTheFramePictureFillTheNewFrame) {
     send(R"({"mt":200, "SN":2})");
+    overlay::TtextForm* form = screen->curTextForm();
     QImage red(64, 36, QImage::Format_ARGB32);
     red.fill(Qt::red);
-    ASSERT_TRUE(red.save(testing::TestHome() + "ZNDVideos/Game/frame.png", "PNG"));
-    overlay::TtextForm* form = screen->curTextForm();
+    ASSERT_TRUE(QDir().mkpath(form->imageFolder()));
+    ASSERT_TRUE(red.save(form->imageFolder() + "frame.png", "PNG"));
     form->assignAlphaFramePNG("frame.png");
     const overlay::TFontObject* background = form->FindFontObject("pBackground");
     ASSERT_TRUE(background && background->isImage);
