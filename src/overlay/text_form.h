@@ -3,7 +3,7 @@
 // composed 32-bit frame `cFrame`. It has no window: the screen window that owns it forwards the
 // label commands, paints `cFrame` over its picture when told the frame changed, and shows or
 // hides it when asked.
-// GUI thread only; timers come from the Clock seam. Owns its labels, animations, pictures and frame.
+// GUI thread only; timers come from the Clock seam. Owns its labels, animations, pictures, text masks and frame.
 #pragma once
 
 #include <QImage>

@@ -1,5 +1,7 @@
 #include "overlay/text_mask_cache.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHash>
 
 namespace zindo::overlay {
@@ -11,7 +13,12 @@ size_t TextMaskKeyHash::operator()(const TextMaskKey& k) const noexcept {
     return h;
 }
 
-TextMaskCache::TextMaskCache(int64_t maxBytes, size_t maxEntries) : maxBytes_(maxBytes), maxEntries_(maxEntries) {}
+TextMaskCache::TextMaskCache(int64_t maxBytes, size_t maxEntries) : maxBytes_(maxBytes), maxEntries_(maxEntries) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        fontsChanged_ = QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [this] { clear(); });
+}
+
+TextMaskCache::~TextMaskCache() { QObject::disconnect(fontsChanged_); }
 
 int64_t TextMaskCache::CostOf(const Entry& e) {
     // Pixels plus the key's text and a share for the bookkeeping.

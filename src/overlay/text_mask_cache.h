@@ -3,11 +3,13 @@
 // whose colour, shadow, place, alpha or page changes is drawn again without its glyphs being
 // rasterised again. With each mask it keeps the stamped shadow coverage of the last shadow type
 // and offsets used with it. Bounded: the least recently used masks go first once the masks
-// together pass maxBytes or their number passes maxEntries.
+// together pass maxBytes or their number passes maxEntries. Everything kept goes when the
+// application's fonts change (a face name may then draw with another font).
 // GUI thread only (one per overlay); owns its masks (handed out as shared, read-only QImages).
 #pragma once
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +39,9 @@ public:
     static constexpr size_t kDefaultMaxEntries = 512;
 
     explicit TextMaskCache(int64_t maxBytes = kDefaultMaxBytes, size_t maxEntries = kDefaultMaxEntries);
+    ~TextMaskCache();
+    TextMaskCache(const TextMaskCache&) = delete;
+    TextMaskCache& operator=(const TextMaskCache&) = delete;
 
     // The mask of the key: the kept one, or render() made now and kept (a null mask is not).
     QImage mask(const TextMaskKey& key, const std::function<QImage()>& render);
@@ -74,6 +79,7 @@ private:
     List entries_;  // most recently used first
     std::unordered_map<TextMaskKey, List::iterator, TextMaskKeyHash> index_;
     int64_t bytes_ = 0;
+    QMetaObject::Connection fontsChanged_;
     uint64_t renders_ = 0;
     uint64_t reuses_ = 0;
 };

@@ -3,6 +3,9 @@
 // stays within its bounds, least recently used first out.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
 #include <QTemporaryDir>
 
 #include "overlay/label_render.h"
@@ -140,6 +143,21 @@ TEST(TextMaskCache, KeepsAtMostItsBoundLeastRecentlyUsedGoingFirst) {
     EXPECT_LE(small.bytes(), 64 * 1024) << "but not kept";
     EXPECT_TRUE(small.mask(KeyOf("null"), [] { return QImage(); }).isNull());
     EXPECT_LE(small.size(), 6u);
+}
+
+TEST(TextMaskCache, ForgetsEverythingWhenTheFontsChange) {
+    App();
+    const QString file = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    if (!QFile::exists(file)) GTEST_SKIP() << "no DejaVu font file";
+    TextMaskCache cache;
+    cache.mask(KeyOf("A"), [] { return Mask(4, 4); });
+    ASSERT_EQ(cache.size(), 1u);
+    const int id = QFontDatabase::addApplicationFont(file);
+    ASSERT_GE(id, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.bytes(), 0);
+    QFontDatabase::removeApplicationFont(id);
 }
 
 TEST(TextMaskCache, KeepsTheShadowOfTheLastOffsetsWithTheMask) {
