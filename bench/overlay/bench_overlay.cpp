@@ -5,7 +5,12 @@
 //   overlay.idle_tick.core_pct   share of one core spent by paint ticks at 30 per second when
 //                                nothing changed (no recomposition)
 //   label.render.vs_qpainter     rendering a 72-pixel outlined text label with its shadow stamps
-//                                and 2x smoothing / drawing the same text with QPainter alone
+//                                and 2x smoothing again in another colour (its text's mask kept
+//                                in the overlay's text mask cache, as when a label changes
+//                                colour, shadow colour, place or alpha) / drawing the same text
+//                                with QPainter alone
+//   label.render.new_text.vs_qpainter  the same label with a new text each time (a counter:
+//                                nothing to reuse, the mask is rendered) / the same baseline
 //   overlay.anim10.core_pct      share of one core spent by a 1920 x 1080 overlay with ten labels
 //                                animating (move, zoom, fade, rotate, count) at a 16 ms interval
 //   overlay.anim10.overruns      paint ticks of that run whose work took longer than the interval
@@ -36,6 +41,7 @@
 #include "overlay/game_fonts.h"
 #include "overlay/label_render.h"
 #include "overlay/text_form.h"
+#include "overlay/text_mask_cache.h"
 #include "screens/screen_window.h"
 #include "../../tests/support/run_ffmpeg.h"
 
@@ -276,8 +282,17 @@ int main(int argc, char** argv) {
     // One 72-pixel outlined label with its shadow stamps against QPainter's own text.
     const zindo::overlay::TextStyle style{QStringLiteral("DejaVu Sans"), 72, 0};
     const QString text = QStringLiteral("SCORE 1000");
+    zindo::overlay::TextMaskCache masks;
+    uint32_t shade = 0;
     auto render = [&] {
-        QImage img = zindo::overlay::zndRenderText(text, style, 0xFFFF0000, 0xFF808080, 2, 2, 2, 1, 0, 0);
+        shade = (shade + 1) & 0xFF;
+        QImage img = zindo::overlay::zndRenderText(text, style, 0xFFFF0000 | shade, 0xFF808080, 2, 2, 2, 1, 0, 0, &masks);
+        benchmark::DoNotOptimize(img.constBits());
+    };
+    int count = 1000;
+    auto renderNew = [&] {
+        const QString counted = QStringLiteral("SCORE %1").arg(++count);
+        QImage img = zindo::overlay::zndRenderText(counted, style, 0xFFFF0000, 0xFF808080, 2, 2, 2, 1, 0, 0, &masks);
         benchmark::DoNotOptimize(img.constBits());
     };
     const QFont plainFont = zindo::overlay::MakeLabelFont(style.face, style.height_px, 0, true);
@@ -292,14 +307,17 @@ int main(int argc, char** argv) {
         p.end();
         benchmark::DoNotOptimize(img.constBits());
     };
-    double renderSeconds = 0;
+    double renderSeconds = 0, newTextSeconds = 0;
     const double renderRatio = Ratio(render, 20, qpainter, 20, 7, &renderSeconds);
+    const double newTextRatio = Ratio(renderNew, 20, qpainter, 20, 7, &newTextSeconds);
 
-    std::printf("compose50: %.3f ms per frame; idle tick: %.1f ns, %d compositions; label render: %.3f ms\n",
-                composeSeconds * 1e3, perTick * 1e9, composed, renderSeconds * 1e3);
+    std::printf("compose50: %.3f ms per frame; idle tick: %.1f ns, %d compositions; label render: %.3f ms, "
+                "with a new text: %.3f ms\n",
+                composeSeconds * 1e3, perTick * 1e9, composed, renderSeconds * 1e3, newTextSeconds * 1e3);
     std::printf("BENCH overlay.compose50.vs_memcpy %.2f x\n", composeRatio);
     std::printf("BENCH overlay.idle_tick.core_pct %.5f %%\n", idlePct);
     std::printf("BENCH label.render.vs_qpainter %.2f x\n", renderRatio);
+    std::printf("BENCH label.render.new_text.vs_qpainter %.2f x\n", newTextRatio);
     std::fflush(stdout);
 
     ReportAnimation(full);

@@ -39,7 +39,9 @@ QString FormatCountedNumber(int64_t value, int format) {
     if (format != 1) return QString::number(value);
     QString digits = QString::number(value < 0 ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
     for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(','));
-    return QLatin1Char(' ') + (value < 0 ? QStringLiteral("-") : QString()) + digits + QLatin1Char(' ');
+    if (value < 0) digits.prepend(QLatin1Char('-'));
+    // At least two characters wide, padded on the left: a one-digit count keeps its place.
+    return QLatin1Char(' ') + digits.rightJustified(2, QLatin1Char(' ')) + QLatin1Char(' ');
 }
 
 TAniObject::TAniObject(TtextForm& form) : form_(form) {}

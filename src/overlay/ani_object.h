@@ -89,8 +89,9 @@ private:
     TtextForm& form_;
 };
 
-// The counted number as type 4 shows it: with thousands separators and a blank on each side
-// when format is 1, else a plain integer.
+// The counted number as type 4 shows it: with "," between thousands, at least two characters
+// wide (padded on the left) and a blank on each side when format is 1 (5 shows as "  5 "),
+// else a plain integer.
 QString FormatCountedNumber(int64_t value, int format);
 
 }  // namespace zindo::overlay

@@ -14,6 +14,7 @@
 #include "overlay/font_object.h"
 #include "overlay/game_fonts.h"
 #include "overlay/text_form.h"
+#include "overlay/text_mask_cache.h"
 
 namespace zindo::overlay {
 
@@ -135,8 +136,11 @@ void BlendMask(QImage& dst, const QImage& mask, uint32_t color, int ox, int oy) 
         uint32_t* d = reinterpret_cast<uint32_t*>(dst.scanLine(y));
         const uint8_t* m = mask.constScanLine(y - oy) - ox;
         for (int x = x0; x < x1; ++x) {
-            const uint32_t src = ByteMul(premul, m[x]);
-            d[x] = src + ByteMul(d[x], 255 - (src >> 24));
+            const uint32_t cover = m[x];
+            if (cover == 0) continue;  // most of a text's box is empty
+            const uint32_t src = cover == 255 ? premul : ByteMul(premul, cover);
+            const uint32_t keep = 255 - (src >> 24);
+            d[x] = keep == 0 ? src : src + ByteMul(d[x], keep);
         }
     }
 }
@@ -195,45 +199,13 @@ void BoxBlurPass(QImage& img, int r, bool vertical) {
     }
 }
 
-void Blend(QPainter& p, const QRect& target, const QImage& img, uint8_t alpha) {
-    if (alpha == 0 || img.isNull()) return;
-    p.setOpacity(alpha / 255.0);
-    if (target.size() == img.size())
-        p.drawImage(target.topLeft(), img);
-    else
-        p.drawImage(target, img);
-}
-
-}  // namespace
-
-QSize MeasureLabelText(const QFont& font, const QString& text, int xAlign) {
-    const QFontMetrics fm(font);
-    return fm.boundingRect(QRect(0, 0, 0, 0), AlignFlags(xAlign), DrawingText(text)).size();
-}
-
-QImage zndRenderText(const QString& Text, const TextStyle& font, uint32_t Color, uint32_t ShadowCol, int xoffset,
-                     int yoffset, int shadowType, int AALevel, int fAlign, int FAngle) {
-    const QImage mask = TextMask(DrawingText(Text), font, AALevel, fAlign);
-    if (mask.isNull()) return {};
-    const int angle = ((FAngle % 360) + 360) % 360;
-    const int tw = mask.width(), th = mask.height();
-    const int x = xoffset, y = yoffset, ax = std::abs(x), ay = std::abs(y);
-    if (ax > kMaxLabelBitmapSide_px || ay > kMaxLabelBitmapSide_px) return {};
-    if (shadowType == 0) {
-        QImage out = NewBitmap(tw, th);
-        BlendMask(out, mask, Color, 0, 0);
-        return angle ? RotateLabelBitmap(out, angle) : out;
-    }
-    const int iw = tw + 2 * ax, ih = th + 2 * ay;
-    if (!SizeAllowed(int64_t(iw) + ax, int64_t(ih) + ay)) return {};
-    if (shadowType == 1 && angle == 0) {
-        QImage out = NewBitmap(iw, ih);
-        BlendMask(out, mask, ShadowCol, x, y);
-        BlendMask(out, mask, Color, 0, 0);
-        return out;
-    }
-    // Stamps relative to the text at (|x|, |y|); equal to (x + x*dx, y + y*dy) for positive
-    // offsets, and kept inside the bitmap for negative ones.
+// The shadow coverage of a shadow type other than 0 (and other than 1 without angle): the
+// stamps of the text mask in a bitmap of the text's size plus 2|x| by 2|y|. Stamps are placed
+// relative to the text at (|x|, |y|); equal to (x + x*dx, y + y*dy) for positive offsets, and
+// kept inside the bitmap for negative ones.
+QImage ShadowCoverage(const QImage& mask, int shadowType, int x, int y) {
+    const int ax = std::abs(x), ay = std::abs(y);
+    const int tw = mask.width(), th = mask.height(), iw = tw + 2 * ax, ih = th + 2 * ay;
     QImage shadow(iw, ih, QImage::Format_Alpha8);
     shadow.fill(0);
     if (shadowType == 1) {
@@ -255,6 +227,55 @@ QImage zndRenderText(const QString& Text, const TextStyle& font, uint32_t Color,
         }
         UnionMask(shadow, mask, ax, ay);
     }
+    return shadow;
+}
+
+void Blend(QPainter& p, const QRect& target, const QImage& img, uint8_t alpha) {
+    if (alpha == 0 || img.isNull()) return;
+    p.setOpacity(alpha / 255.0);
+    if (target.size() == img.size())
+        p.drawImage(target.topLeft(), img);
+    else
+        p.drawImage(target, img);
+}
+
+}  // namespace
+
+QSize MeasureLabelText(const QFont& font, const QString& text, int xAlign) {
+    const QFontMetrics fm(font);
+    return fm.boundingRect(QRect(0, 0, 0, 0), AlignFlags(xAlign), DrawingText(text)).size();
+}
+
+QImage zndRenderText(const QString& Text, const TextStyle& font, uint32_t Color, uint32_t ShadowCol, int xoffset,
+                     int yoffset, int shadowType, int AALevel, int fAlign, int FAngle) {
+    return zndRenderText(Text, font, Color, ShadowCol, xoffset, yoffset, shadowType, AALevel, fAlign, FAngle, nullptr);
+}
+
+QImage zndRenderText(const QString& Text, const TextStyle& font, uint32_t Color, uint32_t ShadowCol, int xoffset,
+                     int yoffset, int shadowType, int AALevel, int fAlign, int FAngle, TextMaskCache* cache) {
+    const TextMaskKey key{DrawingText(Text), font.face, font.height_px, font.style, AALevel, fAlign};
+    const auto render = [&] { return TextMask(key.text, font, AALevel, fAlign); };
+    const QImage mask = cache ? cache->mask(key, render) : render();
+    if (mask.isNull()) return {};
+    const int angle = ((FAngle % 360) + 360) % 360;
+    const int tw = mask.width(), th = mask.height();
+    const int x = xoffset, y = yoffset, ax = std::abs(x), ay = std::abs(y);
+    if (ax > kMaxLabelBitmapSide_px || ay > kMaxLabelBitmapSide_px) return {};
+    if (shadowType == 0) {
+        QImage out = NewBitmap(tw, th);
+        BlendMask(out, mask, Color, 0, 0);
+        return angle ? RotateLabelBitmap(out, angle) : out;
+    }
+    const int iw = tw + 2 * ax, ih = th + 2 * ay;
+    if (!SizeAllowed(int64_t(iw) + ax, int64_t(ih) + ay)) return {};
+    if (shadowType == 1 && angle == 0) {
+        QImage out = NewBitmap(iw, ih);
+        BlendMask(out, mask, ShadowCol, x, y);
+        BlendMask(out, mask, Color, 0, 0);
+        return out;
+    }
+    const auto stamp = [&](const QImage& m) { return ShadowCoverage(m, shadowType, x, y); };
+    const QImage shadow = cache ? cache->shadow(key, mask, shadowType, x, y, stamp) : stamp(mask);
     if (angle) {
         QImage composite = NewBitmap(iw, ih);
         BlendMask(composite, shadow, ShadowCol, 0, 0);
@@ -379,7 +400,7 @@ void customRenderText(QPainter& frame, TtextForm& form, TFontObject& label) {
                            label.cFont.Style};
     QImage bmp = zndRenderText(label.cText, style, ColorRefToArgb(label.cFont.Color), ColorRefToArgb(label.shadowcolor),
                                label.Shadow_xOffset, label.Shadow_yOffset, label.ShadowType, label.curAA, label.xAlign,
-                               label.curRotate);
+                               label.curRotate, &form.textMasks());
     if (bmp.isNull()) {
         if (!label.renderRefused)
             qInfo("overlay: label %s not drawn: its text would be above %d px a side or %lld pixels",
@@ -391,7 +412,7 @@ void customRenderText(QPainter& frame, TtextForm& form, TFontObject& label) {
     if (label.gradientMode > 0) {
         if (label.ShadowType > 0) {
             QImage plain = zndRenderText(label.cText, style, ColorRefToArgb(label.cFont.Color), 0, 0, 0, 0, label.curAA,
-                                         label.xAlign, label.curRotate);
+                                         label.xAlign, label.curRotate, &form.textMasks());
             ApplyTextGradient(plain, label.cFont.Color, label.GradientCol, label.gradientMode);
             const int ox = label.ShadowType == 1 ? 0 : 2 * std::abs(label.Shadow_xOffset);
             const int oy = label.ShadowType == 1 ? 0 : 2 * std::abs(label.Shadow_yOffset);

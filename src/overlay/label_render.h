@@ -17,6 +17,7 @@ namespace zindo::overlay {
 
 class TFontObject;
 class TtextForm;
+class TextMaskCache;
 
 // COLORREF 0x00BBGGRR to opaque 0xFFRRGGBB.
 constexpr uint32_t ColorRefToArgb(uint32_t colorref) {
@@ -43,6 +44,10 @@ struct TextStyle {
 // above the limits.
 QImage zndRenderText(const QString& Text, const TextStyle& font, uint32_t Color, uint32_t ShadowCol, int xoffset,
                      int yoffset, int shadowType, int AALevel, int fAlign, int FAngle);
+// The same, taking the text's mask (and its shadow coverage) from the cache when it holds them
+// and keeping them there otherwise; the pixels are those of the uncached render.
+QImage zndRenderText(const QString& Text, const TextStyle& font, uint32_t Color, uint32_t ShadowCol, int xoffset,
+                     int yoffset, int shadowType, int AALevel, int fAlign, int FAngle, TextMaskCache* cache);
 
 // Vertical gradient from row Floor((h - 1) * (mode - 1) / 100) down to the last row, from
 // colour to gradient colour (COLORREF values); every drawn pixel keeps its alpha.
@@ -59,7 +64,8 @@ QImage RotateLabelBitmap(const QImage& bitmap, int degrees);
 void setCacheFilter(TFontObject& label, int fm);
 
 // Draws one label into the frame painter with the label's alpha after the master alpha,
-// re-rendering its cache only when the label changed.
+// re-rendering its cache only when the label changed (its text's mask from the overlay's text
+// mask cache when the text was drawn before in that font).
 void customRenderText(QPainter& frame, TtextForm& form, TFontObject& label);
 void DrawPictureLabel(QPainter& frame, TtextForm& form, TFontObject& label);
 

@@ -27,4 +27,18 @@ void TtextForm::assignAlphaFramePNG(const QString& fname) {
 
 void TtextForm::assignFramePNG(const QString& fname) { assignAlphaFramePNG(fname); }
 
+void TtextForm::ReapplyFramePictures() {
+    if (!HasFramePNG && !HasFrameAlpha) return;
+    TFontObject* background = FindFontObject(QString::fromLatin1(kBackgroundLabel));
+    if (!background || !background->isImage || !background->imgFileName.startsWith(imageFolder_)) return;
+    const QString name = background->imgFileName.mid(imageFolder_.size());
+    const bool visible = background->fVisible;
+    // Loaded again from its file at the new frame size, not stretched from the picture sized
+    // for the old frame (the cached copy has that old size too).
+    background->imgFileName.clear();
+    filecacheImages.erase(name);
+    assignAlphaFramePNG(name);
+    if (TFontObject* again = FindFontObject(QString::fromLatin1(kBackgroundLabel))) again->fVisible = visible;
+}
+
 }  // namespace zindo::overlay

@@ -86,8 +86,11 @@ bool OpenPictureInput(const QString& path, PictureInput& in) {
 // Collects decoded frames into a picture within the frame and memory limits.
 class FrameCollector {
 public:
-    FrameCollector(const PictureInput& in, PictureFrames& out, int max_frames)
-        : in_(in), out_(out), max_frames_(std::min(max_frames, kMaxPictureFrames)) {}
+    FrameCollector(const PictureInput& in, PictureFrames& out, int max_frames, int64_t max_bytes)
+        : in_(in), out_(out), max_frames_(max_frames), max_bytes_(max_bytes) {}
+
+    // The frame limit, not memory, ended the picture.
+    bool cutByCount() const { return static_cast<int>(out_.frames.size()) >= max_frames_; }
 
     // Takes every frame the decoder has ready; false once it is drained (or broken).
     bool takeReady(AVFrame* frame, bool flushing) {
@@ -103,8 +106,8 @@ private:
     void take(const AVFrame* frame) {
         // A frame of another size than the picture's is dropped.
         if (frame->width != in_.width_px || frame->height != in_.height_px) return;
-        const int64_t frame_bytes = static_cast<int64_t>(frame->width) * frame->height * 4;
-        if (static_cast<int>(out_.frames.size()) >= max_frames_ || bytes_ + frame_bytes > kMaxPictureBytes) {
+        const int64_t frame_bytes = static_cast<int64_t>(frame->width) * frame->height * 4 + kPictureFrameOverheadBytes;
+        if (cutByCount() || bytes_ + frame_bytes > max_bytes_) {
             out_.truncated = true;
             return;
         }
@@ -118,13 +121,14 @@ private:
     const PictureInput& in_;
     PictureFrames& out_;
     const int max_frames_;
+    const int64_t max_bytes_;
     FrameConverter converter_;
     int64_t bytes_ = 0;
 };
 
 }  // namespace
 
-PictureFrames DecodeAllFrames(const QString& path, int max_frames) {
+PictureFrames DecodeAllFrames(const QString& path, int max_frames, int64_t max_bytes) {
     PictureFrames out;
     PictureInput in;
     if (!OpenPictureInput(path, in)) return out;
@@ -132,7 +136,7 @@ PictureFrames DecodeAllFrames(const QString& path, int max_frames) {
     std::unique_ptr<AVPacket, video::PacketFreer> packet(av_packet_alloc());
     if (!frame || !packet) return out;
 
-    FrameCollector collector(in, out, max_frames);
+    FrameCollector collector(in, out, max_frames, max_bytes);
     bool flushing = false;
     while (!out.truncated) {
         if (!flushing) {
@@ -146,10 +150,9 @@ PictureFrames DecodeAllFrames(const QString& path, int max_frames) {
         }
         if (!collector.takeReady(frame.get(), flushing)) break;
     }
-    if (out.truncated && max_frames >= kMaxPictureFrames)
-        qInfo("overlay: picture %s cut after %d frames (limits: %d frames, %lld MiB)", qUtf8Printable(path),
-              static_cast<int>(out.frames.size()), kMaxPictureFrames,
-              static_cast<long long>(kMaxPictureBytes / (1024 * 1024)));
+    if (out.truncated && !collector.cutByCount())
+        qInfo("overlay: picture %s cut after %d frames (memory limit %lld MiB)", qUtf8Printable(path),
+              static_cast<int>(out.frames.size()), static_cast<long long>(max_bytes / (1024 * 1024)));
     return out;
 }
 

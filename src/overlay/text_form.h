@@ -3,7 +3,7 @@
 // composed 32-bit frame `cFrame`. It has no window: the screen window that owns it forwards the
 // label commands, paints `cFrame` over its picture when told the frame changed, and shows or
 // hides it when asked.
-// GUI thread only; timers come from the Clock seam. Owns its labels, animations, pictures and frame.
+// GUI thread only; timers come from the Clock seam. Owns its labels, animations, pictures, text masks and frame.
 #pragma once
 
 #include <QImage>
@@ -20,6 +20,7 @@
 #include "common/json.h"
 #include "overlay/ani_object.h"
 #include "overlay/font_object.h"
+#include "overlay/text_mask_cache.h"
 
 class QPainter;
 
@@ -88,6 +89,9 @@ public:
     // folder, or relative to it); overlay_frames.cpp.
     void assignFramePNG(const QString& fname);
     void assignAlphaFramePNG(const QString& fname);
+    // After the frame size changed: the frame picture, if one is shown, is loaded again to fill
+    // the new frame (its label keeps its visibility).
+    void ReapplyFramePictures();
 
     // --- Layout and painting ----------------------------------------------------------------
     // Measures a text label (unless measureText is false: the size is kept, as for pictures and
@@ -104,8 +108,8 @@ public:
     void PaintNow();
     // The paint clock: a new interval for PaintTimer, taken only within 16..250 ms ...
     void SetPaintInterval(int PI);
-    // ... or the precise clock with that period (11..250 ms), timed on a thread of its own
-    // and ticking on this thread.
+    // ... or the precise clock with that period (11 ms or more, no upper bound), timed on a
+    // thread of its own and ticking on this thread.
     void useKSTimer(int Value);
     // Where the last composition drew in cFrame (label by label); the frame is transparent
     // everywhere else.
@@ -174,6 +178,8 @@ public:
     static constexpr int kStatsBarHeight_px = 30;
     static constexpr const char* kBackgroundLabel = "PBACKGROUND";
 
+    // The masks of texts drawn lately, shared by the labels (bounded, see TextMaskCache).
+    TextMaskCache& textMasks() { return textMasks_; }
     const QString& imageFolder() const { return imageFolder_; }
     common::Clock& clock() const { return clock_; }
 
@@ -204,6 +210,7 @@ private:
     int windowHeight_ = 0;
     std::vector<std::shared_ptr<TVampImage>> retired_;
     int64_t pictureBudgetBytes_ = kOverlayPictureBudgetBytes;
+    TextMaskCache textMasks_;
 };
 
 }  // namespace zindo::overlay

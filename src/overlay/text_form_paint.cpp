@@ -17,7 +17,7 @@ void TtextForm::SetPaintInterval(int PI) {
 }
 
 void TtextForm::useKSTimer(int Value) {
-    if (Value < kMinKsInterval_ms || Value > kMaxPaintInterval_ms) return;
+    if (Value < kMinKsInterval_ms) return;  // any longer period is a valid (slow) clock
     PaintTimer->stop();
     if (!ksTimer) ksTimer = clock_.createPreciseTimer([this] { PaintTimerTimer(); });
     ksTimer->start(Value);

@@ -212,6 +212,13 @@ void TVLCForm::PositionReset() {
 
 void TVLCForm::SetWorkspace(int wWidth, int wHeight) {
     if (!layout_.FitToWorkspace(wWidth, wHeight)) return;
+    // The overlay takes the new size now (also while the window is hidden and gets no resize
+    // event yet) and its frame picture is made again for it.
+    overlay_.screenGeometryChanged(geometry());
+    if (overlay::TtextForm* form = overlay_.form()) {
+        form->ReapplyFramePictures();
+        overlay_.refresh();
+    }
     // The player starts over on the new size: stop it now and play the queue's head from its
     // start 100 ms later. The stop is silent: a report of it would only cross the restart.
     if (ScreenPlayer* player = Player()) player->Stop(false);

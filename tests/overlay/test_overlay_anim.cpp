@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "common/json.h"
 #include "common/precise_timer.h"
@@ -47,6 +49,15 @@ TEST(Tween, CountedNumbersTakeSeparatorsAndBlanks) {
     EXPECT_EQ(FormatCountedNumber(1000, 1), " 1,000 ");
     EXPECT_EQ(FormatCountedNumber(-12345, 1), " -12,345 ");
     EXPECT_EQ(FormatCountedNumber(12345, 0), "12345");
+}
+
+TEST(Tween, ShortCountedNumbersArePaddedToTwoCharacters) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {5, "  5 "},   {0, "  0 "},     {-5, " -5 "},  {42, " 42 "},
+        {-42, " -42 "}, {INT64_MIN, " -9,223,372,036,854,775,808 "},
+    };
+    for (const auto& [value, want] : cases) EXPECT_EQ(FormatCountedNumber(value, 1), want) << value;
+    EXPECT_EQ(FormatCountedNumber(5, 0), "5") << "the plain format is not padded";
 }
 
 class AnimationTest : public ::testing::Test {
@@ -305,6 +316,23 @@ TEST_F(AnimationTest, PaintIntervalAndThePreciseClock) {
     form->ClearAnis(QString());
     clock.advance(200);
     EXPECT_EQ(composed, 11) << "the clear is composed once, then nothing changes";
+}
+
+TEST_F(AnimationTest, ThePreciseClockTakesAnyPeriodFromElevenMilliseconds) {
+    Label();
+    Animate("a", R"({"mt":1,"at":1,"len":100000000,"fq":100})");
+    form->useKSTimer(10);
+    EXPECT_FALSE(form->ksTimer) << "10 ms is below the precise clock's range";
+    for (int period : {11, 251, 1000, 3600000}) {
+        form->useKSTimer(period);
+        ASSERT_TRUE(form->ksTimer && form->ksTimer->isActive()) << period;
+        EXPECT_EQ(form->ksTimer->interval_ms(), period);
+        EXPECT_FALSE(form->PaintTimer->isActive());
+    }
+    form->useKSTimer(1000);
+    const int64_t before = form->AniList[0]->aniTimeMS;
+    clock.advance(3000);
+    EXPECT_EQ(form->AniList[0]->aniTimeMS - before, 90) << "three ticks of a one-second clock";
 }
 
 TEST_F(AnimationTest, StatisticsBarIsThirtyOpaqueWhiteRows) {

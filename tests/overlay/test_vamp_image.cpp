@@ -257,13 +257,29 @@ TEST_F(VampImageTest, BadFilesLeaveThePictureEmptyAndLimitsHoldMemory) {
         img.StartAnimationTimer(10);
         clock.advance(100);
     }
-    // 5,000 frames: the first kMaxPictureFrames are kept.
+    // 5,000 small frames fit the memory cap: every one is kept.
     const QString many = MakeFixture("many.gif", {"-f", "lavfi", "-i", "testsrc=s=8x8:r=100", "-frames:v", "5000"});
     TVampImage img(clock);
     img.LoadFile(many);
     ASSERT_TRUE(img.isValidImg);
-    EXPECT_EQ(img.GetImgCount(), kMaxPictureFrames);
+    EXPECT_EQ(img.GetImgCount(), 5000);
     EXPECT_LE(img.MemoryBytes(), kMaxPictureBytes);
+}
+
+TEST(PictureLimits, AnAnimationIsCutWhereItsFramesWouldPassTheMemoryCap) {
+    EXPECT_EQ(kMaxPictureBytes, 256LL * 1024 * 1024);
+    const QString path = MakeFixture("cap.gif", {"-f", "lavfi", "-i", "testsrc=s=64x64:r=25", "-frames:v", "40"});
+    const int64_t perFrame = 64 * 64 * 4 + kPictureFrameOverheadBytes;
+    const PictureFrames all = DecodeAllFrames(path);
+    EXPECT_EQ(all.frames.size(), 40u);
+    EXPECT_FALSE(all.truncated);
+    for (int64_t cap : {perFrame * 10, perFrame * 10 + perFrame - 1}) {
+        const PictureFrames cut = DecodeAllFrames(path, INT_MAX, cap);
+        EXPECT_EQ(cut.frames.size(), 10u) << cap;
+        EXPECT_EQ(cut.delays_ms.size(), 10u);
+        EXPECT_TRUE(cut.truncated);
+    }
+    EXPECT_EQ(DecodeAllFrames(path, 3).frames.size(), 3u);
 }
 
 TEST(PictureLimits, SideAndAreaLimits) {

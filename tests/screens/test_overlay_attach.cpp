@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPixmap>
@@ -205,6 +206,33 @@ TEST_F(OverlayOnScreen, ResizeReframesTheOverlay) {
     const QRect r = labelRect("SCORE");
     EXPECT_GT(r.center().x(), 350);  // centred on the new width
     EXPECT_GT(CountRed(grab(), r).inside, 200);
+}
+
+TEST_F(OverlayOnScreen, WorkspaceRefitMakesTheFramePictureFillTheNewFrame) {
+    send(R"({"mt":200, "SN":2})");
+    overlay::TtextForm* form = screen->curTextForm();
+    QImage red(64, 36, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(QDir().mkpath(form->imageFolder()));
+    ASSERT_TRUE(red.save(form->imageFolder() + "frame.png", "PNG"));
+    form->assignAlphaFramePNG("frame.png");
+    const overlay::TFontObject* background = form->FindFontObject("pBackground");
+    ASSERT_TRUE(background && background->isImage);
+    ASSERT_EQ(QRect(background->drawX, background->DrawY, background->drawWidth, background->drawHeight),
+              QRect(0, 0, 640, 360));
+
+    screen->SetWorkspace(4, 3);  // 640 x 360 becomes 640 x 480
+    ASSERT_EQ(screen->height(), 480);
+    EXPECT_EQ(form->formheight, 480);
+    background = form->FindFontObject("pBackground");
+    ASSERT_TRUE(background && background->isImage);
+    EXPECT_TRUE(background->fVisible);
+    EXPECT_EQ(QRect(background->drawX, background->DrawY, background->drawWidth, background->drawHeight),
+              QRect(0, 0, 640, 480));
+    EXPECT_EQ(QSize(background->curImage->Width(), background->curImage->Height()), QSize(640, 480));
+    form->childPaint();
+    for (QPoint p : {QPoint(2, 2), QPoint(320, 240), QPoint(637, 477)})
+        EXPECT_TRUE(IsRed(form->frame().pixel(p))) << p.x() << "," << p.y();
 }
 
 TEST_F(OverlayOnScreen, GameFontsComeFromTheFontsFolderAndGoWithTheGame) {
