@@ -4,7 +4,8 @@
 # definition files), starts the display driver on an X server (Xvfb when there is no display),
 # drives the game as a table would, puts labels over the video (a score counting up, a two-line
 # caption, an outlined label, an animated GIF, a second page; then a label sliding in, a counting
-# score and a fade), shows a frame picture around a video and a screen cut to a shape mask, shows
+# score and a fade; then the labels fading in with the video), shows a frame picture around a
+# video and a screen cut to a shape mask, shows
 # each full-screen effect of the OpenGL panel over the background video (the zindo-effects-demo
 # helper), plays a game whose script (VBScript, then JScript) keeps a high score in a label,
 # starts another program (a window of known title and colour) over a screen with FN 16, and
@@ -207,6 +208,14 @@ sleep 1
 shot 2 "4-anim-counted-fading-screen2"
 sleep 1.5
 shot 2 "4-anim-done-screen2"
+say "a slow fade-in (type 301 FN 55: step 6 every 50 ms) of the next clip on screen 2: the labels fade in with the video"
+send '{"mt":301, "SN":2, "FN":55, "FS":6}'
+send '{"mt":21, "SN":2, "play":"Interrupt"}'
+sleep 0.6
+shot 2 "4-fade-in-labels-with-video-screen2"
+sleep 2
+shot 2 "4-faded-in-screen2"
+send '{"mt":301, "SN":2, "FN":55, "FS":255}'
 
 # --- 5. a frame picture around the video and a shape-masked screen -------------------------
 say "part 5: a second game with a framed screen and a shaped screen (type 1000 again)"

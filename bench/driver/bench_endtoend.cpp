@@ -159,18 +159,7 @@ CaseResult RunCase(const Case& c, const XServer& x, const QString& clipDir) {
     WriteFile(home.path() + "/SendDebugMsgs.txt", "");
     QDir().mkpath(home.path() + "/ZNDVideos/E2E/Clips");
     if (!c.clip.isEmpty()) QFile::link(clipDir + "/" + c.clip, home.path() + "/ZNDVideos/E2E/Clips/" + c.clip);
-    const QString rt = home.path() + "/rt";
-    QDir().mkpath(rt);
-    QFile::setPermissions(rt, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("ZINDO_RUNTIME_DIR", rt.toLocal8Bit());  // for our endpoint client too
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZINDO_HOME", home.path());
-    env.insert("ZINDO_RUNTIME_DIR", rt);
-    env.insert("XDG_RUNTIME_DIR", rt);
-    env.insert("DISPLAY", x.Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SDL_AUDIODRIVER", "dummy");
+    QProcessEnvironment env = zindo::bench::DriverEnvironment(home.path(), x.Display());
     const QString trace = home.path() + "/trace.txt";
     QProcess driver;
     driver.setProcessEnvironment(env);

@@ -80,17 +80,7 @@ RunCpu RunDriver(const XServer& x, const QString& clip, bool labels, pid_t compo
                                                 "ScreenYPos=0\r\nScreenWidth=1920\r\nScreenHeight=1080\r\n");
     QDir().mkpath(home.path() + "/ZNDVideos/Scores/Clips");
     QFile::link(clip, home.path() + "/ZNDVideos/Scores/Clips/clip.mp4");
-    const QString rt = home.path() + "/rt";
-    QDir().mkpath(rt);
-    QFile::setPermissions(rt, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("ZINDO_RUNTIME_DIR", rt.toLocal8Bit());  // for our endpoint client too
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZINDO_HOME", home.path());
-    env.insert("ZINDO_RUNTIME_DIR", rt);
-    env.insert("XDG_RUNTIME_DIR", rt);
-    env.insert("DISPLAY", x.Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SDL_AUDIODRIVER", "dummy");
+    QProcessEnvironment env = zindo::bench::DriverEnvironment(home.path(), x.Display());
     QProcess driver;
     driver.setProcessEnvironment(env);
     driver.setStandardErrorFile(QProcess::nullDevice());

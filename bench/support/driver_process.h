@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <signal.h>
@@ -72,6 +73,23 @@ private:
     pid_t pid_ = -1;
     QString display_;
 };
+
+// The environment of a driver of the benchmark's own: its home folder, a private runtime folder
+// under it (set in this process too, for our endpoint client), the X server and no sound card.
+inline QProcessEnvironment DriverEnvironment(const QString& home, const QString& display) {
+    const QString rt = home + "/rt";
+    QDir().mkpath(rt);
+    QFile::setPermissions(rt, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("ZINDO_RUNTIME_DIR", rt.toLocal8Bit());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZINDO_HOME", home);
+    env.insert("ZINDO_RUNTIME_DIR", rt);
+    env.insert("XDG_RUNTIME_DIR", rt);
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    return env;
+}
 
 // One command to the driver's endpoint; true when it was delivered.
 inline bool SendToDriver(const QString& text) {

@@ -9,8 +9,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
@@ -18,6 +16,7 @@
 
 #include "common/clock.h"
 #include "overlay/text_form.h"
+#include "../support/gl_context.h"
 #include "screen_test_support.h"
 #include "screens/screen_overlay.h"
 #include "video/fast_bitmap.h"
@@ -30,18 +29,6 @@ extern "C" {
 namespace zindo::screens {
 namespace {
 
-bool Gl33Available() {
-    QSurfaceFormat fmt;
-    fmt.setVersion(3, 3);
-    fmt.setProfile(QSurfaceFormat::CoreProfile);
-    QOpenGLContext ctx;
-    ctx.setFormat(fmt);
-    if (!ctx.create() || ctx.format().version() < qMakePair(3, 3)) return false;
-    QOffscreenSurface surface;
-    surface.setFormat(ctx.format());
-    surface.create();
-    return ctx.makeCurrent(&surface);
-}
 
 struct FrameFree {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
@@ -113,7 +100,7 @@ protected:
     void SetUp() override {
         testing::EnsureApp();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-        if (!Gl33Available()) GTEST_SKIP() << "no OpenGL 3.3 context can be made on this display";
+        if (!zindo::testing::CanMakeGl33Context()) GTEST_SKIP() << "no OpenGL 3.3 context can be made on this display";
     }
 
     std::unique_ptr<video::TOpenGLVideoControl> MakePanel(QSize size) {

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <QApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QDir>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include "../support/gl_context.h"
 
 namespace zindo::test {
 
@@ -24,20 +24,8 @@ inline QApplication& App() {
 
 // True when this display can make an OpenGL 3.3 core context (Xvfb with Mesa can).
 inline bool Gl33Available() {
-    static const bool ok = [] {
-        App();
-        QSurfaceFormat fmt;
-        fmt.setVersion(3, 3);
-        fmt.setProfile(QSurfaceFormat::CoreProfile);
-        QOpenGLContext ctx;
-        ctx.setFormat(fmt);
-        if (!ctx.create() || ctx.format().version() < qMakePair(3, 3)) return false;
-        QOffscreenSurface surface;
-        surface.setFormat(ctx.format());
-        surface.create();
-        return ctx.makeCurrent(&surface);
-    }();
-    return ok;
+    App();
+    return zindo::testing::CanMakeGl33Context();
 }
 
 // Runs the ffmpeg command with the given arguments; true when it succeeded.
