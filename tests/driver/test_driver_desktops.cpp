@@ -126,10 +126,9 @@ bool Undecorated(const QString& display, const QString& id) {
 TEST(DriverDesktops, UnderOpenboxScreensLandExactlyAndLeaveTheFocusAlone) {
     const QString missing = MissingPrograms({"Xvfb", "openbox", "xev", "xdotool", "xprop", "xwininfo", "ffmpeg"});
     if (!missing.isEmpty()) GTEST_SKIP() << "a window manager desktop needs " << missing.toStdString();
-    PrivateXServer x;
-    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
-    ASSERT_TRUE(x.startOpenbox()) << "Openbox did not take the display";
-    const QString display = x.display();
+    const std::unique_ptr<PrivateXServer> x = StartOpenboxDesktop();
+    ASSERT_TRUE(x) << "Xvfb with Openbox did not start";
+    const QString display = x->display();
 
     // The table: a window of another program that has the keyboard focus.
     QProcess table;

@@ -80,14 +80,8 @@ protected:
     void SetUp() override {
         const QString missing = MissingPrograms({"Xvfb", "openbox", "xwininfo", "xprop"});
         if (!missing.isEmpty()) GTEST_SKIP() << "a private desktop needs " << missing.toStdString();
-        // Openbox now and then never announces itself on a fresh server: a second server then.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            x_ = std::make_unique<PrivateXServer>();
-            ASSERT_FALSE(x_->display().isEmpty()) << "Xvfb did not start";
-            if (!GetParam() || x_->startOpenbox()) break;
-            x_.reset();
-        }
-        ASSERT_TRUE(x_) << "Openbox did not take the display";
+        x_ = GetParam() ? StartOpenboxDesktop() : std::make_unique<PrivateXServer>();
+        ASSERT_TRUE(x_ && !x_->display().isEmpty()) << "the private desktop did not start";
         qputenv("ZINDO_HOME", home_.path().toLocal8Bit());
         qputenv("ZINDO_RUNTIME_DIR", home_.path().toLocal8Bit() + "/rt");
         WriteFixture(path("ZINDODebug.LOG"), "");

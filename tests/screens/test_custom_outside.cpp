@@ -46,6 +46,8 @@ protected:
         form_->CustomJSONMsg(QString::fromUtf8(text));
         QCoreApplication::sendPostedEvents(nullptr, 0);
     }
+    // The screen asks the desktop where its own window is (unknown to the stand-in: Qt's place).
+    QString ownRect() const { return QStringLiteral("rect %1").arg(form_->winId()); }
     QString screenRect() const {
         const QRect r = form_->windowRectPx();
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -61,13 +63,13 @@ protected:
 
 TEST_F(OutsideCommands, Form1GoesBehindHiddenAndSmall) {
     run(R"({"FN":9})");
-    EXPECT_EQ(record_.windowCalls, (QStringList{"find Form1", "restack 1 1", "hide 1", "move 1 to 10,10 10x10"}));
+    EXPECT_EQ(record_.windowCalls, (QStringList{"find Form1", "restack 1001 1", "hide 1001", "move 1001 to 10,10 10x10"}));
 }
 
 TEST_F(OutsideCommands, AWindowByTitleIsLaidOverTheScreen) {
     run(R"({"FN":17, "WT":"Other", "WZ":-1, "WP":64})");
     EXPECT_EQ(record_.windowCalls,
-              (QStringList{"find Other", "rect 2", "move 2 to " + screenRect(), "restack 2 2", "show 2"}));
+              (QStringList{"find Other", ownRect(), "rect 1002", "move 1002 to " + screenRect(), "restack 1002 2", "show 1002"}));
     record_.clear();
     run(R"({"FN":17, "WT":"Gone", "WZ":0})");
     EXPECT_EQ(record_.windowCalls, QStringList{"find Gone"});
@@ -79,8 +81,8 @@ TEST_F(OutsideCommands, AProgramStartsAndItsWindowIsPlacedOnceSeen) {
     EXPECT_EQ(record_.programStarts, QStringList{"/bin/sh " + folder + "/tool.sh -x two words @ " + folder});
     EXPECT_TRUE(record_.windowCalls.isEmpty()) << "the window is looked for from the event loop";
     clock_.advance(100);
-    EXPECT_EQ(record_.windowCalls, (QStringList{"find Other", "move 2 to " + screenRect(), "restack 2 1", "minimise 2",
-                                                "find Form1", "activate 1"}));
+    EXPECT_EQ(record_.windowCalls, (QStringList{"find Other", ownRect(), "move 1002 to " + screenRect(), "restack 1002 1",
+                                                "minimise 1002", "find Form1", "activate 1001"}));
 }
 
 TEST_F(OutsideCommands, AProgramWhoseWindowNeverShowsIsLookedForUntilItsTimeOut) {
@@ -102,13 +104,13 @@ TEST_F(OutsideCommands, ScreenOffWithPageOpensTheBrowserOverTheScreen) {
     EXPECT_TRUE(record_.programStarts[0].startsWith(
         "/usr/bin/chromium --app=http://localhost:80/ZnDVideos/Game/wwwRoot/index1.html --disable-plugins"));
     clock_.advance(100);
-    EXPECT_EQ(form_->browserWindow(), 3u);
+    EXPECT_EQ(form_->browserWindow(), 1003u);
     EXPECT_TRUE(ctx_.modes.WebForward);
-    EXPECT_TRUE(record_.windowCalls.contains("undecorate 3"));
-    EXPECT_TRUE(record_.windowCalls.contains("restack 3 0"));
+    EXPECT_TRUE(record_.windowCalls.contains("undecorate 1003"));
+    EXPECT_TRUE(record_.windowCalls.contains("restack 1003 0"));
     record_.clear();
     form_.reset();
-    EXPECT_EQ(record_.windowCalls, QStringList{"close 3"}) << "the browser goes with the screen";
+    EXPECT_EQ(record_.windowCalls, QStringList{"close 1003"}) << "the browser goes with the screen";
 }
 
 TEST_F(OutsideCommands, RecordingRunsTheScriptsOfTheProgramFolder) {

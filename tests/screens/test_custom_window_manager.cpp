@@ -29,8 +29,8 @@ protected:
             skipWhy_ = "a window manager desktop needs " + missing.toStdString();
             return;
         }
-        desktop_ = new PrivateXServer();
-        if (desktop_->display().isEmpty() || !desktop_->startOpenbox()) {
+        desktop_ = StartOpenboxDesktop().release();
+        if (!desktop_) {
             failWhy_ = "Xvfb with Openbox did not start";
             return;
         }

@@ -36,9 +36,8 @@ TEST(ScreensUnderAWindowManager, FrontBackAndAboveWithoutTakingTheFocus) {
     if (!missing.isEmpty()) GTEST_SKIP() << "a window manager desktop needs " << missing.toStdString();
     static std::unique_ptr<PrivateXServer> desktop;
     if (!desktop) {
-        desktop = std::make_unique<PrivateXServer>();
-        ASSERT_FALSE(desktop->display().isEmpty()) << "Xvfb did not start";
-        ASSERT_TRUE(desktop->startOpenbox()) << "Openbox did not take the display";
+        desktop = StartOpenboxDesktop();
+        ASSERT_TRUE(desktop) << "Xvfb with Openbox did not start";
         g_display = desktop->display();
         qputenv("DISPLAY", g_display.toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");

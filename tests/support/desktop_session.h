@@ -172,6 +172,16 @@ private:
     QString display_;
 };
 
+// A private X server that Openbox manages; nullptr when none came up. Openbox now and then never
+// announces itself on a fresh server: another server is tried then.
+inline std::unique_ptr<PrivateXServer> StartOpenboxDesktop(int attempts = 3) {
+    for (int i = 0; i < attempts; ++i) {
+        auto x = std::make_unique<PrivateXServer>();
+        if (!x->display().isEmpty() && x->startOpenbox()) return x;
+    }
+    return nullptr;
+}
+
 // A headless Weston whose XWayland serves X11 clients: a Wayland session without a screen.
 class WestonSession {
 public:

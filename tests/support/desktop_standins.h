@@ -28,7 +28,8 @@ struct DesktopRecord {
     void clear() { *this = DesktopRecord(); }
 };
 
-// Windows numbered 1, 2, ... in the order of their titles; each starts at (0, 0), 100 x 100.
+// Windows numbered 1001, 1002, ... in the order of their titles (never the number of a window of
+// our own, which the offscreen platform counts from 1); each starts at (0, 0), 100 x 100.
 class RecordingWindows : public platform::OtherWindows {
 public:
     RecordingWindows(DesktopRecord& record, QStringList titles) : record_(record), titles_(std::move(titles)) {}
@@ -36,7 +37,7 @@ public:
     uint32_t findWindowByTitle(const QString& title) override {
         const qsizetype i = titles_.indexOf(title);
         record_.windowCalls << QStringLiteral("find ") + title.left(64);
-        return i < 0 ? 0 : static_cast<uint32_t>(i + 1);
+        return i < 0 ? 0 : kFirstWindow + static_cast<uint32_t>(i);
     }
     QRect windowRect(uint32_t window) override {
         record_.windowCalls << QStringLiteral("rect %1").arg(window);
@@ -60,7 +61,10 @@ public:
     bool requestClose(uint32_t window) override { return note(QStringLiteral("close %1").arg(window), window); }
 
 private:
-    bool exists(uint32_t window) const { return window >= 1 && window <= static_cast<uint32_t>(titles_.size()); }
+    static constexpr uint32_t kFirstWindow = 1001;
+    bool exists(uint32_t window) const {
+        return window >= kFirstWindow && window - kFirstWindow < static_cast<uint32_t>(titles_.size());
+    }
     bool note(const QString& call, uint32_t window) {
         record_.windowCalls << call;
         return exists(window);
