@@ -3,8 +3,8 @@
 // compositing manager runs, otherwise drawn by the screen (hooking) into its video picture - in
 // the screen's paint or handed to the screen's GPU panel as its overlay picture - or over the
 // window while no video shows; and whether the item playing hid it. Label changes only mark the
-// frame: the overlay's paint tick (or the screen's paint) composes it, once per burst. Window (GUI) thread only. Owns the overlay model and the overlay
-// window.
+// frame: the overlay's paint tick (or the screen's paint) composes it, once per burst. Window
+// (GUI) thread only. Owns the overlay model and the overlay window.
 #pragma once
 
 #include <QImage>
