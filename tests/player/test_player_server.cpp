@@ -217,7 +217,10 @@ TEST_F(PlayerServer, AServerStartedWhileTheLastOneEndsWaitsForItsEndpoint) {
     QProcess driver;
     driver.start(ZINDO_BIN_DIR "/zindo-msg", {"listen", "ZindoDisplayMain"});
     ASSERT_TRUE(WaitFor([] { return platform::EndpointExists("ZindoDisplayMain"); }));
-    bus_.release(bus_.create());
+    // The release is answered only once the ending server's wait is over: not waited for here.
+    QDBusMessage release = QDBusMessage::createMethodCall(kBusName, kFactoryPath, kFactoryInterface, "Release");
+    release.setArguments({QVariant::fromValue(QDBusObjectPath(bus_.create()))});
+    const QDBusPendingCall releasing = bus_.connection().asyncCall(release, 30000);
     ASSERT_TRUE(WaitFor([&] { return !bus_.serverRuns(); }));
     ASSERT_TRUE(platform::EndpointExists("ZNDMainForm"));  // still ending
 
@@ -225,6 +228,7 @@ TEST_F(PlayerServer, AServerStartedWhileTheLastOneEndsWaitsForItsEndpoint) {
     ASSERT_TRUE(o.startsWith(kObjectsPath)) << qPrintable(o);
     EXPECT_EQ(bus_.pin(o, "GetVersion").type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(driver.waitForFinished(10000));  // the ending server's close request
+    EXPECT_TRUE(WaitFor([&] { return releasing.isFinished(); }));
     bus_.release(o);
 }
 
