@@ -3,9 +3,9 @@
 // "org.zindo.DirectOutput"), the bridge to a feedback-device framework. No call ever waits:
 // Init answers later through its call-back, Finish and UpdateNamedTableElement are sent without
 // waiting for a reply. Every failure (no bus, no such service, an error reply, no answer
-// within kCallTimeout_ms) is quiet. The real DirectOutputLink. Create, call and destroy on one thread with an event loop
-// (the driver's GUI thread); the call-backs run there. Owns its bus connection and the watchers
-// of calls in flight.
+// within kCallTimeout_ms) is quiet. The real DirectOutputLink. Create, call and destroy on one
+// thread with an event loop (the driver's GUI thread); the call-backs run there. Owns its bus
+// connection and the watchers of calls in flight.
 #pragma once
 
 #include <QDBusConnection>

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace zindo::platform {
 
@@ -17,6 +18,18 @@ enum class StackPlace {
     AlwaysOnTop,     // in the layer above normal windows, at its top
     NotAlwaysOnTop,  // back among the normal windows
 };
+
+// The stacking a Windows insert-after handle asks for: 0 top, 1 bottom, -1 always on top,
+// -2 not always on top; nothing for any other value.
+inline std::optional<StackPlace> StackPlaceOfInsertAfter(int insertAfter) {
+    switch (insertAfter) {
+        case 0: return StackPlace::Top;
+        case 1: return StackPlace::Bottom;
+        case -1: return StackPlace::AlwaysOnTop;
+        case -2: return StackPlace::NotAlwaysOnTop;
+        default: return std::nullopt;
+    }
+}
 
 class OtherWindows {
 public:

@@ -45,16 +45,6 @@ constexpr int kMaxTreeDepth = 8;
 
 }  // namespace
 
-std::optional<StackPlace> StackPlaceOfInsertAfter(int insertAfter) {
-    switch (insertAfter) {
-        case 0: return StackPlace::Top;
-        case 1: return StackPlace::Bottom;
-        case -1: return StackPlace::AlwaysOnTop;
-        case -2: return StackPlace::NotAlwaysOnTop;
-        default: return std::nullopt;
-    }
-}
-
 unsigned long KeysymOfVirtualKey(int vk) {
     if (vk >= 0x30 && vk <= 0x39) return XK_0 + static_cast<unsigned long>(vk - 0x30);
     if (vk >= 0x41 && vk <= 0x5A) return XK_a + static_cast<unsigned long>(vk - 0x41);

@@ -11,7 +11,6 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
-#include <optional>
 
 #include "platform/other_windows.h"
 
@@ -21,10 +20,6 @@ namespace zindo::platform {
 
 // The X keysym of a Windows virtual-key code; 0 when the code has no key here.
 unsigned long KeysymOfVirtualKey(int virtualKey);
-
-// The stacking a Windows insert-after handle asks for: 0 top, 1 bottom, -1 always on top,
-// -2 not always on top; nothing for any other value.
-std::optional<StackPlace> StackPlaceOfInsertAfter(int insertAfter);
 
 class X11Windows : public OtherWindows {
 public:

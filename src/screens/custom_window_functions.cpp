@@ -2,7 +2,7 @@
 // the windows of other programs placed by title.
 #include <QRect>
 
-#include "platform/x11_windows.h"
+#include "platform/other_windows.h"
 #include "screens/custom_functions.h"
 #include "screens/screen_window.h"
 

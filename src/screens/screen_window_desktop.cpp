@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QScreen>
 
-#include "platform/x11_windows.h"
+#include "platform/other_windows.h"
 #include "screens/screen_window.h"
 
 namespace zindo::screens {

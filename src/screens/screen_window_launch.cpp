@@ -11,7 +11,7 @@
 #include "common/paths.h"
 #include "platform/program_launch.h"
 #include "platform/runtime_dir.h"
-#include "platform/x11_windows.h"
+#include "platform/other_windows.h"
 #include "screens/screen_window.h"
 
 namespace zindo::screens {
