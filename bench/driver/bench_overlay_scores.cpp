@@ -31,6 +31,7 @@ constexpr int kUpdate_ms = 100;
 struct RunCpu {
     bool ok = false;
     double cpu_s = 0;  // driver + X server (+ compositing manager)
+    double driver_s = 0, x_s = 0, compositor_s = 0;  // the same, each apart
     int updates = 0;   // rounds of label changes delivered
     bool ownWindow = false;  // the overlay showed in a window of its own
 };
@@ -100,22 +101,25 @@ RunCpu RunDriver(const XServer& x, const QString& clip, bool labels, pid_t compo
     SendToDriver(QStringLiteral("{\"mt\":22, \"SN\":2, \"play\":\"Clips\",\"file\":\"clip.mp4\",\"Vol\":100,\"Force\":1}"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the player is up
 
+    const bool staticLabels = qEnvironmentVariableIntValue("SCORES_STATIC") > 0;
     r.ownWindow = labels && WindowShown(x, QStringLiteral("ZNDOVERLAY2"));
     const pid_t pid = static_cast<pid_t>(driver.processId());
-    const double c0 = CpuOf(pid) + CpuOf(x.Pid()) + CpuOf(compositor);
+    const double d0 = CpuOf(pid), x0 = CpuOf(x.Pid()), m0 = CpuOf(compositor);
     const auto t0 = SteadyClock::now();
     auto next = t0;
     while (SteadyClock::now() - t0 < std::chrono::seconds(seconds)) {
         next += std::chrono::milliseconds(kUpdate_ms);
-        if (labels) {
+        if (labels && !staticLabels) {
             SetScores(r.updates + 1);
             ++r.updates;
         }
         std::this_thread::sleep_until(next);
     }
-    const double c1 = CpuOf(pid) + CpuOf(x.Pid()) + CpuOf(compositor);
-    r.ok = driver.state() == QProcess::Running && c1 >= c0;
-    r.cpu_s = c1 - c0;
+    r.driver_s = CpuOf(pid) - d0;
+    r.x_s = CpuOf(x.Pid()) - x0;
+    r.compositor_s = CpuOf(compositor) - m0;
+    r.cpu_s = r.driver_s + r.x_s + r.compositor_s;
+    r.ok = driver.state() == QProcess::Running && r.driver_s >= 0 && r.x_s >= 0 && r.compositor_s >= 0;
     SendToDriver(QStringLiteral("ZNDX"));
     if (!driver.waitForFinished(10000)) driver.kill();
     driver.waitForFinished(5000);
@@ -129,8 +133,10 @@ double Ratio(const char* name, const XServer& x, const QString& clip, pid_t comp
     for (int round = 0; round < 2; ++round) {
         const RunCpu p = RunDriver(x, clip, false, compositor, seconds);
         const RunCpu l = RunDriver(x, clip, true, compositor, seconds);
-        std::printf("%s round %d: plain %.2f s CPU, labels %.2f s CPU (%d label rounds, %s)\n", name, round, p.cpu_s,
-                    l.cpu_s, l.updates, l.ownWindow ? "own window" : "drawn by the screen");
+        std::printf("%s round %d: plain %.2f s CPU (driver %.2f, X %.2f, compositor %.2f), labels %.2f s CPU (driver %.2f, "
+                    "X %.2f, compositor %.2f; %d label rounds, %s)\n",
+                    name, round, p.cpu_s, p.driver_s, p.x_s, p.compositor_s, l.cpu_s, l.driver_s, l.x_s, l.compositor_s,
+                    l.updates, l.ownWindow ? "own window" : "drawn by the screen");
         std::fflush(stdout);
         ok = ok && p.ok && l.ok;
         plain += p.cpu_s;

@@ -3,11 +3,17 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "common/rounding.h"
@@ -55,28 +61,71 @@ inline uint32_t ByteMul(uint32_t x, uint32_t a) {
     return x | t;
 }
 
-// The text's coverage mask at 2^n supersampling, block-averaged back to the text's size.
-QImage TextMask(const QString& text, const TextStyle& style, int level, int align) {
+// Qt draws glyphs of this pixel size and above as outlines instead of from its glyph cache.
+constexpr int kOutlineGlyphs_px = 64;
+
+// Runs work in a task of Qt's global thread pool while this thread waits, or here when the
+// pool has no thread to spare. Qt hands every large batch of a fill's spans to that pool unless
+// the painting thread is one of the pool's own, and text drawn as outlines is hundreds of such
+// small batches: handing them over costs more than twice the drawing. In a task of the pool the
+// same fills run serially and give the same pixels.
+void RunWhereFillsStaySerial(const std::function<void()>& work) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool || pool->contains(QThread::currentThread())) return work();
+    std::mutex lock;
+    std::condition_variable wake;
+    bool done = false;
+    const bool started = pool->tryStart([&] {
+        work();
+        const std::lock_guard<std::mutex> hold(lock);
+        done = true;
+        wake.notify_one();
+    });
+    if (!started) return work();
+    std::unique_lock<std::mutex> hold(lock);
+    wake.wait(hold, [&] { return done; });
+}
+
+// How a text's mask is drawn: the font at the supersampled size, the supersampling factor and
+// the mask's size.
+struct MaskPlan {
+    QFont font;
+    int scale = 1;
+    int mw = 0, mh = 0;
+    bool outlines() const { return font.pixelSize() >= kOutlineGlyphs_px; }
+};
+
+// Fonts are made on the GUI thread (game fonts, the cell-height table). Nothing when the mask
+// would be above the limits.
+std::optional<MaskPlan> PlanTextMask(const QString& text, const TextStyle& style, int level, int align) {
     int n = std::clamp(level, -1, 4);
     if (std::abs(style.height_px) > 300) n = 0;
-    int scale = n > 0 ? (1 << n) : 1;
-    QFont font;
+    MaskPlan plan;
+    plan.scale = n > 0 ? (1 << n) : 1;
     QSize big;
     while (true) {
-        font = MakeLabelFont(style.face, style.height_px * scale, style.style, n < 0);
-        big = MeasureLabelText(font, text, align);
-        if (SizeAllowed(big.width(), big.height()) || scale == 1) break;
-        scale /= 2;  // the supersampled canvas would be too large: smooth less
+        plan.font = MakeLabelFont(style.face, style.height_px * plan.scale, style.style, n < 0);
+        big = MeasureLabelText(plan.font, text, align);
+        if (SizeAllowed(big.width(), big.height()) || plan.scale == 1) break;
+        plan.scale /= 2;  // the supersampled canvas would be too large: smooth less
     }
-    const int mw = (big.width() + scale - 1) / scale;
-    const int mh = (big.height() + scale - 1) / scale;
-    if (!SizeAllowed(mw, mh) || !SizeAllowed(int64_t(mw) * scale, int64_t(mh) * scale)) return {};
+    plan.mw = (big.width() + plan.scale - 1) / plan.scale;
+    plan.mh = (big.height() + plan.scale - 1) / plan.scale;
+    if (!SizeAllowed(plan.mw, plan.mh) || !SizeAllowed(int64_t(plan.mw) * plan.scale, int64_t(plan.mh) * plan.scale))
+        return std::nullopt;
+    return plan;
+}
+
+// The text's coverage mask at the plan's supersampling, block-averaged back to the text's size.
+// Any thread.
+QImage DrawTextMask(const QString& text, int align, const MaskPlan& plan) {
+    const int scale = plan.scale, mw = plan.mw, mh = plan.mh;
     QImage canvas(mw * scale, mh * scale, QImage::Format_Alpha8);
     if (canvas.isNull()) return {};
     canvas.fill(0);
     {
         QPainter p(&canvas);
-        p.setFont(font);
+        p.setFont(plan.font);
         p.setPen(QColor(255, 255, 255));
         p.drawText(QRect(0, 0, canvas.width(), canvas.height()), AlignFlags(align), text);
     }
@@ -109,6 +158,26 @@ QImage TextMask(const QString& text, const TextStyle& style, int level, int alig
         for (int x = 0; x < mw; ++x) out[x] = static_cast<uint8_t>((sums[x] + area / 2) / area);
     }
     return mask;
+}
+
+// The text's mask, drawn where its fills stay serial when it is drawn as outlines.
+QImage TextMask(const QString& text, const TextStyle& style, int level, int align) {
+    const std::optional<MaskPlan> plan = PlanTextMask(text, style, level, align);
+    if (!plan) return {};
+    if (!plan->outlines()) return DrawTextMask(text, align, *plan);
+    QImage mask;
+    RunWhereFillsStaySerial([&] { mask = DrawTextMask(text, align, *plan); });
+    return mask;
+}
+
+TextMaskKey MaskKeyOf(const QString& text, const TextStyle& style, int level, int align) {
+    return TextMaskKey{DrawingText(text), style.face, style.height_px, style.style, level, align};
+}
+
+// The font of a text label as its mask is drawn (its zoom included).
+TextStyle LabelTextStyle(const TFontObject& label) {
+    return TextStyle{label.cFont.Name, std::clamp(label.cFont.Height + label.cZoomFactor, 1, kMaxLabelFontHeight_px),
+                     label.cFont.Style};
 }
 
 // acc = acc over mask at (ox, oy), both coverage masks of one colour.
@@ -253,7 +322,7 @@ QImage zndRenderText(const QString& Text, const TextStyle& font, uint32_t Color,
 
 QImage zndRenderText(const QString& Text, const TextStyle& font, uint32_t Color, uint32_t ShadowCol, int xoffset,
                      int yoffset, int shadowType, int AALevel, int fAlign, int FAngle, TextMaskCache* cache) {
-    const TextMaskKey key{DrawingText(Text), font.face, font.height_px, font.style, AALevel, fAlign};
+    const TextMaskKey key = MaskKeyOf(Text, font, AALevel, fAlign);
     const auto render = [&] { return TextMask(key.text, font, AALevel, fAlign); };
     const QImage mask = cache ? cache->mask(key, render) : render();
     if (mask.isNull()) return {};
@@ -384,6 +453,32 @@ void setCacheFilter(TFontObject& label, int fm) {
     }
 }
 
+std::optional<TextMaskKey> PendingTextMask(const TFontObject& label) {
+    if (label.isImage || label.cText.isEmpty()) return std::nullopt;
+    if (!label.changed && (!label.fCacheTxt.isNull() || label.renderRefused)) return std::nullopt;
+    return MaskKeyOf(label.cText, LabelTextStyle(label), label.curAA, label.xAlign);
+}
+
+void PrepareTextMasks(const std::vector<TextMaskKey>& wanted, TextMaskCache& cache) {
+    struct Job {
+        const TextMaskKey* key;
+        MaskPlan plan;
+        QImage mask;
+    };
+    std::vector<Job> jobs;  // texts drawn as outlines and not kept yet, each once
+    std::unordered_set<TextMaskKey, TextMaskKeyHash> planned;
+    for (const TextMaskKey& key : wanted) {
+        if (cache.contains(key) || !planned.insert(key).second) continue;
+        std::optional<MaskPlan> plan = PlanTextMask(key.text, TextStyle{key.face, key.height_px, key.style}, key.level, key.align);
+        if (plan && plan->outlines()) jobs.push_back(Job{&key, std::move(*plan), QImage()});
+    }
+    if (jobs.size() < 2) return;  // a single text costs the same when drawn as it is needed
+    RunWhereFillsStaySerial([&] {
+        for (Job& job : jobs) job.mask = DrawTextMask(job.key->text, job.key->align, job.plan);
+    });
+    for (const Job& job : jobs) cache.mask(*job.key, [&] { return job.mask; });
+}
+
 void customRenderText(QPainter& frame, TtextForm& form, TFontObject& label) {
     if (label.cText.isEmpty()) return;
     if (label.changed) label.fCacheTxt = QImage();
@@ -396,8 +491,7 @@ void customRenderText(QPainter& frame, TtextForm& form, TFontObject& label) {
     }
     if (label.renderRefused && !label.changed) return;
     label.changed = false;
-    const TextStyle style{label.cFont.Name, std::clamp(label.cFont.Height + label.cZoomFactor, 1, kMaxLabelFontHeight_px),
-                           label.cFont.Style};
+    const TextStyle style = LabelTextStyle(label);
     QImage bmp = zndRenderText(label.cText, style, ColorRefToArgb(label.cFont.Color), ColorRefToArgb(label.shadowcolor),
                                label.Shadow_xOffset, label.Shadow_yOffset, label.ShadowType, label.curAA, label.xAlign,
                                label.curRotate, &form.textMasks());

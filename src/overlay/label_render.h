@@ -2,13 +2,18 @@
 // a mask, drop shadow / outline / thick outline / glow stamps, the vertical gradient, the six
 // pixel filters, rotation about the centre, and drawing text and picture labels (with their
 // caches) into an overlay frame. Pure functions except the Draw* ones, which update the label's
-// caches and layout. GUI thread only (QPainter with fonts).
+// caches and layout. GUI thread only (QPainter with fonts); text large enough to be drawn as
+// outlines is drawn in a task of Qt's global thread pool while the calling thread waits.
 #pragma once
 
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "overlay/text_mask_cache.h"
 
 class QPainter;
 class QFont;
@@ -17,7 +22,6 @@ namespace zindo::overlay {
 
 class TFontObject;
 class TtextForm;
-class TextMaskCache;
 
 // COLORREF 0x00BBGGRR to opaque 0xFFRRGGBB.
 constexpr uint32_t ColorRefToArgb(uint32_t colorref) {
@@ -62,6 +66,15 @@ QImage RotateLabelBitmap(const QImage& bitmap, int degrees);
 // Filters the label's cache (a picture label gets one made from its picture first; a text
 // label only has an existing cache filtered).
 void setCacheFilter(TFontObject& label, int fm);
+
+// The mask a text label renders at its next draw (it changed, or has no rendered bitmap yet),
+// or nothing when it draws its kept bitmap or is no text label.
+std::optional<TextMaskKey> PendingTextMask(const TFontObject& label);
+// Renders the masks of these texts that the cache lacks and keeps them there, so that drawing
+// their labels finds them: those drawn as outlines all in one task of Qt's global thread pool
+// (while this thread waits), instead of one handing over per text. Same pixels as drawing each
+// label by itself.
+void PrepareTextMasks(const std::vector<TextMaskKey>& wanted, TextMaskCache& cache);
 
 // Draws one label into the frame painter with the label's alpha after the master alpha,
 // re-rendering its cache only when the label changed (its text's mask from the overlay's text

@@ -114,6 +114,9 @@ public:
     // Where the last composition drew in cFrame (label by label); the frame is transparent
     // everywhere else.
     const QRegion& usedRegion() const { return usedRegion_; }
+    // Where the last composition may have changed cFrame: what it cleared (the composition
+    // before drew there) and what it drew; the whole frame when the frame was made anew.
+    const QRegion& changedRegion() const { return changedRegion_; }
     // The frame the window shows: rFrame when rescaling, else cFrame.
     const QImage& shownFrame() const { return rescaleFrame && !rFrame.isNull() ? rFrame : cFrame; }
     // Composes every visible label of the current page (and page < 0) into cFrame.
@@ -192,6 +195,8 @@ private:
     void KeepWithinPictureBudget(TFontObject& label, const QString& n);
     void AnimationTick();
     void StatisticsTick();
+    bool Shown(const TFontObject& label) const;  // visible, on the current page (or on all)
+    void PrepareTextMasks();
     void DrawLabel(QPainter& painter, TFontObject& label);
     void DrawStatsBar(QPainter& painter);
     void RescaleFrame();
@@ -200,6 +205,7 @@ private:
     void ForgetLabel(const TFontObject* label);
     bool refusedLogged_ = false;
     QRegion usedRegion_;
+    QRegion changedRegion_;
 
     QString imageFolder_;
     common::Clock& clock_;

@@ -47,8 +47,23 @@ void TtextForm::PaintNow() {
     childPaint();
 }
 
+bool TtextForm::Shown(const TFontObject& L) const { return L.fVisible && (L.cPageNum == curPageNum || L.cPageNum < 0); }
+
+// The masks the labels about to be drawn render anew, made together first.
+void TtextForm::PrepareTextMasks() {
+    std::vector<TextMaskKey> wanted;
+    const auto want = [&](const TFontObject& L) {
+        if (!Shown(L)) return;
+        if (std::optional<TextMaskKey> key = PendingTextMask(L)) wanted.push_back(std::move(*key));
+    };
+    for (const auto& L : LabList) want(*L);
+    for (const auto& ani : AniList)
+        if (!ani->ended() && ani->aniLabel) want(*ani->aniLabel);
+    overlay::PrepareTextMasks(wanted, textMasks_);
+}
+
 void TtextForm::DrawLabel(QPainter& painter, TFontObject& L) {
-    if (!L.fVisible || (L.cPageNum != curPageNum && L.cPageNum >= 0)) return;
+    if (!Shown(L)) return;
     if (L.isImage) {
         DrawPictureLabel(painter, *this, L);
         usedRegion_ += QRect(L.drawX + L.marginRotX, L.DrawY + L.marginRotY, L.drawWidth, L.drawHeight).adjusted(-1, -1, 1, 1);
@@ -64,8 +79,10 @@ void TtextForm::ClearFrame() {
     if (cFrame.width() != formwidth || cFrame.height() != formheight || cFrame.format() != QImage::Format_ARGB32_Premultiplied) {
         cFrame = QImage(formwidth, formheight, QImage::Format_ARGB32_Premultiplied);
         cFrame.fill(0);
+        changedRegion_ = cFrame.rect();
     } else {
-        for (const QRect& r : usedRegion_ & cFrame.rect())
+        changedRegion_ = usedRegion_ & cFrame.rect();
+        for (const QRect& r : changedRegion_)
             for (int y = r.top(); y <= r.bottom(); ++y)
                 std::memset(cFrame.scanLine(y) + size_t(r.left()) * 4, 0, size_t(r.width()) * 4);
     }
@@ -81,6 +98,7 @@ void TtextForm::childPaint() {
     {
         QPainter painter(&cFrame);
         if (!isPlayHide) {
+            PrepareTextMasks();
             for (size_t i = 0; i < LabList.size(); ++i) DrawLabel(painter, *LabList[i]);
             for (auto& ani : AniList)
                 if (!ani->ended() && ani->aniLabel) DrawLabel(painter, *ani->aniLabel);
@@ -91,6 +109,7 @@ void TtextForm::childPaint() {
         }
     }
     usedRegion_ &= cFrame.rect();
+    changedRegion_ += usedRegion_;
     RescaleFrame();
     fFrameNeedsUpdate = false;
     if (frameListener_) frameListener_();

@@ -51,6 +51,8 @@ public:
     QImage shadow(const TextMaskKey& key, const QImage& mask, int shadowType, int x, int y,
                   const std::function<QImage(const QImage& mask)>& stamp);
 
+    // Whether the key's mask is kept (it is not counted as used).
+    bool contains(const TextMaskKey& key) const { return index_.count(key) != 0; }
     size_t size() const { return entries_.size(); }
     int64_t bytes() const { return bytes_; }
     uint64_t renders() const { return renders_; }  // masks rendered (misses)

@@ -1,6 +1,7 @@
 // OverlayWindow: a translucent, focus-less window that paints the overlay frame.
 #include "screens/overlay_window.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
 
@@ -19,9 +20,15 @@ OverlayWindow::OverlayWindow(const QString& caption)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void OverlayWindow::setFrame(const QImage& premultipliedFrame) {
-    frame_ = premultipliedFrame;
+void OverlayWindow::setFrame(const QImage* frame) {
+    frame_ = frame;
     update();
+}
+
+// Only the changed parts go to the X server, and the compositing manager redraws only those.
+void OverlayWindow::setFrame(const QImage* frame, const QRegion& changed_px) {
+    frame_ = frame;
+    if (!changed_px.isEmpty()) update(changed_px);
 }
 
 void OverlayWindow::cover(const QRect& screenRect_px) {
@@ -35,16 +42,19 @@ void OverlayWindow::setStayOnTop(bool on) {
     if (windowHandle()) windowHandle()->setFlags(windowFlags());
 }
 
-void OverlayWindow::paintEvent(QPaintEvent* /*event*/) {
+// Paints the asked-for region only (Qt clips to it and sends only it to the X server): copied
+// from a frame of the window's size, stretched from any other.
+void OverlayWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (frame_ && frame_->size() == size()) {
+        for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), *frame_, r);
+        return;
+    }
     painter.fillRect(rect(), Qt::transparent);
-    if (frame_.isNull()) return;
+    if (!frame_ || frame_->isNull()) return;
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (frame_.size() == size())
-        painter.drawImage(0, 0, frame_);
-    else
-        painter.drawImage(rect(), frame_);
+    painter.drawImage(rect(), *frame_);
 }
 
 }  // namespace zindo::screens

@@ -1,11 +1,12 @@
 // OverlayWindow: the label overlay's own top-level window "ZNDOVERLAY" + n for desktops with a
 // compositing manager: borderless, above its screen, never takes the focus or the mouse, and
 // translucent per pixel; it shows the overlay frame it is given, stretched to its size.
-// Window (GUI) thread only. Owns nothing but its widget state; the frame is shared (implicitly
-// shared QImage).
+// Window (GUI) thread only. Owns nothing but its widget state; the frame it shows is the
+// overlay's.
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 namespace zindo::screens {
@@ -15,7 +16,12 @@ class OverlayWindow : public QWidget {
 public:
     explicit OverlayWindow(const QString& caption);
 
-    void setFrame(const QImage& premultipliedFrame);
+    // The frame to show (premultiplied), or nullptr: the whole window is painted again ...
+    void setFrame(const QImage* frame);
+    // ... or only changed_px (window pixels), where the frame differs from what was shown.
+    // The frame is not copied (a copy would make every composition copy the whole frame): it
+    // must outlive the window or be replaced before it goes.
+    void setFrame(const QImage* frame, const QRegion& changed_px);
     // Covers exactly the screen rectangle given (device pixels of the desktop).
     void cover(const QRect& screenRect_px);
     // Above all other windows (the default) or stacked normally.
@@ -25,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage frame_;
+    const QImage* frame_ = nullptr;
 };
 
 }  // namespace zindo::screens

@@ -88,7 +88,7 @@ void ScreenOverlay::setKeyColour(std::optional<uint32_t> colour) {
     keyedFrame_ = QImage();
     form_->MarkFrameDirty();
     refresh();
-    if (window_) window_->setFrame(shownFrame());
+    if (window_) window_->setFrame(&shownFrame());
 }
 
 void ScreenOverlay::setHooking(bool on, bool compositor) {
@@ -100,7 +100,7 @@ void ScreenOverlay::setHooking(bool on, bool compositor) {
         window_ = std::make_unique<OverlayWindow>(caption_);
         window_->cover(screen_px_);
         window_->setStayOnTop(stayOnTop_);
-        window_->setFrame(shownFrame());
+        window_->setFrame(&shownFrame());
         window_->setVisible(visibleNow());
     }
     form_->MarkFrameDirty();
@@ -137,7 +137,19 @@ void ScreenOverlay::frameChanged() {
         return;
     }
     ++frameGeneration_;
-    if (window_) window_->setFrame(shownFrame());
+    if (window_) window_->setFrame(&shownFrame(), changedInWindow());
+}
+
+// The part of the window the last composition changed: the frame's changed region, or, where
+// the window stretches the frame, its bounds stretched and widened by the filter's reach.
+QRegion ScreenOverlay::changedInWindow() const {
+    const QRegion& changed = form_->changedRegion();
+    const QSize frame = form_->cFrame.size(), window = window_->size();
+    if (frame == window || changed.isEmpty()) return changed;
+    if (frame.isEmpty()) return QRect(QPoint(0, 0), window);
+    const QRect b = changed.boundingRect();
+    const double sx = double(window.width()) / frame.width(), sy = double(window.height()) / frame.height();
+    return QRectF(b.x() * sx, b.y() * sy, b.width() * sx, b.height() * sy).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 void ScreenOverlay::showChanged(bool /*visible*/) {

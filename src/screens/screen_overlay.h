@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -89,6 +90,7 @@ private:
     // composition.
     const QImage& straightFrame();
     void frameChanged();
+    QRegion changedInWindow() const;
     // The frame as shown: with the key colour cut away when one is set.
     const QImage& shownFrame();
     const QImage& keyed(const QImage& frame);

@@ -195,6 +195,28 @@ TEST_F(DriverShapes, LabelOverlayHasItsOwnTranslucentWindowWithACompositor) {
     EXPECT_TRUE(WaitFor([&] { return (g = grabLabels()).redInside > 300; })) << g.redInside;
     EXPECT_GT(g.greenOutside, 640 * 360 / 2) << "the video shows through the overlay around the label";
 
+    // Only the changed part of the overlay window is painted again: a shorter text leaves no
+    // red where the longer one was, a hidden label none at all.
+    const QRect r = screenRect(2);
+    const auto redOutside = [&](const QRect& keep) {
+        const QImage img = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+        int red = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                red += !keep.contains(x, y) && qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80;
+            }
+        return red;
+    };
+    const QRect middle(r.width() / 2 - 40, 0, 80, r.height());  // where a centred "1" lies
+    ASSERT_EQ(send(R"({"mt":202,"SN":2,"l":"score","c":"1","vis":1,"sp":""})"), platform::SendResult::Delivered);
+    int stale = 0;
+    EXPECT_TRUE(WaitFor([&] { return (stale = redOutside(middle)) == 0; })) << stale << " red pixels left of the old text";
+    ASSERT_EQ(send(R"({"mt":202,"SN":2,"l":"score","c":"1","vis":0,"sp":""})"), platform::SendResult::Delivered);
+    EXPECT_TRUE(WaitFor([&] { return (stale = redOutside(QRect())) == 0; })) << stale << " red pixels of the hidden label";
+    ASSERT_EQ(send(kScoreTextMsg), platform::SendResult::Delivered);
+    EXPECT_TRUE(WaitFor([&] { return (g = grabLabels()).redInside > 300; })) << "shown again: " << g.redInside;
+
     // The overlay window follows its screen.
     ASSERT_EQ(send(R"({"mt":3,"SN":2,"x":360,"y":60,"width":640,"height":360,"popup":0})"), platform::SendResult::Delivered);
     EXPECT_TRUE(WaitFor([&] { return (overlay = ListByName("ZNDOVERLAY2")) && overlay->rect == QRect(360, 60, 640, 360); }));
