@@ -31,6 +31,24 @@ void OverlayWindow::setFrame(const QImage* frame, const QRegion& changed_px) {
     if (!changed_px.isEmpty()) update(changed_px);
 }
 
+void OverlayWindow::showOnly(const QRegion& area_px) {
+    constexpr int c = kShapeCell_px;
+    const auto down = [](int v) { return v >= 0 ? v / c * c : -((-v + c - 1) / c * c); };
+    QRegion cells;
+    for (const QRect& r : area_px) {
+        const int x0 = down(r.left()), y0 = down(r.top());
+        cells += QRect(x0, y0, down(r.right()) + c - x0, down(r.bottom()) + c - y0);
+    }
+    cells &= rect();
+    if (cells.isEmpty()) cells = QRect(0, 0, 1, 1);  // an empty mask would mean no shape at all
+    if (cells == shape_) return;
+    // Parts newly inside the shape were not painted while outside it: they are painted now.
+    const QRegion added = shape_.isEmpty() ? QRegion() : cells - shape_;
+    shape_ = cells;
+    setMask(cells);
+    if (!added.isEmpty()) update(added);
+}
+
 void OverlayWindow::cover(const QRect& screenRect_px) {
     if (geometry() != screenRect_px) setGeometry(screenRect_px);
 }

@@ -22,6 +22,11 @@ public:
     // The frame is not copied (a copy would make every composition copy the whole frame): it
     // must outlive the window or be replaced before it goes.
     void setFrame(const QImage* frame, const QRegion& changed_px);
+    // Shapes the window to the grid cells (kShapeCell_px) that area_px touches: the compositing
+    // manager then draws the window only there, also on every frame of the video below it.
+    // Whole cells keep the shape steady while texts change their widths.
+    void showOnly(const QRegion& area_px);
+    static constexpr int kShapeCell_px = 32;
     // Covers exactly the screen rectangle given (device pixels of the desktop).
     void cover(const QRect& screenRect_px);
     // Above all other windows (the default) or stacked normally.
@@ -32,6 +37,7 @@ protected:
 
 private:
     const QImage* frame_ = nullptr;
+    QRegion shape_;  // the cells the window is shaped to; empty: not shaped yet
 };
 
 }  // namespace zindo::screens

@@ -137,17 +137,18 @@ void ScreenOverlay::frameChanged() {
         return;
     }
     ++frameGeneration_;
-    if (window_) window_->setFrame(&shownFrame(), changedInWindow());
+    if (!window_) return;
+    window_->showOnly(inWindow(form_->usedRegion()));
+    window_->setFrame(&shownFrame(), inWindow(form_->changedRegion()));
 }
 
-// The part of the window the last composition changed: the frame's changed region, or, where
-// the window stretches the frame, its bounds stretched and widened by the filter's reach.
-QRegion ScreenOverlay::changedInWindow() const {
-    const QRegion& changed = form_->changedRegion();
+// A region of the frame in window pixels: itself, or, where the window stretches the frame, its
+// bounds stretched and widened by the filter's reach.
+QRegion ScreenOverlay::inWindow(const QRegion& frameRegion) const {
     const QSize frame = form_->cFrame.size(), window = window_->size();
-    if (frame == window || changed.isEmpty()) return changed;
+    if (frame == window || frameRegion.isEmpty()) return frameRegion;
     if (frame.isEmpty()) return QRect(QPoint(0, 0), window);
-    const QRect b = changed.boundingRect();
+    const QRect b = frameRegion.boundingRect();
     const double sx = double(window.width()) / frame.width(), sy = double(window.height()) / frame.height();
     return QRectF(b.x() * sx, b.y() * sy, b.width() * sx, b.height() * sy).toAlignedRect().adjusted(-2, -2, 2, 2);
 }

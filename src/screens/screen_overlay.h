@@ -90,7 +90,7 @@ private:
     // composition.
     const QImage& straightFrame();
     void frameChanged();
-    QRegion changedInWindow() const;
+    QRegion inWindow(const QRegion& frameRegion) const;
     // The frame as shown: with the key colour cut away when one is set.
     const QImage& shownFrame();
     const QImage& keyed(const QImage& frame);

@@ -198,16 +198,17 @@ TEST_F(DriverShapes, LabelOverlayHasItsOwnTranslucentWindowWithACompositor) {
     // Only the changed part of the overlay window is painted again: a shorter text leaves no
     // red where the longer one was, a hidden label none at all.
     const QRect r = screenRect(2);
-    const auto redOutside = [&](const QRect& keep) {
+    const auto countRed = [&](const QRect& area, bool inside) {
         const QImage img = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
         int red = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) {
                 const QRgb p = img.pixel(x, y);
-                red += !keep.contains(x, y) && qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80;
+                red += area.contains(x, y) == inside && qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80;
             }
         return red;
     };
+    const auto redOutside = [&](const QRect& keep) { return countRed(keep, false); };
     const QRect middle(r.width() / 2 - 40, 0, 80, r.height());  // where a centred "1" lies
     ASSERT_EQ(send(R"({"mt":202,"SN":2,"l":"score","c":"1","vis":1,"sp":""})"), platform::SendResult::Delivered);
     int stale = 0;
@@ -216,6 +217,13 @@ TEST_F(DriverShapes, LabelOverlayHasItsOwnTranslucentWindowWithACompositor) {
     EXPECT_TRUE(WaitFor([&] { return (stale = redOutside(QRect())) == 0; })) << stale << " red pixels of the hidden label";
     ASSERT_EQ(send(kScoreTextMsg), platform::SendResult::Delivered);
     EXPECT_TRUE(WaitFor([&] { return (g = grabLabels()).redInside > 300; })) << "shown again: " << g.redInside;
+    // A label in a part of the window no label covered before shows there too.
+    ASSERT_EQ(send(R"({"mt":201,"SN":2,"l":"corner","f":"DejaVu Sans","sz":15,"color":255,"angle":0,"xA":0,"yA":0,)"
+                   R"("xM":0,"yM":0,"pN":0,"Vis":1})"),
+              platform::SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":202,"SN":2,"l":"corner","c":"88","vis":1,"sp":""})"), platform::SendResult::Delivered);
+    const QRect corner(0, 0, 160, 90);
+    EXPECT_TRUE(WaitFor([&] { return countRed(corner, true) > 300; })) << countRed(corner, true) << " red pixels in the corner";
 
     // The overlay window follows its screen.
     ASSERT_EQ(send(R"({"mt":3,"SN":2,"x":360,"y":60,"width":640,"height":360,"popup":0})"), platform::SendResult::Delivered);
