@@ -75,14 +75,16 @@ void RunWhereFillsStaySerial(const std::function<void()>& work) {
     std::mutex lock;
     std::condition_variable wake;
     bool done = false;
+    // The task holds the lock while it works, and takes it only once this thread waits: what
+    // each side wrote before is seen by the other.
+    std::unique_lock<std::mutex> hold(lock);
     const bool started = pool->tryStart([&] {
+        const std::lock_guard<std::mutex> running(lock);
         work();
-        const std::lock_guard<std::mutex> hold(lock);
         done = true;
         wake.notify_one();
     });
     if (!started) return work();
-    std::unique_lock<std::mutex> hold(lock);
     wake.wait(hold, [&] { return done; });
 }
 

@@ -112,6 +112,43 @@ TEST_F(LabelMaskTest, ACounterRendersOnlyItsNewText) {
     EXPECT_EQ(form->textMasks().renders(), made + 1);
 }
 
+// Texts large enough to be drawn as outlines are rendered together before the labels are drawn:
+// each distinct text once, and the frame is the one composed label by label.
+TEST_F(LabelMaskTest, TheNewTextsOfACompositionAreRenderedOnceEachWithTheSamePixels) {
+    struct Label {
+        const char* text;
+        int xAlign;
+        const char* special;
+    };
+    const Label labels[] = {
+        {"SCORE 12,345", 0, ""}, {"BALL 3", 1, ""}, {"two\rlines", 2, ""},
+        {"BALL 3", 1, ""},  // the same text and alignment as another label
+        {"OUTLINED", 0, R"({"mt":2,"outline":1,"xoffpix":2,"yoffpix":2})"},
+        {"GRADIENT", 1, R"({"mt":2,"gradcolor":255,"gradstate":50})"},
+    };
+    const auto add = [&](TtextForm& f, size_t i) {
+        f.AddLabel(QStringLiteral("L%1").arg(i), "DejaVu Sans", 12, 0x00FFFF, 0, labels[i].xAlign, 0, 2 + (i % 2) * 50,
+                   2 + (i / 2) * 30, 0, 1);
+    };
+    for (size_t i = 0; i < std::size(labels); ++i) {
+        add(*form, i);
+        form->SetLabel(QStringLiteral("L%1").arg(i), labels[i].text, 1, labels[i].special);
+    }
+    const QImage together = ComposeOn(*form);
+    EXPECT_EQ(form->textMasks().renders(), std::size(labels) - 1) << "each distinct text rendered once";
+    EXPECT_GE(form->textMasks().reuses(), std::size(labels)) << "every label found its mask made before it was drawn";
+
+    TtextForm oneByOne(folder.path(), clock);
+    oneByOne.cFrameInit(640, 360, false);
+    QImage last;
+    for (size_t i = 0; i < std::size(labels); ++i) {
+        add(oneByOne, i);
+        oneByOne.SetLabel(QStringLiteral("L%1").arg(i), labels[i].text, 1, labels[i].special);
+        last = ComposeOn(oneByOne);
+    }
+    EXPECT_EQ(together, last);
+}
+
 QImage Mask(int w, int h) {
     QImage m(w, h, QImage::Format_Alpha8);
     m.fill(255);
