@@ -101,11 +101,13 @@ HostObjectPtr PinDisplayObject::Create(QDBusConnection bus, EventWait wait) {
 PinDisplayObject::PinDisplayObject(QDBusConnection bus, EventWait wait, QString path, std::vector<Method> methods)
     : bus_(std::move(bus)), wait_(std::move(wait)), path_(std::move(path)), methods_(std::move(methods)) {}
 
-// The object goes when the script lets go of it; nobody waits for the answer.
+// The object goes when the script lets go of it. The release asks for no answer: an awaited
+// answer would be held by the connection after a script that ends at once (and reported as a
+// leak there).
 PinDisplayObject::~PinDisplayObject() {
     QDBusMessage release = QDBusMessage::createMethodCall(kService, kFactoryPath, kFactoryInterface, QStringLiteral("Release"));
     release << QVariant::fromValue(QDBusObjectPath(path_));
-    bus_.asyncCall(release);
+    bus_.send(release);
 }
 
 QList<MemberInfo> PinDisplayObject::Members() const {

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <tuple>
 
 #include "overlay/game_fonts.h"
@@ -241,12 +242,15 @@ TEST_F(OverlayRenderTest, SmoothingAveragesBlocksIntoPartialAlpha) {
 }
 
 // A copy of Liberation Mono renamed "Zindo Game Mono", so that only the game's folder has it.
-QString MakeGameFont(const QString& dir) {
-    QFile in("/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf");
+// A copy of an installed Liberation face (its family name of 15 letters given) in dir/FONTS,
+// renamed "Zindo Game Mono".
+QString MakeGameFont(const QString& dir, const QString& file = "LiberationMono-Regular.ttf",
+                     const QString& from = "Liberation Mono") {
+    QFile in("/usr/share/fonts/truetype/liberation/" + file);
     if (!in.open(QIODevice::ReadOnly)) return {};
     QByteArray data = in.readAll();
-    data.replace("Liberation Mono", "Zindo Game Mono");
-    const QString from = QStringLiteral("Liberation Mono"), to = QStringLiteral("Zindo Game Mono");
+    const QString to = QStringLiteral("Zindo Game Mono");
+    data.replace(from.toLatin1(), to.toLatin1());
     QByteArray f16, t16;
     for (int i = 0; i < from.size(); ++i) {
         f16 += '\0', f16 += from[i].toLatin1();
@@ -281,6 +285,28 @@ TEST_F(OverlayRenderTest, GameFontIsUsedByNameWhileRegistered) {
     EXPECT_NE(QFontInfo(QFont("Zindo Game Mono")).family(), "Zindo Game Mono");
     EXPECT_NE(zndRenderText("Score 42", game, 0xFFFFFFFF, 0, 0, 0, 0, 1, 0, 0), withGame)
         << "after the game the name falls back";
+}
+
+// Outline text is drawn on a thread of Qt's pool, and Qt keeps font caches per thread: once a
+// game's font is gone and the next game's file has the same family name, the thread that drew
+// the first draws with the new file, as a thread that never drew does.
+TEST_F(OverlayRenderTest, AnotherGamesFontUnderTheSameFamilyNameDrawsWithItsOwnFile) {
+    QTemporaryDir secondGame;
+    ASSERT_FALSE(MakeGameFont(folder.path()).isEmpty()) << "fonts-liberation is needed";
+    ASSERT_FALSE(MakeGameFont(secondGame.path(), "LiberationSans-Regular.ttf", "Liberation Sans").isEmpty());
+    const TextStyle game{"Zindo Game Mono", 40, 0};  // drawn as outlines at 2x smoothing
+    auto render = [&] { return zndRenderText("Wide iiii 42", game, 0xFFFFFFFF, 0, 0, 0, 0, 1, 0, 0); };
+    auto first = std::make_unique<GameFonts>();
+    ASSERT_EQ(first->Register(folder.path() + "/fonts"), 1);
+    QThreadPool::globalInstance()->waitForDone();  // one thread draws, and then draws again
+    const QImage mono = render();
+    first.reset();
+    GameFonts second;
+    ASSERT_EQ(second.Register(secondGame.path() + "/fonts"), 1);
+    const QImage sans = render();
+    QThreadPool::globalInstance()->waitForDone();  // only threads that never drew
+    EXPECT_EQ(sans, render());
+    EXPECT_NE(sans.size(), mono.size()) << "the two faces differ";
 }
 
 }  // namespace
