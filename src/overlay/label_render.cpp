@@ -472,9 +472,13 @@ void PrepareTextMasks(const std::vector<TextMaskKey>& wanted, TextMaskCache& cac
     for (const TextMaskKey& key : wanted) {
         if (cache.contains(key) || !planned.insert(key).second) continue;
         std::optional<MaskPlan> plan = PlanTextMask(key.text, TextStyle{key.face, key.height_px, key.style}, key.level, key.align);
-        if (plan && plan->outlines()) jobs.push_back(Job{&key, std::move(*plan), QImage()});
+        if (!plan) continue;  // refused: its label finds no mask and says so
+        if (plan->outlines())
+            jobs.push_back(Job{&key, std::move(*plan), QImage()});
+        else  // from the glyph cache, here and now: the plan is not made twice
+            cache.mask(key, [&] { return DrawTextMask(key.text, key.align, *plan); });
     }
-    if (jobs.size() < 2) return;  // a single text costs the same when drawn as it is needed
+    if (jobs.empty()) return;
     RunWhereFillsStaySerial([&] {
         for (Job& job : jobs) job.mask = DrawTextMask(job.key->text, job.key->align, job.plan);
     });

@@ -72,8 +72,8 @@ void setCacheFilter(TFontObject& label, int fm);
 std::optional<TextMaskKey> PendingTextMask(const TFontObject& label);
 // Renders the masks of these texts that the cache lacks and keeps them there, so that drawing
 // their labels finds them: those drawn as outlines all in one task of Qt's global thread pool
-// (while this thread waits), instead of one handing over per text. Same pixels as drawing each
-// label by itself.
+// (while this thread waits), instead of one handing over per text, the others here. Same
+// pixels as drawing each label by itself.
 void PrepareTextMasks(const std::vector<TextMaskKey>& wanted, TextMaskCache& cache);
 
 // Draws one label into the frame painter with the label's alpha after the master alpha,

@@ -116,8 +116,9 @@ void TVLCForm::placeBrowserWindow(uint32_t window) {
     startDesktopWait(
         kSettle_s,
         [this, window] {
-            if (DesktopWindows().windowRect(window) == desktopRectPx()) return true;
-            DesktopWindows().moveResize(window, desktopRectPx());
+            const QRect screen_px = desktopRectPx();
+            if (DesktopWindows().windowRect(window) == screen_px) return true;
+            DesktopWindows().moveResize(window, screen_px);
             return false;
         },
         [](bool) {});
