@@ -197,6 +197,7 @@ void TMainDisplayForm::TrayIcon1DblClick() {
 
 void TMainDisplayForm::Terminate() {
     terminating_ = true;
+    b2s_.EndScript();  // a script call waiting for another program must not hold the end
     if (setupDialog_) setupDialog_->reject();
     emit terminateRequested();
 }

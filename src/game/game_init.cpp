@@ -22,7 +22,7 @@ GameInit::GameInit(context::DriverContext& ctx, context::DriverServices& service
     : ctx_(ctx), services_(services), engine_(ctx, services) {}
 
 void GameInit::CloseGame() {
-    endScript();
+    EndScript();
     ctx_.game.Close();
     hideForce_ = false;
 }
@@ -34,7 +34,7 @@ void GameInit::setScriptEnvironment(QStringList params, std::function<void()> te
 }
 
 // The host says "ZnDClose" to the script and goes once no call into the script is in flight.
-void GameInit::endScript() {
+void GameInit::EndScript() {
     if (!host_) return;
     script::TActiveScriptForm* host = host_;
     host_ = nullptr;
@@ -127,18 +127,19 @@ void GameInit::findGameScript(const QString& folder) {
     }
 }
 
-// Only one script runs. Its "StartUp" may wait on another program with events flowing, and
-// another game may replace this one meanwhile: closing the game retires the host, which goes
-// once the call returns.
+// Only one script runs. It starts from the event loop once the game-start text has been
+// answered: its "StartUp" may wait on another program with events flowing, and the table's
+// next commands come on the same connection. Another game may replace this one meanwhile:
+// closing the game retires the host, which goes once the call returns.
 void GameInit::startScript(const QString& path, const QString& language) {
-    endScript();
+    EndScript();
     auto* host = new script::TActiveScriptForm({ctx_.clock, scriptParams_, terminate_, scriptLimits_}, scriptOwner_);
     host->hide();
     host->setLanguage(language);
     host_ = host;
     ctx_.game.setScriptPath(path);
     ctx_.game.setScriptActive(true);
-    host->StartScript(path);
+    host->StartScriptSoon(path);
 }
 
 void GameInit::applyScreenMode(const definitions::TZndScreen& s, context::ScreenWindowApi& w) {

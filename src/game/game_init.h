@@ -37,6 +37,9 @@ public:
     void CloseGame();
     // A script message (type 300) for the running script.
     void SendScriptMsg(const QString& msg);
+    // The script hears "ZnDClose" and its host retires: a call of it that waits for another
+    // program gives up, so nothing holds the driver's end.
+    void EndScript();
 
     // What game scripts get from the driver: its command-line parameters, the request that
     // ends it ("App.KillZND", an error in "TimerSecond"), the parent window of the script host
@@ -55,7 +58,6 @@ private:
     void setUpScreens(const QString& game);
     void findGameScript(const QString& folder);
     void startScript(const QString& path, const QString& language);
-    void endScript();
     void applyScreenMode(const definitions::TZndScreen& s, context::ScreenWindowApi& w);
 
     context::DriverContext& ctx_;

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "common/line_log.h"
 #include "common/textfile.h"
@@ -25,7 +26,8 @@ bool HasDisplay() {
 TActiveScriptForm::TActiveScriptForm(ScriptHostEnvironment env, QWidget* parent)
     : QWidget(parent, Qt::Window),
       env_(std::move(env)),
-      catalog_([this](const std::function<bool()>& done) { waitForOtherProgram(done); }) {
+      catalog_([this](const std::function<bool()>& done) { waitForOtherProgram(done); }),
+      budget_(env_.limits.budgetWindow_ms, env_.limits.budget_ms) {
     setWindowTitle(QStringLiteral("ActiveScriptForm"));
     resize(542, 279);
     Memo1 = new QPlainTextEdit(QStringLiteral("Script Log"), this);
@@ -42,22 +44,49 @@ QString TActiveScriptForm::ExeName() const { return QCoreApplication::applicatio
 
 QString TActiveScriptForm::Title() const { return QGuiApplication::applicationDisplayName(); }
 
+// The box waits for a click: that time is not the script's.
 void TActiveScriptForm::DebugMsg(const QString& msg) {
     common::LogLine(QStringLiteral("Script message: ") + msg);
-    if (HasDisplay()) QMessageBox::information(nullptr, Title(), msg);
+    if (HasDisplay()) whilePaused([&] { QMessageBox::information(nullptr, Title(), msg); });
 }
 
 void TActiveScriptForm::DebugBeep() { QApplication::beep(); }
 
-// While the script waits for another program, the driver's events keep flowing; the time the
-// wait takes does not count against the script's time limit.
-void TActiveScriptForm::waitForOtherProgram(const std::function<bool()>& done) {
+void TActiveScriptForm::whilePaused(const std::function<void()>& work) {
     if (vbScript) vbScript->PauseLimits(true);
-    WaitWithEvents(done);
+    const int64_t start_ms = env_.clock.monotonicMs();
+    work();
+    paused_ms_ += env_.clock.monotonicMs() - start_ms;
     if (vbScript) vbScript->PauseLimits(false);
 }
 
+// While the script waits for another program, the driver's events keep flowing; the time the
+// wait takes does not count against the script's limits. A retired host waits no more: the
+// game (or the driver) is ending, and the call is stopped when the object returns to it.
+void TActiveScriptForm::waitForOtherProgram(const std::function<bool()>& done) {
+    if (retired_) {
+        if (vbScript) vbScript->Interrupt();
+        return;
+    }
+    whilePaused([&] { WaitWithEvents([&] { return retired_ || done(); }); });
+}
+
 bool TActiveScriptForm::StartScript(const QString& fname) {
+    ++depth_;
+    const bool started = startNow(fname);
+    afterCall();
+    return started;
+}
+
+void TActiveScriptForm::StartScriptSoon(const QString& fname) {
+    ++depth_;  // events and messages wait behind the start
+    QTimer::singleShot(0, this, [this, fname] {
+        if (!retired_) startNow(fname);
+        afterCall();
+    });
+}
+
+bool TActiveScriptForm::startNow(const QString& fname) {
     const std::optional<QString> text = common::ReadTextFile(fname);
     if (!text) {
         common::LogLine(QStringLiteral("Script cannot be read: ") + fname);
@@ -65,27 +94,34 @@ bool TActiveScriptForm::StartScript(const QString& fname) {
     }
     const QString joined = common::SplitTextLines(*text).join(u'\n');
     if (joined.size() <= 10) return false;
+    scrTimer->stop();  // a script loaded again starts afresh
+    loaded_ = false;
     vbScript = CreateScriptEngine(language_, catalog_, env_.clock, env_.limits);
     if (!vbScript) {
         common::LogLine(QStringLiteral("Script language not available: ") + language_);
         return false;
     }
     vbScript->AddNamedItem(QStringLiteral("App"), std::make_shared<TpsvAppHelper>(*this));
-    ++depth_;
-    try {
-        vbScript->Execute(joined, fname);
-    } catch (const ScriptError& e) {
-        logError(e);  // the engine's own report; the script still gets its calls
-        if (e.kind == ScriptError::Kind::Stopped) {
-            afterCall();
-            return false;
-        }
-    }
+    if (!runText(joined, fname)) return false;
     ScriptRunning = true;
     const bool started = callEntry(QStringLiteral("StartUp"), {});
-    afterCall();
-    if (joined.contains(QStringLiteral("TimerSecond"))) scrTimer->start(kTimerInterval_ms);
+    if (started && loaded_ && ScriptRunning && joined.contains(QStringLiteral("TimerSecond"))) scrTimer->start(kTimerInterval_ms);
     return started;
+}
+
+bool TActiveScriptForm::runText(const QString& text, const QString& fname) {
+    const int64_t start_ms = env_.clock.monotonicMs();
+    paused_ms_ = 0;
+    try {
+        vbScript->Execute(text, fname);
+        loaded_ = true;
+    } catch (const ScriptError& e) {
+        logError(e);  // the engine's own report; the script still gets its calls
+        if (e.kind == ScriptError::Kind::Stopped) return false;
+        loaded_ = e.kind != ScriptError::Kind::Syntax;
+    }
+    chargeCall(start_ms);
+    return true;
 }
 
 void TActiveScriptForm::logError(const ScriptError& e) const {
@@ -110,18 +146,40 @@ void TActiveScriptForm::logError(const ScriptError& e) const {
 
 bool TActiveScriptForm::callEntry(const QString& name, const QVariantList& args) {
     if (!vbScript) return false;
+    const int64_t start_ms = env_.clock.monotonicMs();
+    paused_ms_ = 0;
+    bool ok = true;
     try {
         vbScript->Call(name, args);
-        return true;
     } catch (const ScriptError& e) {
+        ok = false;
+        // Stopped because the game ended during a wait: "ZnDClose" may still follow.
+        if (retired_ && e.kind == ScriptError::Kind::Stopped) {
+            common::LogLine(QStringLiteral("Script stopped: the game ended while it waited"));
+            return false;
+        }
         logError(e);
         // A script stopped by a limit ends: nothing of it runs again.
         if (e.kind == ScriptError::Kind::Stopped) {
             ScriptRunning = false;
             scrTimer->stop();
         }
-        return false;
     }
+    chargeCall(start_ms);
+    return ok && ScriptRunning;
+}
+
+void TActiveScriptForm::chargeCall(int64_t start_ms) {
+    const int64_t end_ms = env_.clock.monotonicMs();
+    budget_.Add(end_ms, end_ms - start_ms - paused_ms_);
+    if (ScriptRunning && budget_.Exhausted(end_ms))
+        stopScript(QStringLiteral("it used more than %1 ms of the last %2 ms").arg(budget_.budget_ms()).arg(budget_.window_ms()));
+}
+
+void TActiveScriptForm::stopScript(const QString& why) {
+    common::LogLine(QStringLiteral("Script stopped: ") + why);
+    ScriptRunning = false;
+    scrTimer->stop();
 }
 
 void TActiveScriptForm::afterCall() {
@@ -189,11 +247,15 @@ void TActiveScriptForm::scrTimerTimer() {
         if (env_.terminate) env_.terminate();
         return;
     }
+    // A script without the entry point (a mention of the name, "App.SetScriptTimer 1" for
+    // "App.KillZND") only keeps the timer for the exit request.
+    if (!vbScript->HasFunction(QStringLiteral("TimerSecond"))) return;
     ++depth_;
     const bool ok = callEntry(QStringLiteral("TimerSecond"), {});
     afterCall();
-    // An error ends the driver; a script stopped by its limits only ends itself.
-    if (!ok && ScriptRunning) {
+    // An error ends the driver; a script stopped by its limits, or by the game's end while it
+    // waited, only ends itself.
+    if (!ok && ScriptRunning && !retired_) {
         scrTimer->stop();
         if (env_.terminate) env_.terminate();
     }
@@ -201,7 +263,12 @@ void TActiveScriptForm::scrTimerTimer() {
 
 void TActiveScriptForm::Retire() {
     retired_ = true;
-    if (depth_ == 0) deleteLater();
+    if (depth_ == 0) {
+        deleteLater();
+        return;
+    }
+    // A call in flight waits no more and ends at its next step.
+    if (vbScript) vbScript->Interrupt();
 }
 
 }  // namespace zindo::script

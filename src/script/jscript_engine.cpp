@@ -158,19 +158,32 @@ ScriptError JScriptEngine::errorFrom(const QJSValue& error, ScriptError::Kind ki
 ScriptError JScriptEngine::stopped(RunawayGuard::Reason why) const {
     ScriptError e;
     e.kind = ScriptError::Kind::Stopped;
-    e.description = why == RunawayGuard::Reason::Memory
-                        ? QStringLiteral("it grew by more than %1 MB").arg(limits_.memoryGrowth_bytes >> 20)
-                        : QStringLiteral("it ran longer than %1 ms").arg(limits_.callTime_ms);
+    e.description = why == RunawayGuard::Reason::Memory ? QStringLiteral("it grew by more than %1 MB").arg(limits_.memoryGrowth_bytes >> 20)
+                    : why == RunawayGuard::Reason::Time ? QStringLiteral("it ran longer than %1 ms").arg(limits_.callTime_ms)
+                                                        : QStringLiteral("it was interrupted");
     return e;
+}
+
+void JScriptEngine::Interrupt() {
+    interrupted_ = true;
+    js_.setInterrupted(true);
+}
+
+// What ends a run: the guard's reason, or an interrupt asked for.
+std::optional<RunawayGuard::Reason> JScriptEngine::endRun() {
+    const RunawayGuard::Reason why = guard_.Disarm();
+    const bool cut = interrupted_.exchange(false);
+    js_.setInterrupted(false);
+    if (js_.hasError()) js_.catchError();
+    if (why != RunawayGuard::Reason::None) return why;
+    if (cut) return RunawayGuard::Reason::None;
+    return std::nullopt;
 }
 
 void JScriptEngine::Execute(const QString& text, const QString& fileName) {
     guard_.Arm();
     const QJSValue result = js_.evaluate(text, fileName);
-    const RunawayGuard::Reason why = guard_.Disarm();
-    js_.setInterrupted(false);
-    if (js_.hasError()) js_.catchError();
-    if (why != RunawayGuard::Reason::None) throw stopped(why);
+    if (const auto why = endRun()) throw stopped(*why);
     if (result.isError()) {
         const bool syntax = result.errorType() == QJSValue::SyntaxError;
         throw errorFrom(result, syntax ? ScriptError::Kind::Syntax : ScriptError::Kind::Exception);
@@ -188,10 +201,7 @@ QVariant JScriptEngine::Call(const QString& name, const QVariantList& args) {
     for (qsizetype i = 0; i < args.size(); ++i) jsArgs.setProperty(static_cast<quint32>(i), toJs(args[i]));
     guard_.Arm();
     const QJSValue outcome = invoke_.call({f, jsArgs});
-    const RunawayGuard::Reason why = guard_.Disarm();
-    js_.setInterrupted(false);
-    if (js_.hasError()) js_.catchError();
-    if (why != RunawayGuard::Reason::None) throw stopped(why);
+    if (const auto why = endRun()) throw stopped(*why);
     if (outcome.isError()) throw errorFrom(outcome, ScriptError::Kind::Exception);
     if (!outcome.property(QStringLiteral("ok")).toBool())
         throw errorFrom(outcome.property(QStringLiteral("error")), ScriptError::Kind::Exception);

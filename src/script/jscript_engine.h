@@ -8,6 +8,8 @@
 
 #include <QJSEngine>
 #include <QObject>
+#include <atomic>
+#include <optional>
 #include <memory>
 
 #include "script/runaway_guard.h"
@@ -56,8 +58,8 @@ public:
     bool HasFunction(const QString& name) const override;
     QVariant Call(const QString& name, const QVariantList& args) override;
     void PauseLimits(bool paused) override { guard_.Pause(paused); }
-    // Stops the running script at once (any thread); the call ends with an error.
-    void Interrupt() { js_.setInterrupted(true); }
+    // Stops the running script at once (any thread); the call ends with a Stopped error.
+    void Interrupt() override;
 
     // Conversions between the host's values and JavaScript's.
     QJSValue toJs(const QVariant& value);
@@ -72,6 +74,7 @@ public:
 private:
     ScriptError errorFrom(const QJSValue& error, ScriptError::Kind kind);
     ScriptError stopped(RunawayGuard::Reason why) const;
+    std::optional<RunawayGuard::Reason> endRun();
 
     ObjectCatalog& catalog_;
     ScriptLimits limits_;
@@ -79,6 +82,7 @@ private:
     QJSValue wrap_;    // the prelude's wrapper maker
     QJSValue invoke_;  // the prelude's guarded call
     RunawayGuard guard_;
+    std::atomic<bool> interrupted_{false};  // Interrupt() asked, not the guard
 };
 
 }  // namespace zindo::script

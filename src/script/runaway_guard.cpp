@@ -52,16 +52,26 @@ void RunawayGuard::Arm() {
 }
 
 RunawayGuard::Reason RunawayGuard::Disarm() {
+    const int64_t resident = ResidentBytes();
     std::lock_guard lock(mutex_);
+    if (armed_ && !paused_) grown_bytes_ += resident - baseline_bytes_;
     armed_ = false;
+    // A run shorter than the watch's period still counts: it may be the one that crossed.
+    if (reason_ == Reason::None && limit_bytes_ > 0 && grown_bytes_ > limit_bytes_) reason_ = Reason::Memory;
     return reason_;
 }
 
 void RunawayGuard::Pause(bool paused) {
+    const int64_t resident = ResidentBytes();
     std::lock_guard lock(mutex_);
     if (!armed_ || paused == paused_) return;
-    if (paused) used_ms_ += NowMs() - stretchStart_ms_;
-    else stretchStart_ms_ = NowMs();
+    if (paused) {
+        used_ms_ += NowMs() - stretchStart_ms_;
+        grown_bytes_ += resident - baseline_bytes_;
+    } else {
+        stretchStart_ms_ = NowMs();
+        baseline_bytes_ = resident;
+    }
     paused_ = paused;
 }
 
@@ -73,7 +83,7 @@ void RunawayGuard::watch() {
         if (!armed_ || paused_ || reason_ != Reason::None) continue;
         Reason why = Reason::None;
         if (limit_ms_ > 0 && used_ms_ + NowMs() - stretchStart_ms_ > limit_ms_) why = Reason::Time;
-        else if (limit_bytes_ > 0 && ResidentBytes() - baseline_bytes_ > limit_bytes_) why = Reason::Memory;
+        else if (limit_bytes_ > 0 && grown_bytes_ + ResidentBytes() - baseline_bytes_ > limit_bytes_) why = Reason::Memory;
         if (why == Reason::None) continue;
         reason_ = why;
         stop_();

@@ -1,8 +1,9 @@
-// Stops a script run that goes past its limits (a limit of 0 or less is none): while armed, a watch thread of its own checks
-// the time spent in the script and the growth of the process's memory, and calls stop() once
-// (from the watch thread; stop must be safe to call from there, as an engine's interrupt
-// flag is). Paused while the script waits on an object call. Arm, Disarm and Pause from the
-// script's thread only.
+// Stops a script run that goes past its limits (a limit of 0 or less is none): while armed, a
+// watch thread of its own checks the time spent in this run and the growth of the process's
+// memory during every run since the guard was made (what runs keep adds up, what they free
+// counts back), and calls stop() once (from the watch thread; stop must be safe to call from
+// there, as an engine's interrupt flag is). Paused while the script waits on an object call or
+// a message box. Arm, Disarm and Pause from the script's thread only.
 #pragma once
 
 #include <atomic>
@@ -44,7 +45,8 @@ private:
     bool quit_ = false;
     int64_t used_ms_ = 0;         // script time before the current stretch
     int64_t stretchStart_ms_ = 0;
-    int64_t baseline_bytes_ = 0;
+    int64_t baseline_bytes_ = 0;  // the resident size when the current stretch began
+    int64_t grown_bytes_ = 0;     // growth during the earlier stretches of every run
     Reason reason_ = Reason::None;
     std::thread thread_;
 };

@@ -35,8 +35,14 @@ struct ScriptError {
 
 struct ScriptLimits {
     int callTime_ms = 5000;                    // one call into the script
-    qint64 memoryGrowth_bytes = 256LL << 20;  // what one call may add (JavaScript: the process's growth)
+    // What the script may hold: VBScript counts its strings, arrays and containers alive;
+    // JavaScript counts the process's growth during its calls since it was loaded.
+    qint64 memoryGrowth_bytes = 256LL << 20;
     qint64 steps = 200'000'000;                // statements and loop turns of one call (VBScript)
+    // Script time over time: at most budget_ms of every budgetWindow_ms of the window thread
+    // (0: no budget).
+    int budgetWindow_ms = 10000;
+    int budget_ms = 5000;
 };
 
 class ScriptEngine {
@@ -51,8 +57,11 @@ public:
     virtual bool HasFunction(const QString& name) const = 0;
     // Calls a function (or sub) of the script. Throws ScriptError.
     virtual QVariant Call(const QString& name, const QVariantList& args) = 0;
-    // The wait object calls should use while this engine runs (pauses the time limit).
+    // While paused (a message box, a wait for another program) the time limit does not run.
     virtual void PauseLimits(bool paused) = 0;
+    // Stops the script's run in progress at its next step (the call ends with a Stopped
+    // error); later calls run as usual.
+    virtual void Interrupt() = 0;
 };
 
 // "JScript" or "VBScript" (any letter case); null for another language. Scripts read the time

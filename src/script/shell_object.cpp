@@ -92,6 +92,12 @@ int ShellObject::Run(const QString& command, bool waitOnReturn) {
     process.start(program, words);
     if (!process.waitForStarted()) return -1;
     wait_([&process] { return process.state() == QProcess::NotRunning; });
+    if (process.state() != QProcess::NotRunning) {
+        // The wait gave up (the game or the driver is ending): the program goes with it.
+        process.kill();
+        process.waitForFinished(1000);
+        return -1;
+    }
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 

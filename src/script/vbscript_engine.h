@@ -25,6 +25,7 @@ public:
     QVariant Call(const QString& name, const QVariantList& args) override;
     // The engine counts script steps and its own time; waits are not told apart.
     void PauseLimits(bool) override {}
+    void Interrupt() override { engine_.interrupt(); }
 
     vbscript::Engine& engine() { return engine_; }
 

@@ -77,4 +77,6 @@ CallResult Engine::call(const std::string& name, std::vector<Value> args) {
 
 bool Engine::hasProcedure(const std::string& name) const { return in_->hasProc(name); }
 
+void Engine::interrupt() { in_->interrupt(); }
+
 }  // namespace zindo::vbscript

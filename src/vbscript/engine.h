@@ -72,6 +72,9 @@ public:
     // error 35 "Sub or Function not defined".
     CallResult call(const std::string& name, std::vector<Value> args = {});
     bool hasProcedure(const std::string& name) const;
+    // Ends the load or call in progress (from a host object's call, on the engine's thread):
+    // the script cannot catch it, and the load or call returns the error.
+    void interrupt();
 
 private:
     std::unique_ptr<Interpreter> in_;

@@ -75,12 +75,18 @@ bool Interpreter::hasProc(const std::string& name) const {
 void Interpreter::beginRun() {
     steps_ = 0;
     depth_ = 0;
+    interrupted_ = false;
     deadline_ms_ = limits.time_ms > 0 ? clock_.monotonicMs() + limits.time_ms : 0;
     meter_->limit_bytes = limits.memory_bytes;
 }
 
 void Interpreter::step() {
     ++steps_;
+    if (interrupted_) [[unlikely]] {
+        ScriptError e(kErrTimeout, "the run was interrupted");
+        e.fatal = true;
+        throw e;
+    }
     if ((steps_ & 1023) != 0) return;
     const bool outOfSteps = limits.steps > 0 && steps_ > limits.steps;
     const bool outOfTime = deadline_ms_ > 0 && clock_.monotonicMs() > deadline_ms_;

@@ -108,6 +108,9 @@ public:
     // Run limits; a run starts with beginRun() from the host.
     Limits limits;
     void beginRun();
+    // Ends the run in progress at its next step with a fatal error (a host call that returns
+    // into the script meets it at once); the next beginRun() clears it.
+    void interrupt() { interrupted_ = true; }
     void addFactory(ObjectFactory factory) { factories_.push_back(std::move(factory)); }
     std::shared_ptr<Object> createObject(const std::string& progId);
 
@@ -186,6 +189,7 @@ private:
     int depth_ = 0;
     int64_t steps_ = 0;
     int64_t deadline_ms_ = 0;
+    bool interrupted_ = false;
 };
 
 // The built-in function table (builtins_*.cpp).

@@ -1,6 +1,8 @@
 // A game's script started by game initialisation: the JScript file wins over the VBScript one,
-// every trigger report reaches "GetEvent" before the triggers fire (a repeated value too), a
-// script's error never stops the triggers, and closing the game says "ZnDClose".
+// the script starts from the event loop after the game-start text (reports that come before
+// reach it after "StartUp"), every later trigger report reaches "GetEvent" before the triggers
+// fire (a repeated value too), a script's error never stops the triggers, and closing the game
+// says "ZnDClose".
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -50,6 +52,8 @@ protected:
         b2s.CloseGame();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the retired host
     }
+    // What the event loop runs after the game-start text: the script's start.
+    static void runPosted() { QCoreApplication::processEvents(); }
     QStringList scriptLines() const {
         QStringList out;
         for (const QString& line : capture.text().split(u'\n'))
@@ -78,11 +82,15 @@ TEST_F(GameScript, ReportsReachTheScriptBeforeTheTriggersFire) {
     EXPECT_EQ(b2s.ScriptHost()->language(), "JScript");
     EXPECT_TRUE(ctx.game.ScriptActive());
     EXPECT_TRUE(capture.text().contains("Java Script found... running "));
+    EXPECT_TRUE(scriptLines().isEmpty());  // not before the game-start text is answered
+    b2s.HandleTriggerData("*D0=1");        // comes before the start has run
+    runPosted();
+    EXPECT_EQ(scriptLines(), (QStringList{"StartUp", "GetEvent D 0 1"}));
 
     calls.clear();
     for (const char* text : {"*W25=1", "*W25=1", "*W25=300", "*X3=1"}) b2s.HandleTriggerData(text);
     b2s.SendScriptMsg(R"({"mt":300,"a":1})");
-    EXPECT_EQ(scriptLines(), (QStringList{"StartUp", "GetEvent W 25 1", "GetEvent W 25 1", "GetEvent W 25 0", "GetEvent X 3 1",
+    EXPECT_EQ(scriptLines(), (QStringList{"StartUp", "GetEvent D 0 1", "GetEvent W 25 1", "GetEvent W 25 1", "GetEvent W 25 0", "GetEvent X 3 1",
                                           R"(ZNDMsg {"mt":300,"a":1})"}));
     EXPECT_EQ(calls.count("PlayListEx Splash| 100 5 0 0 "), 2);  // both reports of 1 fire
 
@@ -95,6 +103,7 @@ TEST_F(GameScript, ReportsReachTheScriptBeforeTheTriggersFire) {
 TEST_F(GameScript, AScriptWithoutGetEventLeavesTheTriggersWorking) {
     WriteFile(game + "/zndscript_js.znd", "function StartUp() { App.DebugMsg('up'); }\n");
     b2s.B2SInitMsg("", "ScriptGame");
+    runPosted();
     calls.clear();
     b2s.HandleTriggerData("*W25=1");
     EXPECT_TRUE(calls.contains("PlayListEx Splash| 100 5 0 0 "));

@@ -1,5 +1,6 @@
 // A host object for script tests: scripts create it as "Test.Recorder" and note what they saw;
-// Wait(ms) waits with events flowing as an object call to another program does. Test thread only.
+// Wait waits with events flowing as an object call to another program does; Spend(ms) stands
+// for script work that takes that long (the test's hook moves its clock). Test thread only.
 #pragma once
 
 #include <QStringList>
@@ -33,11 +34,18 @@ public:
                  return QVariant();
              },
              {}},
+            {QStringLiteral("Spend"), script::MemberKind::Method,
+             [](R& r, L a) {
+                 r.spend(a.value(0).toInt());
+                 return QVariant();
+             },
+             {}},
         };
         return table;
     }
     QString TypeName() const override { return QStringLiteral("Recorder"); }
     std::function<bool()> release = [] { return true; };
+    std::function<void(int)> spend = [](int) {};
 
 private:
     QStringList& notes_;

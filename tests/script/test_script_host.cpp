@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include "common/clock.h"
 #include "script/active_script_form.h"
@@ -25,10 +27,15 @@ struct Texts {
     QString entryPoints;  // every entry point notes its name and arguments
     QString killAtStart;  // StartUp notes App.KillZND's answer; ZNDMsg "on" switches the timer on
     QString commentOnly;  // mentions the timer's entry point only in a comment
+    QString notLoaded;    // does not parse, and mentions the timer's entry point
+    QString failingStart; // has "TimerSecond", and its "StartUp" raises an error
     QString noGetEvent;   // StartUp only; ZNDMsg raises an error
     QString endless;      // StartUp never returns
     QString greedy;       // StartUp allocates without end
     QString waiting;      // GetEvent with index 1 waits on the recorder
+    QString slow;         // GetEvent spends v ms, or waits for the recorder when v is 0
+    QString hoard;        // GetEvent keeps about 20 MB more on every call
+    QString waitsThenNotes;  // GetEvent waits, then notes "after"
 };
 
 const Texts kJScript{
@@ -43,6 +50,9 @@ const Texts kJScript{
     "function StartUp() { rec.Note(App.KillZND()); }\n"
     "function ZNDMsg(m) { App.SetScriptTimer(1); }\n",
     "// calls TimerSecond later\nfunction StartUp() { }\n",
+    "function StartUp( { // TimerSecond\n",
+    "var rec = new ActiveXObject('Test.Recorder');\n"
+    "function StartUp() { throw new Error('no'); }\nfunction TimerSecond() { rec.Note('TimerSecond'); }\n",
     "function StartUp() { }\nfunction ZNDMsg(m) { throw new Error('boom'); }\n",
     "function StartUp() { while (true) { } }\nfunction GetEvent(t, i, v) { }\n",
     "function StartUp() { var a = []; while (true) a.push(new Array(100000).fill(7)); }\n",
@@ -50,6 +60,15 @@ const Texts kJScript{
     "function StartUp() { }\n"
     "function GetEvent(t, i, v) { rec.Note('GetEvent', t, i, v); if (i == 1) rec.Wait(); }\n"
     "function ZNDMsg(m) { rec.Note('ZNDMsg', m); }\n",
+    "var rec = new ActiveXObject('Test.Recorder');\n"
+    "function StartUp() { }\n"
+    "function GetEvent(t, i, v) { rec.Note(i); if (v == 0) rec.Wait(); else rec.Spend(v); }\n",
+    "var rec = new ActiveXObject('Test.Recorder');\nvar keep = [];\n"
+    "function StartUp() { }\n"
+    "function GetEvent(t, i, v) { keep.push('x'.repeat(10000000 + i)); rec.Note(i); }\n",
+    "var rec = new ActiveXObject('Test.Recorder');\n"
+    "function StartUp() { }\n"
+    "function GetEvent(t, i, v) { rec.Wait(); rec.Note('after'); }\n",
 };
 
 const Texts kVBScript{
@@ -64,6 +83,9 @@ const Texts kVBScript{
     "Sub StartUp : rec.Note App.KillZND() : End Sub\r\n"
     "Sub ZNDMsg(m) : App.SetScriptTimer 1 : End Sub\r\n",
     "' calls TimerSecond later\r\nSub StartUp : End Sub\r\n",
+    "Sub StartUp(\r\n' TimerSecond\r\n",
+    "Set rec = CreateObject(\"Test.Recorder\")\r\n"
+    "Sub StartUp : Err.Raise 5 : End Sub\r\nSub TimerSecond : rec.Note \"TimerSecond\" : End Sub\r\n",
     "Sub StartUp : End Sub\r\nSub ZNDMsg(m) : Err.Raise 5, \"test\", \"boom\" : End Sub\r\n",
     "Sub StartUp\r\n  Do : Loop\r\nEnd Sub\r\nSub GetEvent(t, i, v) : End Sub\r\n",
     "Sub StartUp\r\n  Set d = CreateObject(\"Scripting.Dictionary\")\r\n  Do\r\n    d.Add d.Count, Space(1000)\r\n  Loop\r\nEnd Sub\r\n",
@@ -71,16 +93,27 @@ const Texts kVBScript{
     "Sub StartUp : End Sub\r\n"
     "Sub GetEvent(t, i, v)\r\n  rec.Note \"GetEvent\", t, i, v\r\n  If i = 1 Then rec.Wait\r\nEnd Sub\r\n"
     "Sub ZNDMsg(m) : rec.Note \"ZNDMsg\", m : End Sub\r\n",
+    "Set rec = CreateObject(\"Test.Recorder\")\r\n"
+    "Sub StartUp : End Sub\r\n"
+    "Sub GetEvent(t, i, v)\r\n  rec.Note i\r\n  If v = 0 Then rec.Wait Else rec.Spend v\r\nEnd Sub\r\n",
+    "Set rec = CreateObject(\"Test.Recorder\")\r\nSet keep = CreateObject(\"Scripting.Dictionary\")\r\n"
+    "Sub StartUp : End Sub\r\n"
+    "Sub GetEvent(t, i, v)\r\n  keep.Add i, Space(10000000) & i\r\n  keep.Add -i - 1, Space(10000000) & i\r\n  rec.Note i\r\nEnd Sub\r\n",
+    "Set rec = CreateObject(\"Test.Recorder\")\r\n"
+    "Sub StartUp : End Sub\r\n"
+    "Sub GetEvent(t, i, v)\r\n  rec.Wait\r\n  rec.Note \"after\"\r\nEnd Sub\r\n",
 };
 
 class ScriptHost : public ::testing::TestWithParam<Texts> {
 protected:
     ScriptHost() : capture(dir.filePath("log.txt")) {
-        host = new TActiveScriptForm({clock, {"/zndplayer", "second"}, [this] { ++terminated; }, {300, 64LL << 20, 2'000'000}});
+        // Calls of 300 ms, 64 MiB, and at most 500 ms of script time in every second.
+        host = new TActiveScriptForm({clock, {"/zndplayer", "second"}, [this] { ++terminated; }, {300, 64LL << 20, 2'000'000, 1000, 500}});
         host->setLanguage(GetParam().language);
         host->catalog().Add("Test.Recorder", [this] {
             auto r = std::make_shared<zindo::testing::RecorderObject>(notes, host->catalog().Wait());
             r->release = [this] { return release(); };
+            r->spend = [this](int ms) { clock.advance(ms); };
             recorder = r;
             return r;
         });
@@ -137,12 +170,22 @@ TEST_P(ScriptHost, KillEndsTheDriverAtTheNextTimerTickOnly) {
     EXPECT_FALSE(host->timerActive());
 }
 
-TEST_P(ScriptHost, AMentionInACommentStartsTheTimerAndTheFailingCallEndsTheDriver) {
-    EXPECT_TRUE(start(GetParam().commentOnly));
-    EXPECT_TRUE(host->timerActive());
-    clock.advance(1000);
-    EXPECT_EQ(terminated, 1);
-    EXPECT_TRUE(capture.text().contains("Script method not found: TimerSecond"));
+// The timer runs only for a script that loaded and started, and a script without
+// "TimerSecond" is not called on its ticks: naming the entry point never ends the driver.
+TEST_P(ScriptHost, TheTimerNeverCallsAMissingTimerSecond) {
+    const struct {
+        QString text;
+        bool timer;
+    } cases[] = {{GetParam().commentOnly, true}, {GetParam().notLoaded, false}, {GetParam().failingStart, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        start(c.text);
+        EXPECT_EQ(host->timerActive(), c.timer);
+        clock.advance(3000);
+        EXPECT_EQ(terminated, 0);
+        EXPECT_FALSE(capture.text().contains("Script method not found: TimerSecond"));
+        EXPECT_FALSE(notes.contains("TimerSecond"));
+    }
 }
 
 TEST_P(ScriptHost, ShortScriptsDoNotRun) {
@@ -201,6 +244,64 @@ TEST_P(ScriptHost, RetiringDuringACallWaitsForTheCallToReturn) {
     };
     host->SendEvent(u'W', 1, 1);
     EXPECT_TRUE(alive);  // deleted later, from the event loop
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    host = nullptr;
+}
+
+// Calls of 200 ms each are within the call limit, yet three of them in one second take more
+// than the script's share; calls spread out, and time spent waiting, never do.
+TEST_P(ScriptHost, AScriptTakingTooMuchOfTheThreadOverTimeIsStopped) {
+    EXPECT_TRUE(start(GetParam().slow));
+    release = [this] {
+        clock.advance(2000);
+        return true;
+    };
+    for (int i = 0; i < 6; ++i) {
+        host->SendEvent(u'W', i, 0);  // waits 2 s for another program
+        host->SendEvent(u'W', 10 + i, 200);
+        clock.advance(1000);
+    }
+    EXPECT_TRUE(host->ScriptRunning);
+    EXPECT_FALSE(capture.text().contains("Script stopped"));
+
+    notes.clear();
+    for (int i = 0; i < 5; ++i) host->SendEvent(u'W', 20 + i, 200);
+    EXPECT_EQ(notes, (QStringList{"20", "21", "22"}));
+    EXPECT_TRUE(capture.text().contains("Script stopped: it used more than 500 ms of the last 1000 ms")) << capture.text().toStdString();
+    EXPECT_FALSE(host->ScriptRunning);
+    EXPECT_EQ(terminated, 0);
+}
+
+// Every call keeps about 20 MB, within the 64 MiB of one call: what the calls keep adds up,
+// and the script is stopped before it holds much more than its bound.
+TEST_P(ScriptHost, WhatTheCallsKeepAddsUpToTheScriptsBound) {
+    EXPECT_TRUE(start(GetParam().hoard));
+    for (int i = 0; i < 12; ++i) host->SendEvent(u'W', i, 1);
+    EXPECT_FALSE(host->ScriptRunning);
+    EXPECT_TRUE(capture.text().contains("Script stopped")) << capture.text().toStdString();
+    EXPECT_GE(notes.size(), 2) << capture.text().toStdString();
+    EXPECT_LE(notes.size(), 4);
+}
+
+// The game ends while a call waits for a program that never answers: the wait gives up, the
+// rest of the call does not run, and the host goes.
+TEST_P(ScriptHost, RetiringGivesUpTheWaitOfTheCallInFlight) {
+    EXPECT_TRUE(start(GetParam().waitsThenNotes));
+    QPointer<TActiveScriptForm> alive = host;
+    QElapsedTimer safety;
+    safety.start();
+    release = [&] { return safety.elapsed() > 10000; };  // only so that a failing run ends
+    QTimer ticks;  // events for the wait to look at
+    ticks.start(10);
+    QTimer::singleShot(50, [&] {
+        host->EndScript();
+        host->Retire();
+    });
+    host->SendEvent(u'W', 1, 1);
+    EXPECT_EQ(notes, (QStringList{"wait", "waited"}));
+    EXPECT_LT(safety.elapsed(), 10000);
+    EXPECT_TRUE(capture.text().contains("Script stopped: the game ended while it waited")) << capture.text().toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
     host = nullptr;
