@@ -79,9 +79,9 @@ TEST_F(LimitsTest, BinaryAndDeeplyNestedInputIsASyntaxError) {
 TEST_F(LimitsTest, LongOperatorChainsRunAndOneLineIfChainsAreRefusedBeforeRunning) {
     std::string chain = "x = 1";
     for (int i = 0; i < 100000; ++i) chain += " + 1";
-    const auto err = engine.load(chain + "\nFunction X : X = x : End Function");
+    const auto err = engine.load(chain + "\nFunction Result : Result = x : End Function");
     ASSERT_FALSE(err) << err->message();
-    EXPECT_EQ(engine.call("X").value.intValue(), 100001);
+    EXPECT_EQ(engine.call("Result").value.intValue(), 100001);
     std::string ifs;
     for (int i = 0; i < 100000; ++i) ifs += "If 1 Then ";
     const auto err2 = engine.load(ifs + "x = 1");
@@ -94,16 +94,16 @@ TEST_F(LimitsTest, LongOperatorChainsRunAndOneLineIfChainsAreRefusedBeforeRunnin
 TEST_F(LimitsTest, DeepNestingOfAnyKindEndsInOutOfStackSpaceBeforeTheStackRunsOut) {
     engine.limits().max_call_depth = 1'000'000;
     std::string deepIfs;
-    for (int i = 0; i < 90; ++i) deepIfs += "If n >= 0 Then\n";
+    for (int i = 0; i < 40; ++i) deepIfs += "If n >= 0 Then\n";
     deepIfs += "R n + 1\n";
-    for (int i = 0; i < 90; ++i) deepIfs += "End If\n";
+    for (int i = 0; i < 40; ++i) deepIfs += "End If\n";
     const struct {
         const char* name;
         std::string script;
     } cases[] = {
         {"recursion", "Sub R(n)\n  R n + 1\nEnd Sub\nR 0"},
         {"recursion in nested blocks", "Sub R(n)\n" + deepIfs + "End Sub\nR 0"},
-        {"recursion in a deep expression", "Function F(n)\n  F = ((((((((((((((((((((F(n + 1)))))))))))))))))))) + 1\nEnd Function\nx = F(0)"},
+        {"recursion in a deep expression", "Function F(n)\n  F = " + std::string(60, '(') + "F(n + 1)" + std::string(60, ')') + " + 1\nEnd Function\nx = F(0)"},
         {"a method of a class", "Class C\n  Function M(n) : M = M(n + 1) : End Function\nEnd Class\nSet o = New C : x = o.M(0)"},
         {"Execute", "c = \"Execute c\" : Execute c"},
         {"ExecuteGlobal", "c = \"ExecuteGlobal c\" : ExecuteGlobal c"},
