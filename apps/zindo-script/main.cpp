@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/textfile.h"
 #include "js_wscript.h"
 #include "script/jscript_engine.h"
 #include "script/object_catalog.h"
@@ -101,14 +101,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string file = argv[i++];
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // As the driver reads a game's script: a byte-order mark selects UTF-8 or UTF-16, otherwise
+    // Windows-1252.
+    const std::optional<QString> decoded = common::ReadTextFile(QString::fromLocal8Bit(file.c_str()));
+    if (!decoded) {
         std::fprintf(stderr, "%s: cannot open the file\n", file.c_str());
         return 1;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    const std::string text = decoded->toStdString();
     std::vector<std::string> args(argv + i, argv + argc);
     const bool js = QString::fromStdString(file).endsWith(QStringLiteral(".js"), Qt::CaseInsensitive);
     return js ? runJs(file, text, checkOnly, args) : runVbs(file, text, checkOnly, std::move(args));

@@ -23,8 +23,9 @@ public:
     void Execute(const QString& text, const QString& fileName) override;
     bool HasFunction(const QString& name) const override;
     QVariant Call(const QString& name, const QVariantList& args) override;
-    // The engine counts script steps and its own time; waits are not told apart.
-    void PauseLimits(bool) override {}
+    // While a host call waits (a message box, another program), its time does not count
+    // against the call's time limit.
+    void PauseLimits(bool paused) override { engine_.pauseLimits(paused); }
     void Interrupt() override { engine_.interrupt(); }
 
     vbscript::Engine& engine() { return engine_; }

@@ -38,7 +38,7 @@ struct Expr {
     int line = 0;
     int column = 0;
     bool numericLiteral = false;   // a number written in the script (see Compare)
-    int height = 1;                // levels of the tree below and including this node
+    int height = 1;                // nested evaluations this node needs (itself included)
     bool negate = true;            // Unary: true "-", false "Not"
     BinOp op = BinOp::Add;
     Value literal;
@@ -47,6 +47,13 @@ struct Expr {
     std::unique_ptr<Expr> rhs;
     std::vector<std::unique_ptr<Expr>> args;
     Binding bind;
+
+    // A long operator chain "a + b + c + ..." is a tree as tall as it has terms, leaning left:
+    // it is taken apart down its left side in a loop, so freeing it does not recurse per term.
+    ~Expr() {
+        std::unique_ptr<Expr> next = std::move(target);
+        while (next && next->target) next = std::move(next->target);
+    }
 };
 using ExprPtr = std::unique_ptr<Expr>;
 

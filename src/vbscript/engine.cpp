@@ -51,7 +51,7 @@ std::optional<ErrorInfo> Engine::check(std::string_view text) {
 std::optional<ErrorInfo> Engine::load(std::string_view text) {
     try {
         auto program = Parser(text).parseProgram();
-        in_->beginRun();
+        const Interpreter::Run run(*in_);
         in_->runGlobal(std::move(program));
     } catch (const ScriptError& e) {
         return toInfo(e);
@@ -65,7 +65,7 @@ std::optional<ErrorInfo> Engine::load(std::string_view text) {
 CallResult Engine::call(const std::string& name, std::vector<Value> args) {
     CallResult r;
     try {
-        in_->beginRun();
+        const Interpreter::Run run(*in_);
         r.value = in_->callByName(name, std::move(args));
     } catch (const ScriptError& e) {
         r.error = toInfo(e);
@@ -78,5 +78,7 @@ CallResult Engine::call(const std::string& name, std::vector<Value> args) {
 bool Engine::hasProcedure(const std::string& name) const { return in_->hasProc(name); }
 
 void Engine::interrupt() { in_->interrupt(); }
+
+void Engine::pauseLimits(bool paused) { in_->pauseLimits(paused); }
 
 }  // namespace zindo::vbscript

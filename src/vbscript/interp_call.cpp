@@ -61,6 +61,7 @@ Value Interpreter::callProc(Proc& proc, std::vector<Value*>& args, const std::sh
                             std::vector<Value>* fields) {
     if (args.size() != proc.params.size()) throw ScriptError(kErrWrongArgs);
     if (depth_ >= limits.max_call_depth) throw ScriptError(kErrOutOfStack);
+    checkStack();
     step();
     Frame frame;
     frame.proc = &proc;

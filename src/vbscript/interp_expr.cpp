@@ -94,9 +94,35 @@ Value* Interpreter::ref(Expr& e, Frame& f) {
 }
 
 Value Interpreter::evalBinary(Expr& e, Frame& f) {
-    const Value a = eval(*e.target, f);
-    const Value b = eval(*e.rhs, f);
-    return Binary(e.op, a, b, meter_, e.target->numericLiteral, e.rhs->numericLiteral);
+    if (e.target->kind != EK::Binary) {
+        const Value a = eval(*e.target, f);
+        const Value b = eval(*e.rhs, f);
+        return Binary(e.op, a, b, meter_, e.target->numericLiteral, e.rhs->numericLiteral);
+    }
+    // "a + b + c + ..." leans left as deep as it is long: walk down its left side, then apply
+    // the operators from the first up, left to right like the recursion would, without it.
+    size_t n = 0;
+    for (Expr* p = &e; p->kind == EK::Binary; p = p->target.get()) ++n;
+    constexpr size_t kInline = 32;
+    Expr* inlineSpine[kInline];
+    std::unique_ptr<Expr*[]> heapSpine;
+    Expr** spine = inlineSpine;
+    if (n > kInline) {
+        heapSpine = std::make_unique<Expr*[]>(n);
+        spine = heapSpine.get();
+    }
+    size_t i = 0;
+    for (Expr* p = &e; p->kind == EK::Binary; p = p->target.get()) spine[i++] = p;
+    Expr& first = *spine[n - 1]->target;
+    Value acc = eval(first, f);
+    bool accLiteral = first.numericLiteral;
+    for (size_t k = n; k-- > 0;) {
+        Expr& node = *spine[k];
+        const Value b = eval(*node.rhs, f);
+        acc = Binary(node.op, acc, b, meter_, accLiteral, node.rhs->numericLiteral);
+        accLiteral = false;
+    }
+    return acc;
 }
 
 }  // namespace zindo::vbscript

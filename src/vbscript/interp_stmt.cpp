@@ -15,6 +15,7 @@ Interpreter::Flow Interpreter::exec(Block& b, Frame& f) {
 
 Interpreter::Flow Interpreter::execStmt(Stmt& s, Frame& f) {
     try {
+        checkStack();
         step();
         return dispatch(s, f);
     } catch (ScriptError& e) {

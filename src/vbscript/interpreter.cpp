@@ -1,5 +1,7 @@
 #include "vbscript/interpreter.h"
 
+#include <algorithm>
+
 #include "vbscript/class_object.h"
 #include "vbscript/coerce.h"
 #include "vbscript/lexer.h"
@@ -72,12 +74,63 @@ bool Interpreter::hasProc(const std::string& name) const {
     return it != globalIndex_.end() && globals_[it->second].proc;
 }
 
-void Interpreter::beginRun() {
-    steps_ = 0;
-    depth_ = 0;
-    interrupted_ = false;
-    deadline_ms_ = limits.time_ms > 0 ? clock_.monotonicMs() + limits.time_ms : 0;
-    meter_->limit_bytes = limits.memory_bytes;
+namespace {
+
+// Where the calling function's frame is on the native stack (it grows downwards).
+[[gnu::always_inline]] inline uintptr_t StackHere() {
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+}
+
+// Counts one level of nesting (a call or dynamic code) for the time it lives.
+class Nesting {
+public:
+    Nesting(int& depth, int max) : depth_(depth) {
+        if (depth_ >= max) throw ScriptError(kErrOutOfStack);
+        ++depth_;
+    }
+    ~Nesting() { --depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
+Interpreter::Run::Run(Interpreter& in)
+    : in_(in), steps_(in.steps_), deadline_ms_(in.deadline_ms_), paused_(in.paused_), pausedSince_ms_(in.pausedSince_ms_) {
+    if (in_.runs_++ == 0) {
+        in_.depth_ = 0;
+        in_.interrupted_ = false;
+        const uintptr_t here = StackHere();
+        in_.stackLimit_ = here > in_.limits.stack_bytes ? here - in_.limits.stack_bytes : 0;
+    }
+    in_.steps_ = 0;
+    in_.paused_ = 0;
+    in_.deadline_ms_ = in_.limits.time_ms > 0 ? in_.clock_.monotonicMs() + in_.limits.time_ms : 0;
+    in_.meter_->limit_bytes = in_.limits.memory_bytes;
+}
+
+Interpreter::Run::~Run() {
+    --in_.runs_;
+    in_.steps_ = steps_;
+    in_.deadline_ms_ = deadline_ms_;
+    in_.paused_ = paused_;
+    in_.pausedSince_ms_ = pausedSince_ms_;
+}
+
+void Interpreter::pauseLimits(bool paused) {
+    if (paused) {
+        if (paused_++ == 0) pausedSince_ms_ = clock_.monotonicMs();
+        return;
+    }
+    if (paused_ == 0) return;  // a resume without its pause
+    if (--paused_ == 0 && deadline_ms_ > 0) deadline_ms_ += std::max<int64_t>(0, clock_.monotonicMs() - pausedSince_ms_);
+}
+
+void Interpreter::checkStack() const {
+    if (StackHere() < stackLimit_) throw ScriptError(kErrOutOfStack);
 }
 
 void Interpreter::step() {
@@ -89,7 +142,7 @@ void Interpreter::step() {
     }
     if ((steps_ & 1023) != 0) return;
     const bool outOfSteps = limits.steps > 0 && steps_ > limits.steps;
-    const bool outOfTime = deadline_ms_ > 0 && clock_.monotonicMs() > deadline_ms_;
+    const bool outOfTime = deadline_ms_ > 0 && paused_ == 0 && clock_.monotonicMs() > deadline_ms_;
     if (outOfSteps || outOfTime) {
         ScriptError e(kErrTimeout);
         e.fatal = true;
@@ -140,6 +193,9 @@ std::shared_ptr<Object> Interpreter::createObject(const std::string& progId) {
 }
 
 void Interpreter::execute(const std::string& text, bool global) {
+    // Dynamic code nests like a call: "c = "Execute c" : Execute c" ends in Out of stack space.
+    checkStack();
+    const Nesting nest(depth_, limits.max_call_depth);
     auto program = Parser(text).parseProgram();
     Frame* f = current_;
     if (global || !f || !f->proc) {
@@ -153,6 +209,8 @@ void Interpreter::execute(const std::string& text, bool global) {
 }
 
 Value Interpreter::evaluate(const std::string& text) {
+    checkStack();
+    const Nesting nest(depth_, limits.max_call_depth);
     auto e = Parser(text).parseExpressionOnly();
     Frame* f = current_;
     Proc* scope = f ? f->proc : nullptr;

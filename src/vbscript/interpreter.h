@@ -89,8 +89,12 @@ using ObjectFactory = std::function<std::shared_ptr<Object>(const std::string& p
 struct Limits {
     int64_t time_ms = 10000;          // per run or call from the host; 0: none
     int64_t steps = 200'000'000;      // statements and loop turns per run or call; 0: none
-    int max_call_depth = 200;         // nested script calls
+    int max_call_depth = 200;         // nested script calls, Execute, ExecuteGlobal and Eval
     size_t memory_bytes = 256u << 20; // strings, arrays and containers alive at once
+    // Native stack a run may use below the host's call into the engine, whatever nests
+    // (calls, blocks, dynamic code). The thread needs about 2 MiB more than this for the parts
+    // that are not checked (one expression, one parse, a host object's call).
+    size_t stack_bytes = 4u << 20;
 };
 
 class Interpreter {
@@ -105,11 +109,29 @@ public:
     bool hasProc(const std::string& name) const;
     void addGlobalObject(const std::string& name, std::shared_ptr<Object> object);
 
-    // Run limits; a run starts with beginRun() from the host.
+    // Run limits; a host's load or call is one Run. A run that starts while another is in
+    // progress (a host object calling back into the engine) has its own time and steps and
+    // counts its nesting on top of the outer run's.
     Limits limits;
-    void beginRun();
+    class Run {
+    public:
+        explicit Run(Interpreter& in);
+        ~Run();
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+    private:
+        Interpreter& in_;
+        int64_t steps_;
+        int64_t deadline_ms_;
+        int paused_;
+        int64_t pausedSince_ms_;
+    };
+    // While paused (calls nest), clock time does not count against limits.time_ms of the run in
+    // progress: resuming moves its deadline on by the time spent paused.
+    void pauseLimits(bool paused);
     // Ends the run in progress at its next step with a fatal error (a host call that returns
-    // into the script meets it at once); the next beginRun() clears it.
+    // into the script meets it at once); the next outermost run clears it.
     void interrupt() { interrupted_ = true; }
     void addFactory(ObjectFactory factory) { factories_.push_back(std::move(factory)); }
     std::shared_ptr<Object> createObject(const std::string& progId);
@@ -135,6 +157,8 @@ public:
                    std::vector<Value>* fields);
     Value construct(ClassDef& cls);
     void step();
+    // Out of stack space when the run has used up limits.stack_bytes of the native stack.
+    void checkStack() const;
 
 private:
     friend class ClassInstance;
@@ -186,9 +210,13 @@ private:
     float lastRandom_ = 0;
     bool optionExplicit_ = false;
     Frame* current_ = nullptr;
-    int depth_ = 0;
+    int depth_ = 0;  // nested calls and dynamic code of the runs in progress
+    int runs_ = 0;   // runs in progress (nested when a host object calls back)
     int64_t steps_ = 0;
     int64_t deadline_ms_ = 0;
+    int paused_ = 0;
+    int64_t pausedSince_ms_ = 0;
+    uintptr_t stackLimit_ = 0;  // lowest native stack address the runs may reach
     bool interrupted_ = false;
 };
 

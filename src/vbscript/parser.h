@@ -19,7 +19,8 @@ public:
     ExprPtr parseExpressionOnly();
 
     static constexpr int kMaxNesting = 96;
-    // Tallest expression tree (evaluation recurses once per level).
+    // Deepest expression (evaluation recurses once per level; the left side of an operator
+    // chain is walked in a loop and does not count).
     static constexpr int kMaxHeight = 400;
 
 private:

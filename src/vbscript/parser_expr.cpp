@@ -53,6 +53,9 @@ ExprPtr Parser::seal(ExprPtr e) const {
     if (e->rhs) h = std::max(h, e->rhs->height);
     for (const auto& a : e->args) h = std::max(h, a->height);
     e->height = h + 1;
+    // The left operand of an operator that is itself an operator is evaluated in the same loop
+    // (see Interpreter::evalBinary): a chain "a + b + c + ..." costs no more than one operator.
+    if (e->kind == EK::Binary && e->target->kind == EK::Binary) e->height = std::max(e->target->height, e->rhs->height + 1);
     if (e->height > kMaxHeight) fail(kErrOutOfStack);
     return e;
 }

@@ -16,6 +16,15 @@ public:
 
     void expr(Expr* e) {
         if (!e) return;
+        if (e->kind == EK::Binary && e->target->kind == EK::Binary) {
+            // An operator chain: down its left side in a loop, then the right operands from
+            // the first up, the order the recursion below would take.
+            std::vector<Expr*> spine;
+            for (Expr* p = e; p->kind == EK::Binary; p = p->target.get()) spine.push_back(p);
+            expr(spine.back()->target.get());
+            for (auto it = spine.rbegin(); it != spine.rend(); ++it) expr((*it)->rhs.get());
+            return;
+        }
         if (e->kind == EK::Ident) e->bind = name(e->name);
         expr(e->target.get());
         // "F(n - 1)" inside Function F is a recursive call, not the result variable.

@@ -36,6 +36,7 @@ struct Texts {
     QString slow;         // GetEvent spends v ms, or waits for the recorder when v is 0
     QString hoard;        // GetEvent keeps about 20 MB more on every call
     QString waitsThenNotes;  // GetEvent waits, then notes "after"
+    QString waitThenWork; // GetEvent waits on the recorder, then loops a while and notes "done"
 };
 
 const Texts kJScript{
@@ -69,6 +70,9 @@ const Texts kJScript{
     "var rec = new ActiveXObject('Test.Recorder');\n"
     "function StartUp() { }\n"
     "function GetEvent(t, i, v) { rec.Wait(); rec.Note('after'); }\n",
+    "var rec = new ActiveXObject('Test.Recorder');\n"
+    "function StartUp() { }\n"
+    "function GetEvent(t, i, v) { rec.Wait(); for (var k = 0; k < 5000; ++k) { } rec.Note('done'); }\n",
 };
 
 const Texts kVBScript{
@@ -102,6 +106,9 @@ const Texts kVBScript{
     "Set rec = CreateObject(\"Test.Recorder\")\r\n"
     "Sub StartUp : End Sub\r\n"
     "Sub GetEvent(t, i, v)\r\n  rec.Wait\r\n  rec.Note \"after\"\r\nEnd Sub\r\n",
+    "Set rec = CreateObject(\"Test.Recorder\")\r\n"
+    "Sub StartUp : End Sub\r\n"
+    "Sub GetEvent(t, i, v)\r\n  rec.Wait\r\n  For k = 1 To 5000 : Next\r\n  rec.Note \"done\"\r\nEnd Sub\r\n",
 };
 
 class ScriptHost : public ::testing::TestWithParam<Texts> {
@@ -120,11 +127,12 @@ protected:
     }
     ~ScriptHost() override { delete host; }
 
-    bool start(const QString& text) {
+    bool start(const QString& text) { return startBytes(text.toUtf8()); }
+    bool startBytes(const QByteArray& bytes) {
         const QString path = dir.filePath(GetParam().fileName);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
+        f.write(bytes);
         f.close();
         return host->StartScript(path);
     }
@@ -232,6 +240,26 @@ TEST_P(ScriptHost, EventsDuringAWaitingCallAreHandedOverInOrderAfterIt) {
     };
     host->SendEvent(u'W', 1, 1);
     EXPECT_EQ(notes, (QStringList{"GetEvent W 1 1", "wait", "waited", "GetEvent W 2 1", "ZNDMsg meanwhile", "GetEvent W 3 0"}));
+}
+
+// The wait for another program takes 20 s of the clock, far past the call's time limit: the
+// wait does not count, and the script goes on after it.
+TEST_P(ScriptHost, TheTimeACallWaitsForAnotherProgramDoesNotCountAgainstTheTimeLimit) {
+    EXPECT_TRUE(start(GetParam().waitThenWork));
+    release = [&] {
+        clock.advance(20000);
+        return true;
+    };
+    host->SendEvent(u'W', 1, 1);
+    EXPECT_EQ(notes, (QStringList{"wait", "waited", "done"})) << capture.text().toStdString();
+    EXPECT_TRUE(host->ScriptRunning);
+}
+
+TEST_P(ScriptHost, AScriptFileInUtf16WithItsByteOrderMarkRuns) {
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar c : GetParam().entryPoints) bytes.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
+    EXPECT_TRUE(startBytes(bytes)) << capture.text().toStdString();
+    EXPECT_EQ(notes, (QStringList{"StartUp /zndplayer []"}));
 }
 
 TEST_P(ScriptHost, RetiringDuringACallWaitsForTheCallToReturn) {
