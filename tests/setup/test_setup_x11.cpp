@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +18,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
 
 #include "common/clock.h"
@@ -292,6 +295,103 @@ TEST(DriverConfig, ConfigShowsTheDialogAndThePlacementWindow) {
         driver.kill();
         driver.waitForFinished(5000);
     }
+}
+
+// How the user closes the setup dialog of "ZindoDisplay /config".
+enum class CloseBy { ExitSetupButton, EscapeKey, WindowManagerClose };
+
+struct ConfigEndCase {
+    const char* name;
+    bool openbox;  // on a desktop the Openbox window manager manages
+    CloseBy how;
+};
+
+// Where the centre of "Exit Setup" lies in the dialog: the dialog laid out in this program with
+// the same style and fonts as in the driver.
+QPoint ExitSetupOffset(QSize* dialogSize) {
+    common::ManualClock clock;
+    context::DriverContext ctx{clock};
+    setup::TSetupForm dialog(ctx);
+    dialog.layout()->activate();
+    auto* button = dialog.findChild<QPushButton*>("CloseBut");
+    *dialogSize = dialog.size();
+    return button ? button->mapTo(&dialog, button->rect().center()) : QPoint();
+}
+
+// However the dialog closes, the driver ends with it, with or without a window manager; the
+// debug log (switched on by its marker file) tells of the end once, not in a loop.
+TEST(DriverConfig, ClosingTheDialogEndsTheDriver) {
+    if (!g_desktop || g_desktop->display().isEmpty()) GTEST_SKIP() << "no private Xvfb";
+    QSize laidOut;
+    const QPoint exitOffset = ExitSetupOffset(&laidOut);
+    ASSERT_FALSE(exitOffset.isNull());
+    const ConfigEndCase cases[] = {
+        {"Exit Setup, no window manager", false, CloseBy::ExitSetupButton},
+        {"Escape, no window manager", false, CloseBy::EscapeKey},
+        {"Exit Setup, Openbox", true, CloseBy::ExitSetupButton},
+        {"Escape, Openbox", true, CloseBy::EscapeKey},
+        {"the window's close, Openbox", true, CloseBy::WindowManagerClose},
+    };
+    const QString log = g_home + "/ZINDODebug.LOG";
+    for (const ConfigEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<PrivateXServer> managed;
+        QString display = g_desktop->display();
+        if (c.openbox) {
+            managed = StartOpenboxDesktop();
+            ASSERT_NE(managed, nullptr) << "Openbox did not come up";
+            display = managed->display();
+        }
+        writeIni("");
+        {
+            QFile f(log);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+        QProcess driver;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        driver.setProcessEnvironment(env);
+        driver.setProcessChannelMode(QProcess::ForwardedChannels);
+        EndWithTest(driver);
+        driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {"/config"});
+        ASSERT_TRUE(driver.waitForStarted(10000));
+        std::optional<XWindowInfo> dialog;
+        const bool shown = WaitFor([&] {
+            return (dialog = FindXWindow(display, "Zindo Player Displays")) && dialog->viewable &&
+                   FindXWindow(display, "ZNDSCREEN0").value_or(XWindowInfo{}).viewable;
+        });
+        EXPECT_TRUE(shown);
+        if (shown) {
+            EXPECT_EQ(dialog->rect.size(), laidOut) << "the dialog is laid out as in this program";
+            const QString id = QString::number(XWindowNumber(dialog->id));
+            QStringList action;
+            switch (c.how) {
+            case CloseBy::ExitSetupButton: {
+                const QPoint at = dialog->rect.topLeft() + exitOffset;
+                action = {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2", "click", "1"};
+                break;
+            }
+            case CloseBy::EscapeKey: action = {"windowfocus", "--sync", id, "sleep", "0.2", "key", "Escape"}; break;
+            case CloseBy::WindowManagerClose:
+                action = {"windowactivate", "--sync", id, "sleep", "0.2", "key", "--clearmodifiers", "alt+F4"};
+                break;
+            }
+            EXPECT_TRUE(RunOnDisplay(display, "xdotool", action).has_value());
+        }
+        QElapsedTimer t;
+        t.start();
+        // Far more than an orderly end takes; a driver that spins never gets there.
+        const bool ended = driver.waitForFinished(shown ? 8000 : 0);
+        EXPECT_TRUE(ended) << "the driver still runs after its dialog closed";
+        if (ended) std::printf("%s: the driver ended %lld ms after the dialog closed\n", c.name, static_cast<long long>(t.elapsed()));
+        EndProcess(driver);
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        EXPECT_LE(written.count("FormCloseQuery"), 1) << "bytes of log: " << written.size();
+    }
+    QFile::remove(log);
 }
 
 }  // namespace
