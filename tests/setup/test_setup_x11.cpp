@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLayout>
 #include <QLabel>
@@ -223,6 +224,43 @@ TEST_F(SetupDialog, MouseResizesOnTheBorderAndMovesInside) {
     ASSERT_TRUE(drag(QPoint(130 + 12, 70 + 12), QPoint(130 + 12 + 700, 70 + 12)));
     EXPECT_TRUE(placedAt(QRect(960, 70, 450, 340))) << "centre on the right monitor: moved inside it";
     EXPECT_EQ(spins(), QRect(960, 70, 450, 340)) << "the dialog shows where the window is";
+}
+
+// A settings file of 100,000 sections (about 14.5 MB): switching screens back and forth parses
+// it once, and the saves keep every section.
+TEST_F(SetupDialog, ALargeSettingsFileIsParsedOncePerChangeAndKeptWhole) {
+    QByteArray text;
+    constexpr int kSections = 100000;
+    text.reserve(15 * 1024 * 1024);
+    for (int i = 0; i < kSections; ++i)
+        text += "[Table" + QByteArray::number(i) + "]\r\nRomName=SomeTableRom" + QByteArray::number(i) +
+                "\r\nDescription=A table that other tools keep in the same file\r\nPlays=42\r\n";
+    text += "[INFO2]\r\nScreenXPos=100\r\nScreenYPos=50\r\nScreenWidth=400\r\nScreenHeight=300\r\n"
+            "[INFO5]\r\nScreenXPos=1000\r\nScreenYPos=500\r\nScreenWidth=320\r\nScreenHeight=200\r\n";
+    writeIni(text);
+    {
+        QFile f(g_home + "/ZindoPlayer.ini");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+    const uint64_t before = common::IniFileCache::Shared().ParseCount();
+    QElapsedTimer t;
+    t.start();
+    select(2);
+    EXPECT_EQ(spins(), QRect(100, 50, 400, 300));
+    spin("XposSpin")->setValue(200);
+    select(5);
+    EXPECT_EQ(spins(), QRect(1000, 500, 320, 200));
+    select(2);
+    EXPECT_EQ(spins(), QRect(200, 50, 400, 300));
+    select(5);
+    std::printf("three switches of screen with a %lld-byte settings file: %lld ms\n", static_cast<long long>(text.size()),
+                static_cast<long long>(t.elapsed()));
+    EXPECT_EQ(common::IniFileCache::Shared().ParseCount() - before, 1u) << "parsed once for every read and write";
+    const common::IniFile ini(g_home + "/ZindoPlayer.ini");
+    EXPECT_EQ(ini.ReadSections().size(), kSections + 3) << "the tables, INFO2, INFO5 and INFO (screen 0, left first)";
+    EXPECT_EQ(ini.ReadString("Table99999", "RomName", ""), "SomeTableRom99999");
+    EXPECT_EQ(ini.ReadInteger("INFO2", "ScreenXPos", -1), 200);
 }
 
 TEST_F(SetupDialog, MonitorsComingAndGoingUpdateTheDisplayList) {
