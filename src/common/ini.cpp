@@ -210,10 +210,11 @@ private:
 
 namespace {
 
-// Two file times closer than this to the moment the file was read may hide a change: a
-// second write in the same tick of the file system's clock, or on a file system keeping
-// times to 2 s.
-constexpr qint64 kRacyWindow_ms = 2500;
+// A file time closer than this to the moment the file was read may hide a later change with
+// the same times: a second write in the same tick of the kernel's file clock (a few ms), or,
+// on a file system that keeps whole seconds (2 s on FAT), in the same second.
+constexpr qint64 kRacyWindow_ms = 50;
+constexpr qint64 kRacyWindowWholeSeconds_ms = 2500;
 
 IniFileStamp StampOf(const QString& path) {
     const QFileInfo fi(path);
@@ -223,7 +224,8 @@ IniFileStamp StampOf(const QString& path) {
 }
 
 bool RacyAt(const IniFileStamp& stamp, qint64 read_ms) {
-    return stamp.exists && std::max(stamp.modified_ms, stamp.statusChanged_ms) + kRacyWindow_ms > read_ms;
+    const qint64 window_ms = stamp.modified_ms % 1000 == 0 ? kRacyWindowWholeSeconds_ms : kRacyWindow_ms;
+    return stamp.exists && std::max(stamp.modified_ms, stamp.statusChanged_ms) + window_ms > read_ms;
 }
 
 size_t HashOf(const QByteArray& bytes) { return qHashBits(bytes.constData(), static_cast<size_t>(bytes.size())); }

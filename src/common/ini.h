@@ -35,8 +35,9 @@ struct IniFileStamp {
 
 // The parsed settings files of the process, by path. A file is parsed again only when its
 // stamp changed; one whose times are too close to the moment it was read for the file
-// system to tell a later change apart (a write in the same clock tick, or one on a file
-// system with coarse times) has its bytes compared again on every look until it is old enough.
+// system to tell a later change apart (a write in the same tick of the file clock, or in the
+// same second where the file system keeps whole seconds) has its bytes compared again on
+// every look until it is old enough.
 // Holds at most maxFiles files, the least recently used going first.
 class IniFileCache {
 public:
