@@ -56,7 +56,10 @@ int main(int argc, char** argv) {
         ctx.screens.create = [&ctx](int n) { return screens::CreateScreenWindow(n, ctx); };
         ctx.screens.free = screens::FreeScreenWindow;
         driver::TMainDisplayForm form(args, ctx);
-        QObject::connect(&form, &driver::TMainDisplayForm::terminateRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        // The loop ends as such: a quit would first ask every window to close, and the main
+        // window refuses a close outside the end of the session (it asks for the end instead),
+        // so the driver would ask again and again without ever ending.
+        QObject::connect(&form, &driver::TMainDisplayForm::terminateRequested, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 
         platform::SessionEndSignals sessionEnd;
         QObject::connect(&sessionEnd, &platform::SessionEndSignals::queryEndSession, &form, &driver::TMainDisplayForm::QueryEndSession);
@@ -72,7 +75,9 @@ int main(int argc, char** argv) {
             form.show();
             form.FormShow();
         }
-        app.exec();
+        // An end asked for before the loop runs (the setup dialog of "/config" closed, or a
+        // "ZNDX" while it was open) would be lost on the loop's start: none is entered then.
+        if (!form.Terminating()) app.exec();
         return 0;
     });
 }

@@ -283,7 +283,7 @@ void TMainDisplayForm::StatsTimerTimer() {
 }
 
 bool TMainDisplayForm::FormCloseQuery() {
-    if (sessionEnding_) {
+    if (sessionEnding_ || terminating_) {
         Terminate();
         return true;
     }

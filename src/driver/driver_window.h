@@ -81,7 +81,8 @@ public:
     void StatsTimerTimer();
     void AppendMemo(const QString& line) { ctx_.log.Memo(line); }
 
-    // The close request of the window; refused unless the session is ending.
+    // The close request of the window; refused unless the session is ending, and the driver
+    // ends instead. Once the driver is ending, a close is part of that end and is let through.
     bool FormCloseQuery();
     void QueryEndSession();
     void EndSession(bool ending);
@@ -93,6 +94,8 @@ public:
     bool VantorMode() const { return vantorMode_; }
     bool DebugMemo() const { return ctx_.log.DebugMemo; }
     bool ConfigMode() const { return configMode_; }
+    // The end of the driver has been asked for (terminateRequested was emitted).
+    bool Terminating() const { return terminating_; }
     bool WebForward() const { return ctx_.modes.WebForward; }
     void setWebForward(bool on) { ctx_.modes.WebForward = on; }
     common::Timer& msgQTimer() { return *msgQTimer_; }

@@ -126,6 +126,14 @@ bool PinDisplayService::Register(QString* error) {
         return false;
     }
     registered_ = true;
+    // Losing the bus is told by the connection itself (a local signal that never passes the
+    // bus daemon); the look every second covers a loss that came before this was connected.
+    bus_.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                 QStringLiteral("Disconnected"), this, SLOT(onBusLost()));
+    busCheck_ = form_.clock().createTimer([this] {
+        if (!bus_.isConnected()) onBusLost();
+    });
+    busCheck_->start(kBusCheck_ms);
     if (form_.StartedByAutomation) {
         idleExit_ = form_.clock().createTimer([this] {
             idleExit_->stop();
@@ -137,6 +145,25 @@ bool PinDisplayService::Register(QString* error) {
         idleExit_->start(kIdleExit_ms);
     }
     return true;
+}
+
+void PinDisplayService::onBusLost() {
+    if (busLost_) return;
+    busLost_ = true;
+    registered_ = false;  // the name went with the connection
+    if (busCheck_) busCheck_->stop();
+    if (idleExit_) idleExit_->stop();
+    common::DebugTrace(QStringLiteral("ZNDPLAYER:  session bus lost, releasing %1 objects").arg(objects_.size()));
+    // Every object goes as if its owner released it (each says "ZNDX" to the driver), but
+    // the server ends once, after the last. The owners' watches are left: there is no bus
+    // to take them back from.
+    while (!objects_.empty()) {
+        auto it = objects_.begin();
+        std::shared_ptr<TPinDisplay> object = std::move(it->second.object);
+        objects_.erase(it);
+        object.reset();
+    }
+    form_.HandleLastRelease();
 }
 
 void PinDisplayService::Withdraw() {

@@ -7,7 +7,9 @@
 // create one). GUI thread only; owns the objects (a call in progress keeps its object
 // alive until it returns). An initialisation that waits for the driver answers later, when
 // the driver has answered or its limit has passed; other calls to that object wait behind it
-// in their order, calls to other objects go on meanwhile.
+// in their order, calls to other objects go on meanwhile. A server that loses its bus (the
+// session ended, the bus daemon went) can serve nobody again: it releases every object (the
+// driver hears "ZNDX" for each) and ends as after its last release, the driver with it.
 #pragma once
 
 #include <QDBusConnection>
@@ -29,6 +31,9 @@ class Timer;
 namespace zindo::player {
 
 constexpr int kIdleExit_ms = 10000;  // a server started by the bus without objects ends after this
+// How often the server looks whether its bus connection still stands, besides hearing the
+// connection's own "Disconnected" signal.
+constexpr int kBusCheck_ms = 1000;
 
 class TPinDisplay;
 class TZNDMainForm;
@@ -72,11 +77,16 @@ public:
     std::shared_ptr<TPinDisplay> objectAt(const QString& path) const;
     QStringList objectNodes() const;
     int objectCount() const { return static_cast<int>(objects_.size()); }
+    bool busLost() const { return busLost_; }
 
 public slots:
     QDBusObjectPath Create();
     QDBusObjectPath CreateNamed(const QString& name);
     void Release(const QDBusObjectPath& object);
+
+private slots:
+    // The bus connection is gone: every object is released and the server ends. Runs once.
+    void onBusLost();
 
 private:
     struct Entry {
@@ -96,7 +106,9 @@ private:
     std::map<int, Entry> objects_;
     int nextId_ = 1;
     bool registered_ = false;
+    bool busLost_ = false;
     std::unique_ptr<common::Timer> idleExit_;
+    std::unique_ptr<common::Timer> busCheck_;
 };
 
 }  // namespace zindo::player

@@ -77,21 +77,21 @@ void ReadScreenSettings(const common::IniFile& ini, int screenNumber, ScreenSett
 
 bool WriteScreenSettings(common::IniFile& ini, int screenNumber, const QRect& window_px, int defaultVol,
                          const ScreenSettings& s) {
-    const QString sec = ScreenSectionName(screenNumber);
-    bool ok = true;
-    ok &= ini.WriteInteger(sec, QStringLiteral("ScreenXPos"), window_px.x());
-    ok &= ini.WriteInteger(sec, QStringLiteral("ScreenYPos"), window_px.y());
-    ok &= ini.WriteInteger(sec, QStringLiteral("ScreenWidth"), window_px.width());
-    ok &= ini.WriteInteger(sec, QStringLiteral("ScreenHeight"), window_px.height());
-    ok &= ini.WriteInteger(sec, QStringLiteral("volume"), defaultVol);
-    ok &= ini.WriteInteger(sec, QStringLiteral("hidestopped"), s.ScreenState);
-    ok &= ini.WriteInteger(sec, QStringLiteral("AspectWide"), s.AspectWide);
-    ok &= ini.WriteInteger(sec, QStringLiteral("AspectHigh"), s.AspectHigh);
-    ok &= ini.WriteInteger(sec, QStringLiteral("fitToWindow"), s.FitToWindow ? 1 : 0);
-    ok &= ini.WriteInteger(sec, QStringLiteral("ScreenRotation"), s.curRotation);
-    ok &= ini.WriteInteger(sec, QStringLiteral("DebugMode"), s.debugMode);
-    ok &= ini.WriteInteger(sec, QStringLiteral("FirstRun"), 0);
-    return ok;
+    auto number = [](int v) { return QString::number(v); };
+    // One write of the file for the whole section: a large file is not rewritten per key.
+    return ini.WriteStrings(ScreenSectionName(screenNumber),
+                            {{QStringLiteral("ScreenXPos"), number(window_px.x())},
+                             {QStringLiteral("ScreenYPos"), number(window_px.y())},
+                             {QStringLiteral("ScreenWidth"), number(window_px.width())},
+                             {QStringLiteral("ScreenHeight"), number(window_px.height())},
+                             {QStringLiteral("volume"), number(defaultVol)},
+                             {QStringLiteral("hidestopped"), number(s.ScreenState)},
+                             {QStringLiteral("AspectWide"), number(s.AspectWide)},
+                             {QStringLiteral("AspectHigh"), number(s.AspectHigh)},
+                             {QStringLiteral("fitToWindow"), number(s.FitToWindow ? 1 : 0)},
+                             {QStringLiteral("ScreenRotation"), number(s.curRotation)},
+                             {QStringLiteral("DebugMode"), number(s.debugMode)},
+                             {QStringLiteral("FirstRun"), number(0)}});
 }
 
 ScreenRect GetScreenPositions(const QString& exePath, const QString& mediaDir, int scrNum) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -72,6 +73,53 @@ TEST(IniFile, BinaryAndHugeFilesGiveDefaults) {
     EXPECT_EQ(ini.ReadInteger("INFO", "ScreenXPos", -5), -5);
     EXPECT_TRUE(ini.WriteInteger("INFO", "ScreenXPos", 3));
     EXPECT_EQ(IniFile(path).ReadInteger("INFO", "ScreenXPos", -5), 3);
+}
+
+// Many sections, many short-lived readers: the file is parsed once per change, our own writes
+// are taken without parsing, and every change by another writer is seen on the next read -
+// one in the same clock tick as the last read, and one that keeps size and modification time.
+TEST(IniFile, AFileIsParsedOncePerChangeAndEveryChangeIsSeen) {
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + QStringLiteral("/ZindoPlayer.ini");
+    QByteArray text;
+    for (int i = 0; i < 5000; ++i) text += "[Other" + QByteArray::number(i) + "]\r\nKey=" + QByteArray::number(i) + "\r\n";
+    text += "[INFO2]\r\nScreenXPos=100\r\n";
+    writeBytes(path, text);
+    const QDateTime anHourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    auto age = [&](const QDateTime& when) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    age(anHourAgo);
+    IniFileCache cache;
+    auto read = [&] { return IniFile(path, cache).ReadInteger("info2", "ScreenXPos", -1); };
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(read(), 100);
+    EXPECT_EQ(IniFile(path, cache).ReadString("Other4999", "Key", ""), "4999");
+    EXPECT_EQ(cache.ParseCount(), 1u);
+
+    ASSERT_TRUE(IniFile(path, cache).WriteStrings("INFO2", {{"ScreenXPos", "200"}, {"ScreenYPos", "7"}}));
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(read(), 200);
+    EXPECT_EQ(IniFile(path, cache).ReadInteger("INFO2", "ScreenYPos", -1), 7);
+    EXPECT_EQ(IniFile(path, cache).ReadSections().size(), 5001);
+    EXPECT_EQ(cache.ParseCount(), 1u) << "our own write is not parsed again";
+
+    // Other writers: the same size each time.
+    QByteArray now = readBytes(path);
+    now.replace("ScreenXPos=200", "ScreenXPos=300");
+    writeBytes(path, now);  // right after our last read
+    EXPECT_EQ(read(), 300);
+    age(anHourAgo);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(read(), 300);
+    EXPECT_EQ(cache.ParseCount(), 2u) << "only the times moved: not parsed again";
+    now.replace("ScreenXPos=300", "ScreenXPos=400");
+    writeBytes(path, now);
+    age(anHourAgo);  // the same size and modification time as before
+    EXPECT_EQ(read(), 400);
+    EXPECT_EQ(cache.ParseCount(), 3u);
+
+    QFile::remove(path);
+    EXPECT_EQ(read(), -1);
 }
 
 TEST(IniFile, IntegerText) {

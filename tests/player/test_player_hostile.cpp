@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDBusPendingCall>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cstring>
 #include <iostream>
@@ -219,6 +220,107 @@ TEST_F(HostileClients, AServerStartedByALookAloneEndsWhenNoObjectComes) {
     EXPECT_TRUE(bus_.serverRuns());
     EXPECT_TRUE(WaitFor([&] { return !bus_.serverRuns(); }, 3 * kIdleExit_ms)) << "the idle server never ended";
     std::cout << "the idle server ended after " << t.elapsed() << " ms\n";
+}
+
+// A session bus of the test's own, ended by the test.
+class DoomedBus {
+public:
+    DoomedBus() {
+        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!daemon_.waitForStarted(5000)) return;
+        WaitFor([&] { return daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning; }, 10000);
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~DoomedBus() { kill(); }
+    QString address() const { return address_; }
+    void kill() {
+        if (daemon_.state() == QProcess::NotRunning) return;
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+    }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+// The process ids of a process's children.
+QList<pid_t> ChildrenOf(qint64 pid) {
+    QList<pid_t> out;
+    for (const QFileInfo& task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(task.filePath() + "/children");
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& id : f.readAll().split(' '))
+            if (const int n = id.trimmed().toInt(); n > 0) out.append(n);
+    }
+    return out;
+}
+
+// Running, and not merely waiting to be reaped.
+bool ProcessAlive(pid_t pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    return close > 0 && stat.size() > close + 2 && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+// The session ends under a running table: its bus goes, with the objects' owners. The server
+// releases every object, the real driver it started hears "ZNDX" and both end.
+TEST(BusLost, TheServerReleasesItsObjectsAndEndsWithTheDriverItStarted) {
+    if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+    QFile::remove(Home() + "ZindoDisplay");  // the real driver, from the server's own folder
+    InstallGame("Demo");
+    const QString log = Home() + "ZINDODebug.LOG";
+    WriteFile(log, "");
+    DoomedBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::ForwardedChannels);
+    server.start(ZINDO_BIN_DIR "/ZindoPlayer", {"-Embedding"});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    pid_t driver = 0;
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "doomed");
+        ASSERT_TRUE(client.isConnected());
+        ASSERT_TRUE(WaitFor([&] { return client.interface()->isServiceRegistered(kBusName).value(); }, 30000));
+        QDBusMessage create = QDBusMessage::createMethodCall(kBusName, kFactoryPath, kFactoryInterface, "Create");
+        for (int i = 0; i < 3; ++i)
+            ASSERT_FALSE(client.call(create, QDBus::Block, 30000).arguments().value(0).value<QDBusObjectPath>().path().isEmpty());
+        const QString first = QString(kObjectsPath) + "/1";
+        QDBusMessage init = QDBusMessage::createMethodCall(kBusName, first, kPinDisplayInterface, "Init");
+        init.setArguments({2, QStringLiteral("Demo")});
+        const QDBusMessage answer = client.call(init, QDBus::Block, 60000);
+        ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << qPrintable(answer.errorMessage());
+        ASSERT_TRUE(WaitFor([] { return platform::EndpointExists("ZindoDisplayMain"); }, 30000)) << "no driver";
+        const QList<pid_t> children = ChildrenOf(server.processId());
+        ASSERT_EQ(children.size(), 1) << "the driver is the server's only child";
+        driver = children.front();
+        ASSERT_TRUE(ProcessAlive(driver));
+
+        QElapsedTimer t;
+        t.start();
+        bus.kill();
+        const bool serverEnded = server.waitForFinished(10000);
+        EXPECT_TRUE(serverEnded) << "the server outlived its bus";
+        if (serverEnded) std::cout << "the server ended " << t.elapsed() << " ms after its bus\n";
+        EXPECT_TRUE(WaitFor([&] { return !ProcessAlive(driver); }, 10000)) << "the driver outlived the server's bus";
+        std::cout << "the driver ended " << t.elapsed() << " ms after the bus\n";
+        EXPECT_FALSE(platform::EndpointExists("ZindoDisplayMain"));
+    }
+    QDBusConnection::disconnectFromBus("doomed");
+    const QByteArray driverLog = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EXPECT_TRUE(driverLog.contains("ZND Disconnect")) << driverLog.right(2000).constData();
+    if (server.state() != QProcess::NotRunning) server.kill();
+    if (driver > 0 && ProcessAlive(driver)) ::kill(driver, SIGKILL);
+    server.waitForFinished(5000);
+    QFile::remove(log);
 }
 
 TEST(Registration, FollowsTheXdgRulesAndRefusesPathsTheBusCannotRead) {

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +19,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
 
 #include "common/clock.h"
@@ -222,6 +226,43 @@ TEST_F(SetupDialog, MouseResizesOnTheBorderAndMovesInside) {
     EXPECT_EQ(spins(), QRect(960, 70, 450, 340)) << "the dialog shows where the window is";
 }
 
+// A settings file of 100,000 sections (about 14.5 MB): switching screens back and forth parses
+// it once, and the saves keep every section.
+TEST_F(SetupDialog, ALargeSettingsFileIsParsedOncePerChangeAndKeptWhole) {
+    QByteArray text;
+    constexpr int kSections = 100000;
+    text.reserve(15 * 1024 * 1024);
+    for (int i = 0; i < kSections; ++i)
+        text += "[Table" + QByteArray::number(i) + "]\r\nRomName=SomeTableRom" + QByteArray::number(i) +
+                "\r\nDescription=A table that other tools keep in the same file\r\nPlays=42\r\n";
+    text += "[INFO2]\r\nScreenXPos=100\r\nScreenYPos=50\r\nScreenWidth=400\r\nScreenHeight=300\r\n"
+            "[INFO5]\r\nScreenXPos=1000\r\nScreenYPos=500\r\nScreenWidth=320\r\nScreenHeight=200\r\n";
+    writeIni(text);
+    {
+        QFile f(g_home + "/ZindoPlayer.ini");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+    const uint64_t before = common::IniFileCache::Shared().ParseCount();
+    QElapsedTimer t;
+    t.start();
+    select(2);
+    EXPECT_EQ(spins(), QRect(100, 50, 400, 300));
+    spin("XposSpin")->setValue(200);
+    select(5);
+    EXPECT_EQ(spins(), QRect(1000, 500, 320, 200));
+    select(2);
+    EXPECT_EQ(spins(), QRect(200, 50, 400, 300));
+    select(5);
+    std::printf("three switches of screen with a %lld-byte settings file: %lld ms\n", static_cast<long long>(text.size()),
+                static_cast<long long>(t.elapsed()));
+    EXPECT_EQ(common::IniFileCache::Shared().ParseCount() - before, 1u) << "parsed once for every read and write";
+    const common::IniFile ini(g_home + "/ZindoPlayer.ini");
+    EXPECT_EQ(ini.ReadSections().size(), kSections + 3) << "the tables, INFO2, INFO5 and INFO (screen 0, left first)";
+    EXPECT_EQ(ini.ReadString("Table99999", "RomName", ""), "SomeTableRom99999");
+    EXPECT_EQ(ini.ReadInteger("INFO2", "ScreenXPos", -1), 200);
+}
+
 TEST_F(SetupDialog, MonitorsComingAndGoingUpdateTheDisplayList) {
     auto* displays = child<QComboBox>("displaycombo");
     ASSERT_TRUE(xrandr({"--delmonitor", "RIGHT"}));
@@ -292,6 +333,103 @@ TEST(DriverConfig, ConfigShowsTheDialogAndThePlacementWindow) {
         driver.kill();
         driver.waitForFinished(5000);
     }
+}
+
+// How the user closes the setup dialog of "ZindoDisplay /config".
+enum class CloseBy { ExitSetupButton, EscapeKey, WindowManagerClose };
+
+struct ConfigEndCase {
+    const char* name;
+    bool openbox;  // on a desktop the Openbox window manager manages
+    CloseBy how;
+};
+
+// Where the centre of "Exit Setup" lies in the dialog: the dialog laid out in this program with
+// the same style and fonts as in the driver.
+QPoint ExitSetupOffset(QSize* dialogSize) {
+    common::ManualClock clock;
+    context::DriverContext ctx{clock};
+    setup::TSetupForm dialog(ctx);
+    dialog.layout()->activate();
+    auto* button = dialog.findChild<QPushButton*>("CloseBut");
+    *dialogSize = dialog.size();
+    return button ? button->mapTo(&dialog, button->rect().center()) : QPoint();
+}
+
+// However the dialog closes, the driver ends with it, with or without a window manager; the
+// debug log (switched on by its marker file) tells of the end once, not in a loop.
+TEST(DriverConfig, ClosingTheDialogEndsTheDriver) {
+    if (!g_desktop || g_desktop->display().isEmpty()) GTEST_SKIP() << "no private Xvfb";
+    QSize laidOut;
+    const QPoint exitOffset = ExitSetupOffset(&laidOut);
+    ASSERT_FALSE(exitOffset.isNull());
+    const ConfigEndCase cases[] = {
+        {"Exit Setup, no window manager", false, CloseBy::ExitSetupButton},
+        {"Escape, no window manager", false, CloseBy::EscapeKey},
+        {"Exit Setup, Openbox", true, CloseBy::ExitSetupButton},
+        {"Escape, Openbox", true, CloseBy::EscapeKey},
+        {"the window's close, Openbox", true, CloseBy::WindowManagerClose},
+    };
+    const QString log = g_home + "/ZINDODebug.LOG";
+    for (const ConfigEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<PrivateXServer> managed;
+        QString display = g_desktop->display();
+        if (c.openbox) {
+            managed = StartOpenboxDesktop();
+            ASSERT_NE(managed, nullptr) << "Openbox did not come up";
+            display = managed->display();
+        }
+        writeIni("");
+        {
+            QFile f(log);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+        QProcess driver;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        driver.setProcessEnvironment(env);
+        driver.setProcessChannelMode(QProcess::ForwardedChannels);
+        EndWithTest(driver);
+        driver.start(QStringLiteral(ZINDO_BIN_DIR "/ZindoDisplay"), {"/config"});
+        ASSERT_TRUE(driver.waitForStarted(10000));
+        std::optional<XWindowInfo> dialog;
+        const bool shown = WaitFor([&] {
+            return (dialog = FindXWindow(display, "Zindo Player Displays")) && dialog->viewable &&
+                   FindXWindow(display, "ZNDSCREEN0").value_or(XWindowInfo{}).viewable;
+        });
+        EXPECT_TRUE(shown);
+        if (shown) {
+            EXPECT_EQ(dialog->rect.size(), laidOut) << "the dialog is laid out as in this program";
+            const QString id = QString::number(XWindowNumber(dialog->id));
+            QStringList action;
+            switch (c.how) {
+            case CloseBy::ExitSetupButton: {
+                const QPoint at = dialog->rect.topLeft() + exitOffset;
+                action = {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2", "click", "1"};
+                break;
+            }
+            case CloseBy::EscapeKey: action = {"windowfocus", "--sync", id, "sleep", "0.2", "key", "Escape"}; break;
+            case CloseBy::WindowManagerClose:
+                action = {"windowactivate", "--sync", id, "sleep", "0.2", "key", "--clearmodifiers", "alt+F4"};
+                break;
+            }
+            EXPECT_TRUE(RunOnDisplay(display, "xdotool", action).has_value());
+        }
+        QElapsedTimer t;
+        t.start();
+        // Far more than an orderly end takes; a driver that spins never gets there.
+        const bool ended = driver.waitForFinished(shown ? 8000 : 0);
+        EXPECT_TRUE(ended) << "the driver still runs after its dialog closed";
+        if (ended) std::printf("%s: the driver ended %lld ms after the dialog closed\n", c.name, static_cast<long long>(t.elapsed()));
+        EndProcess(driver);
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        EXPECT_LE(written.count("FormCloseQuery"), 1) << "bytes of log: " << written.size();
+    }
+    QFile::remove(log);
 }
 
 }  // namespace
