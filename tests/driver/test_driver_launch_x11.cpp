@@ -217,8 +217,9 @@ TEST_P(DriverLaunch, AJavaScriptScreenGetsThePageWindowAndForwardingStarts) {
 }
 
 // A program that opens a hundred windows of the awaited title: the first found goes over the
-// screen, the others stay where they opened. A wait of 100000 seconds for a program that is not
-// there runs while the driver handles the next commands, and ends with the driver.
+// screen, the others stay where they opened. A wait of 100000 seconds (held to the bound) for a
+// program that is not there gives way to the screen's next launch, and the driver goes on
+// handling the next commands.
 TEST_P(DriverLaunch, AFloodOfWindowsAndAnEndlessWaitLeaveTheDriverAnswering) {
     writeGame("FloodGame", "2,\"Backglass\",,,0,Show\r\n");
     WriteScript(path("ZNDVideos/FloodGame/flood.sh"),
