@@ -45,8 +45,8 @@ void TVLCForm::CustomMsgLaunchEXE(const LaunchRequest& r) {
     if (layout_.MediaDir.isEmpty() || r.EX.isEmpty()) {
         ctx_.log.Line(QStringLiteral("Screen ") + n + QStringLiteral(" launch: no game or no program"));
     } else {
-        // Only a program of the game's folder: "..", a symbolic link or a folder of another
-        // case leading out of it is refused.
+        // Only a program of the game's folder: one that ".." or a symbolic link leads out of it
+        // is refused (an absolute EX is read inside the folder like any other).
         const QString path = common::ResolvePath(layout_.MediaDir + r.EX);
         QString why;
         const auto command = platform::RunnableCommandInside(layout_.MediaDir, path, &why);

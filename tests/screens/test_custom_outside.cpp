@@ -122,6 +122,7 @@ TEST_F(OutsideCommands, PendingWindowWaitsShareOneSearchPerTickAndEndWithinTheBo
     EXPECT_EQ(record_.windowCalls, QStringList{"find Never 1 999 | Never 2 999 | Never 3 999"});
     clock_.advance(10000);
     EXPECT_EQ(record_.windowCalls.size(), 101) << "one search per tick";
+    EXPECT_EQ(ctx_.desktop.windowSearch().searches(), 101u);
     EXPECT_FALSE(record_.windowCalls.join(u'\n').contains("move")) << "a replaced wait placed its window";
 
     // TO is held to the bound: every wait ends within it and a tick.
