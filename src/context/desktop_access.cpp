@@ -5,7 +5,8 @@
 
 namespace zindo::context {
 
-DesktopAccess::DesktopAccess() : programs_(std::make_unique<platform::DetachedPrograms>()) {}
+DesktopAccess::DesktopAccess(common::Clock& clock)
+    : programs_(std::make_unique<platform::DetachedPrograms>()), search_(clock, [this]() -> platform::OtherWindows& { return windows(); }) {}
 
 DesktopAccess::~DesktopAccess() = default;
 

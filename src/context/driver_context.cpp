@@ -20,7 +20,7 @@ uint32_t SeedFrom(const common::Clock& clock) {
 void DriverLog::Line(const QString& text) const { common::LogLine(text); }
 
 DriverContext::DriverContext(common::Clock& clock_, sound::SoundSystemOptions soundOptions)
-    : clock(clock_), sound(std::move(soundOptions)), random(SeedFrom(clock_)), game(sound) {}
+    : clock(clock_), sound(std::move(soundOptions)), random(SeedFrom(clock_)), game(sound), desktop(clock_) {}
 
 DriverContext::~DriverContext() {
     posting.toDriver = nullptr;

@@ -4,8 +4,10 @@
 // stand-in in its place. Use an object on one thread only.
 #pragma once
 
+#include <QHash>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -37,6 +39,15 @@ public:
 
     // The first window whose title is exactly this text (0 when none).
     virtual uint32_t findWindowByTitle(const QString& title) = 0;
+    // The first window of each of these titles, as findWindowByTitle finds it; a title with no
+    // window is left out. One search serves them all where the desktop allows (here: one look
+    // per title).
+    virtual QHash<QString, uint32_t> findWindowsByTitles(const QStringList& titles) {
+        QHash<QString, uint32_t> found;
+        for (const QString& title : titles)
+            if (const uint32_t w = findWindowByTitle(title)) found.insert(title, w);
+        return found;
+    }
     // The window's outer rectangle in desktop pixels (frame included); empty when it is gone.
     virtual QRect windowRect(uint32_t window) = 0;
     // Moves and sizes the window so that its outer rectangle is rect_px. False when it is gone.

@@ -88,6 +88,17 @@ std::optional<ProgramCommand> RunnableCommand(const QString& path, QString* why)
     return std::nullopt;
 }
 
+std::optional<ProgramCommand> RunnableCommandInside(const QString& folder, const QString& path, QString* why) {
+    auto command = RunnableCommand(path, why);
+    if (!command) return std::nullopt;
+    const QString root = QFileInfo(common::ResolvePath(folder)).canonicalFilePath();
+    const QString& file = command->leadingArguments.isEmpty() ? command->program : command->leadingArguments.front();
+    const QString target = QFileInfo(file).canonicalFilePath();
+    if (!root.isEmpty() && !target.isEmpty() && target.startsWith(root + u'/')) return command;
+    if (why) *why = QStringLiteral("%1 lies outside %2: not started").arg(path, folder);
+    return std::nullopt;
+}
+
 bool StartCommand(const ProgramCommand& command, const QStringList& arguments, const QString& workingDir,
                   const QString& outputFile, QString* why) {
     QProcess process;

@@ -29,6 +29,11 @@ QStringList SplitWindowsCommandLine(const QString& line);
 // executable file, itself. Nothing (and why) otherwise.
 std::optional<ProgramCommand> RunnableCommand(const QString& path, QString* why = nullptr);
 
+// As RunnableCommand, for a program that must be one of folder's: nothing (and why) when the
+// file that would run (the program, or the script /bin/sh reads) lies outside folder once "..",
+// symbolic links and letter case are resolved, or when folder does not exist.
+std::optional<ProgramCommand> RunnableCommandInside(const QString& folder, const QString& path, QString* why = nullptr);
+
 // Starts the command detached in workingDir with the arguments after its leading ones. With an
 // outputFile, the program's standard output replaces that file. False (and why) when it could
 // not start.

@@ -92,23 +92,34 @@ QByteArray X11Windows::titleOf(unsigned long window) {
     return title;
 }
 
-uint32_t X11Windows::findIn(unsigned long window, const QByteArray& title, int depth) {
+void X11Windows::findIn(unsigned long window, const QHash<QByteArray, QString>& wanted, QHash<QString, uint32_t>& found,
+                        int depth) {
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return 0;
-    uint32_t found = 0;
+    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return;
+    const auto allFound = [&] { return found.size() == wanted.size(); };
     // Top-most windows first, as a search of the desktop's stacking order would find them.
-    for (unsigned int i = count; i-- > 0 && !found;)
-        if (titleOf(children[i]) == title) found = static_cast<uint32_t>(children[i]);
-    for (unsigned int i = count; i-- > 0 && !found && depth < kMaxTreeDepth;) found = findIn(children[i], title, depth + 1);
+    for (unsigned int i = count; i-- > 0 && !allFound();) {
+        const auto it = wanted.constFind(titleOf(children[i]));
+        if (it != wanted.cend() && !found.contains(*it)) found.insert(*it, static_cast<uint32_t>(children[i]));
+    }
+    for (unsigned int i = count; i-- > 0 && !allFound() && depth < kMaxTreeDepth;) findIn(children[i], wanted, found, depth + 1);
     if (children) XFree(children);
-    return found;
 }
 
 uint32_t X11Windows::findWindowByTitle(const QString& title) {
-    if (title.isEmpty() || !available()) return 0;
-    return findIn(DefaultRootWindow(display_), title.toUtf8(), 0);
+    return findWindowsByTitles({title}).value(title, 0);
+}
+
+QHash<QString, uint32_t> X11Windows::findWindowsByTitles(const QStringList& titles) {
+    QHash<QString, uint32_t> found;
+    QHash<QByteArray, QString> wanted;
+    for (const QString& title : titles)
+        if (!title.isEmpty()) wanted.insert(title.toUtf8(), title);
+    if (wanted.isEmpty() || !available()) return found;
+    findIn(DefaultRootWindow(display_), wanted, found, 0);
+    return found;
 }
 
 bool X11Windows::windowExists(uint32_t window) {

@@ -33,6 +33,8 @@ public:
 
     // The first window whose title is exactly this text (0 when none).
     uint32_t findWindowByTitle(const QString& title) override;
+    // One walk of the window tree for all the titles: each window's title is read once.
+    QHash<QString, uint32_t> findWindowsByTitles(const QStringList& titles) override;
     bool windowExists(uint32_t window);
 
     // The window's current contents at its own size; a null image when it cannot be read
@@ -63,7 +65,10 @@ public:
     bool requestClose(uint32_t window) override;
 
 private:
-    uint32_t findIn(unsigned long window, const QByteArray& title, int depth);
+    // Walks the tree below window in the order a search of the stacking order takes (each
+    // level's children top-most first, then below each child), recording the first window of
+    // every wanted title in found; stops once each has one.
+    void findIn(unsigned long window, const QHash<QByteArray, QString>& wanted, QHash<QString, uint32_t>& found, int depth);
     QByteArray titleOf(unsigned long window);
     unsigned long atom(const char* name);
     // The window manager's frame around the window: left, top, right and bottom in pixels.

@@ -12,8 +12,6 @@ namespace zindo::screens::custom {
 
 namespace {
 
-// The volume scale is a percentage of the item volumes' 1..200 scale.
-constexpr int kMaxVolumeScale = 200;
 constexpr int kMaxDuckLevel = 200;
 constexpr int kOpaqueFadeStep = 255;
 
@@ -45,7 +43,9 @@ void ScreenOffWithPage(TVLCForm& s, const CustomArgs&) { SwitchOff(s, true); }
 
 void ScreenSize(TVLCForm& s, const CustomArgs& a) { s.CustomScreenSize(a.text("CP")); }
 
-void VolumeScale(TVLCForm& s, const CustomArgs& a) { s.setVolumeMax(std::clamp(a.integer("VL"), 0, kMaxVolumeScale)); }
+// Any scale, as the screens and settings files give it: above 200 quiet media get louder, and
+// the player volume it gives is capped (GetVolumeLevel). Below 0 means silence as 0 does.
+void VolumeScale(TVLCForm& s, const CustomArgs& a) { s.setVolumeMax(std::max(a.integer("VL"), 0)); }
 
 void FadeOut(TVLCForm& s, const CustomArgs& a) { s.StartFadeOut(a.integer("FT"), a.integer("FI")); }
 

@@ -34,7 +34,12 @@ void SetFocusFlags(TVLCForm& s, const CustomArgs& a) {
 
 void StayOnTop(TVLCForm& s, const CustomArgs& a) { s.setStayOnTop(a.integer("FS") == 1); }
 
-void SendToBack(TVLCForm& s, const CustomArgs&) { s.sendToBack(); }
+// A window that stays on top would only go to the bottom of the always-on-top layer, still in
+// front of the table: it gives that up first.
+void SendToBack(TVLCForm& s, const CustomArgs&) {
+    s.setStayOnTop(false);
+    s.sendToBack();
+}
 
 void BringToFront(TVLCForm& s, const CustomArgs&) {
     s.bringToFront();

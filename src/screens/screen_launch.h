@@ -1,6 +1,6 @@
 // What a screen needs to hand its rectangle to other programs: the request of an external
-// program launch, the argument lists of the recording scripts, and the wait for another
-// program's window that keeps the event loop running (a look every 100 ms on a clock timer).
+// program launch, the argument lists of the recording scripts, and a wait that keeps the event
+// loop running (a look every 100 ms on a clock timer) for what a title search cannot tell.
 // Window thread only; a wait owns its timer.
 #pragma once
 
@@ -18,13 +18,18 @@ class Timer;
 
 namespace zindo::screens {
 
+// The longest wait for a launched program's window: a larger TO is held to it. A program that
+// has not shown its window within five minutes is not going to, and every pending wait costs a
+// share of the desktop searches until it ends.
+constexpr int kMaxLaunchWait_s = 300;
+
 // An external program to start and the window it is expected to open.
 struct LaunchRequest {
-    QString EX;      // program, relative to the game's media folder
+    QString EX;      // program, relative to the game's media folder and inside it
     QString PR;      // its command line parameters
     int SH = 1;      // show code: 0 hidden, 2/6/7 minimised, others shown
     QString WT;      // title of the window to wait for (empty: none)
-    int TO = 0;      // how many whole seconds to wait
+    int TO = 0;      // how many whole seconds to wait (at most kMaxLaunchWait_s)
     int RS = 0;      // 1: lay the window over the screen
     int WZ = 0;      // its stacking then: 0 top, 1 bottom, -1 always on top, -2 not
     QString FT;      // title of a window to activate afterwards (empty: none)

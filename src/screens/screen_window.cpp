@@ -91,7 +91,7 @@ TVLCForm::~TVLCForm() {
         // A log that cannot be written must not stop the window from going away.
     }
     ctx_.screens.clearIf(ScreenNumber(), this);
-    desktopWaits_.clear();
+    dropDesktopWaits();
     // The browser laid over this screen goes with it.
     if (chrome_hwd_) DesktopWindows().requestClose(chrome_hwd_);
 }
@@ -560,7 +560,7 @@ void TVLCForm::retire() {
     closing_ = true;
     playback_.StopTimers();
     if (Player()) Player()->Stop(false);
-    desktopWaits_.clear();
+    dropDesktopWaits();
     hide();
 }
 

@@ -279,7 +279,9 @@ public:
     void RecordingCancel();
     // The browser window laid over this screen (0 until one was found).
     uint32_t browserWindow() const { return chrome_hwd_; }
-    // Waits for other programs' windows still looking (a launch's lasts its time-out).
+    // Waits for other programs' windows still looking (a launch's lasts its time-out): at most
+    // one for a launched program, one for the browser and one settling the browser's window;
+    // a newer one of a kind replaces the older.
     int desktopWaitsRunning() const;
 
 protected:
@@ -343,8 +345,8 @@ private:
     void applyWindowShape();
     // A "ZNDALPHAS" or "ZNDOVERLAYS" file: the label overlay's frame picture.
     void assignOverlayPicture(const QString& playlist, const QString& fname);
-    // Waits with the event loop running (see DesktopWait); the window keeps the wait.
-    void startDesktopWait(int limit_s, std::function<bool()> look, std::function<void(bool found)> done);
+    // Ends the waits for other programs' windows without their calls.
+    void dropDesktopWaits();
     void launchedWindowShown(const LaunchRequest& request, uint32_t window);
     void placeBrowserWindow(uint32_t window);
     void runRecordingScript(const QString& name, const QStringList& arguments, const QString& logName);
@@ -376,7 +378,10 @@ private:
     QPoint dragOffset_px_;
     bool opacityOn_ = false;
     int opacityValue_ = 255;
-    std::vector<std::unique_ptr<DesktopWait>> desktopWaits_;
+    // The waits for other programs' windows (see desktopWaitsRunning).
+    std::unique_ptr<context::WindowSearch::Handle> launchWait_;
+    std::unique_ptr<context::WindowSearch::Handle> browserWait_;
+    std::unique_ptr<DesktopWait> settleWait_;
     uint32_t chrome_hwd_ = 0;
     QString recordFileName_;  // output file of the last recording started here
 };

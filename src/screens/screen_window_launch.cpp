@@ -1,8 +1,8 @@
 // TVLCForm and other programs: an external program started from the game's folder and its
 // window laid over the screen, the game's web page in a browser window over the screen (with
 // the commands forwarded to the web page server from then on), and the user's recording
-// scripts. Waits for a window never block: a clock timer looks every 100 ms while the event
-// loop goes on handling commands.
+// scripts. Waits for a window never block: the driver's window search looks for the titles of
+// every screen's waits once per 100 ms tick while the event loop goes on handling commands.
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -29,13 +29,15 @@ bool Minimised(int sh) { return sh == 2 || sh == 6 || sh == 7; }
 
 }  // namespace
 
-void TVLCForm::startDesktopWait(int limit_s, std::function<bool()> look, std::function<void(bool found)> done) {
-    std::erase_if(desktopWaits_, [](const auto& w) { return w->finished(); });
-    desktopWaits_.push_back(std::make_unique<DesktopWait>(clock_, limit_s, std::move(look), std::move(done)));
+void TVLCForm::dropDesktopWaits() {
+    launchWait_.reset();
+    browserWait_.reset();
+    settleWait_.reset();
 }
 
 int TVLCForm::desktopWaitsRunning() const {
-    return static_cast<int>(std::count_if(desktopWaits_.begin(), desktopWaits_.end(), [](const auto& w) { return !w->finished(); }));
+    return (launchWait_ && launchWait_->pending()) + (browserWait_ && browserWait_->pending()) +
+           (settleWait_ && !settleWait_->finished());
 }
 
 void TVLCForm::CustomMsgLaunchEXE(const LaunchRequest& r) {
@@ -43,23 +45,21 @@ void TVLCForm::CustomMsgLaunchEXE(const LaunchRequest& r) {
     if (layout_.MediaDir.isEmpty() || r.EX.isEmpty()) {
         ctx_.log.Line(QStringLiteral("Screen ") + n + QStringLiteral(" launch: no game or no program"));
     } else {
+        // Only a program of the game's folder: one that ".." or a symbolic link leads out of it
+        // is refused (an absolute EX is read inside the folder like any other).
         const QString path = common::ResolvePath(layout_.MediaDir + r.EX);
         QString why;
-        const auto command = platform::RunnableCommand(path, &why);
+        const auto command = platform::RunnableCommandInside(layout_.MediaDir, path, &why);
         if (!command || !ctx_.desktop.programs().start(*command, platform::SplitWindowsCommandLine(r.PR),
                                                        QFileInfo(path).absolutePath(), QString(), &why))
             ctx_.log.Line(QStringLiteral("Screen ") + n + QStringLiteral(" launch: ") + why);
     }
-    // As with the Windows shell, a program that did not start still gets its wait.
-    auto window = std::make_shared<uint32_t>(0);
+    // As with the Windows shell, a program that did not start still gets its wait. It replaces
+    // the screen's earlier one, which ends without placing anything.
     const QString title = r.WT.size() > kMaxTitleLength ? QString() : r.WT;
-    startDesktopWait(
-        r.TO,
-        [this, window, title] {
-            if (!title.isEmpty()) *window = DesktopWindows().findWindowByTitle(title);
-            return *window != 0;
-        },
-        [this, window, r](bool) { launchedWindowShown(r, *window); });
+    launchWait_.reset();
+    launchWait_ = ctx_.desktop.windowSearch().wait(title, std::min(r.TO, kMaxLaunchWait_s),
+                                                   [this, r](uint32_t window) { launchedWindowShown(r, window); });
 }
 
 void TVLCForm::launchedWindowShown(const LaunchRequest& r, uint32_t window) {
@@ -92,17 +92,11 @@ void TVLCForm::LaunchBrowserZnD() {
     QString why;
     if (!ctx_.desktop.programs().start({browser, {}}, args, QString(), QString(), &why))
         ctx_.log.Line(QStringLiteral("Screen ") + n + QStringLiteral(" web page: ") + why);
-    auto window = std::make_shared<uint32_t>(0);
-    const QString title = QStringLiteral("index") + n + QStringLiteral(".html");
-    startDesktopWait(
-        kBrowserWait_s,
-        [this, window, title] {
-            *window = DesktopWindows().findWindowByTitle(title);
-            return *window != 0;
-        },
-        [this, window](bool found) {
-            if (found) placeBrowserWindow(*window);
-        });
+    browserWait_.reset();
+    browserWait_ = ctx_.desktop.windowSearch().wait(QStringLiteral("index") + n + QStringLiteral(".html"), kBrowserWait_s,
+                                                    [this](uint32_t window) {
+                                                        if (window) placeBrowserWindow(window);
+                                                    });
 }
 
 void TVLCForm::placeBrowserWindow(uint32_t window) {
@@ -113,8 +107,8 @@ void TVLCForm::placeBrowserWindow(uint32_t window) {
     desktop.restack(window, platform::StackPlace::Top);
     ctx_.modes.WebForward = true;
     // The frame goes a moment later: place the window again until it covers the screen.
-    startDesktopWait(
-        kSettle_s,
+    settleWait_ = std::make_unique<DesktopWait>(
+        clock_, kSettle_s,
         [this, window] {
             const QRect screen_px = desktopRectPx();
             if (DesktopWindows().windowRect(window) == screen_px) return true;

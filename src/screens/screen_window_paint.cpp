@@ -167,10 +167,12 @@ bool TVLCForm::softwareFrameCoversWindow() const {
 }
 
 // Keyed window: compose the picture off screen, show it, and cut the key colour away from the
-// window's shape (set after this paint, so the paint is not re-entered).
+// window's shape (set after this paint, so the paint is not re-entered). What no picture
+// covers (an idle window, the edges around a smaller video area) is the window's background,
+// which a key colour given with FN 19 is too: cut away with it.
 void TVLCForm::paintKeyed() {
     QImage composed(size(), QImage::Format_RGB32);
-    composed.fill(Qt::black);
+    composed.fill(palette().color(QPalette::Window));
     {
         QPainter offscreen(&composed);
         paintContent(offscreen);
@@ -202,7 +204,7 @@ void TVLCForm::paintContent(QPainter& painter) {
 
 void TVLCForm::paintPicture(QPainter& painter) {
     if (frameState_.ClearBackgroundFlag) {
-        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
         frameState_.ClearBackgroundFlag = false;
     }
     const ScreenPicture& pic = picture_;

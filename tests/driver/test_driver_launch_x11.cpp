@@ -3,7 +3,9 @@
 // program from the game's folder and lays its window exactly over screen 2; a game whose screen
 // is a "JavaScript" screen gets the browser's page window over that screen and forwards the
 // posted commands to the web page server from then on; a program that floods the desktop with
-// windows of the awaited title and a wait that never ends leave the driver answering.
+// windows of the awaited title and a wait that never ends leave the driver answering; only
+// programs of the game's folder start; send-to-back takes a screen out of the always-on-top
+// layer.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -215,8 +217,9 @@ TEST_P(DriverLaunch, AJavaScriptScreenGetsThePageWindowAndForwardingStarts) {
 }
 
 // A program that opens a hundred windows of the awaited title: the first found goes over the
-// screen, the others stay where they opened. A wait of 100000 seconds for a program that is not
-// there runs while the driver handles the next commands, and ends with the driver.
+// screen, the others stay where they opened. A wait of 100000 seconds (held to the bound) for a
+// program that is not there gives way to the screen's next launch, and the driver goes on
+// handling the next commands.
 TEST_P(DriverLaunch, AFloodOfWindowsAndAnEndlessWaitLeaveTheDriverAnswering) {
     writeGame("FloodGame", "2,\"Backglass\",,,0,Show\r\n");
     WriteScript(path("ZNDVideos/FloodGame/flood.sh"),
@@ -244,6 +247,86 @@ TEST_P(DriverLaunch, AFloodOfWindowsAndAnEndlessWaitLeaveTheDriverAnswering) {
     ASSERT_EQ(send(R"({"mt":301, "SN":2, "FN":1})"), platform::SendResult::Delivered);
     EXPECT_TRUE(WaitFor([&] { return viewable("ZNDSCREEN2"); })) << "commands are handled during the waits";
     stopDriver();
+}
+
+// FN 16 starts only programs of the game's folder. Every way out of it (".." in either
+// separator, through a folder, a ".bat"/".exe" name whose twin lies outside, a symbolic link to
+// a file or to a folder, an absolute path) starts nothing and leaves one line in the log; a
+// program of the folder still starts, and so do the recording scripts of the program folder.
+TEST_P(DriverLaunch, OnlyProgramsOfTheGamesFolderStart) {
+    if (GetParam()) GTEST_SKIP() << "the window manager plays no part";
+    writeGame("FenceGame", "2,\"Backglass\",,,0,Show\r\n");
+    const QString game = path("ZNDVideos/FenceGame");
+    WriteScript(path("outside/escape.sh"), "echo \"$@\" >> '" + path("escaped.txt").toUtf8() + "'\n");
+    WriteScript(game + "/tools/ok.sh", "echo \"$@\" > '" + path("inside.txt").toUtf8() + "'\n");
+    WriteScript(path("Recordings/recordstart.sh"), "echo \"$@\" > '" + path("recorded.txt").toUtf8() + "'\n");
+    ASSERT_TRUE(QFile::link(path("outside/escape.sh"), game + "/link.sh"));
+    ASSERT_TRUE(QFile::link(path("outside"), game + "/linked"));
+    const QString outsideCases[] = {
+        R"(..\\..\\outside\\escape.sh)",
+        "../../outside/escape.bat",
+        "tools/../../../Outside/ESCAPE.exe",
+        "link.sh",
+        R"(linked\\escape.sh)",
+        path("outside/escape.sh"),
+    };
+    startDriver();
+    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"FenceGame"})"), platform::SendResult::Delivered);
+    for (const QString& ex : outsideCases)
+        ASSERT_EQ(send(QStringLiteral(R"({"mt":301, "SN":2, "FN":16, "EX":"%1", "PR":"escaped"})").arg(ex)),
+                  platform::SendResult::Delivered)
+            << ex.toStdString();
+    ASSERT_EQ(send(R"({"mt":301, "SN":2, "FN":16, "EX":"Tools\\OK.bat", "PR":"inside"})"), platform::SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":301, "SN":2, "FN":100, "OF":"take.mp4", "AU":0})"), platform::SendResult::Delivered);
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(path("inside.txt")) && QFile::exists(path("recorded.txt")); }))
+        << "the game's own program and the recording script start";
+    WaitFor([] { return false; }, 500);  // a program started from outside would have written by now
+    EXPECT_FALSE(QFile::exists(path("escaped.txt"))) << "a program outside the game's folder ran";
+    stopDriver();
+
+    QFile log(path("ZINDODebug.LOG"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    const auto cases = static_cast<qsizetype>(std::size(outsideCases));
+    EXPECT_EQ(text.count(QStringLiteral("Screen 2 launch: ")), cases) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("lies outside")), cases - 1)
+        << "all but the absolute path, which names a (missing) file of the folder";
+}
+
+// FN 5 takes a screen that stays on top out of the always-on-top layer: it goes behind the
+// table's window, not just to the bottom of that layer.
+TEST_P(DriverLaunch, SendToBackPutsAStayOnTopScreenBehindTheTable) {
+    if (!GetParam()) GTEST_SKIP() << "stacking layers are the window manager's";
+    writeGame("BackGame", "2,\"Backglass\",,,0,Show\r\n");
+    startDriver();
+    ASSERT_EQ(send(R"({"mt":1000, "SN":0, "TN":"Some Table", "RN":"BackGame"})"), platform::SendResult::Delivered);
+    ASSERT_EQ(send(R"({"mt":301, "SN":2, "FN":1})"), platform::SendResult::Delivered);
+    const auto screen = waitForWindow("ZNDSCREEN2", [](const XWindowInfo&) { return true; });
+    ASSERT_TRUE(screen);
+    QProcess table;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("DISPLAY"), display());
+    table.setProcessEnvironment(env);
+    EndWithTest(table);
+    table.start(QString::fromUtf8(kTestWindow), {"--caption", "Table", "--colour", "navy", "--rect", "1200x800+300+200"});
+    const auto tableWindow = waitForWindow("Table", [](const XWindowInfo&) { return true; });
+    ASSERT_TRUE(tableWindow) << "the table's window never showed";
+    const qulonglong screenId = XWindowNumber(screen->id), tableId = XWindowNumber(tableWindow->id);
+    auto stackIndex = [&](qulonglong id) { return RootWindowList(display(), "_NET_CLIENT_LIST_STACKING").indexOf(id); };
+    auto above = [&] {
+        const auto state = RunOnDisplay(display(), QStringLiteral("xprop"), {"-id", screen->id, "_NET_WM_STATE"});
+        return state && state->contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+    };
+
+    ASSERT_EQ(send(R"({"mt":301, "SN":2, "FN":4, "FS":1})"), platform::SendResult::Delivered);
+    ASSERT_TRUE(WaitFor([&] { return above() && stackIndex(screenId) > stackIndex(tableId); })) << "FN 4 keeps it on top";
+    ASSERT_EQ(send(R"({"mt":301, "SN":2, "FN":5})"), platform::SendResult::Delivered);
+    EXPECT_TRUE(WaitFor([&] { return !above() && stackIndex(screenId) >= 0 && stackIndex(screenId) < stackIndex(tableId); }))
+        << "the screen at " << stackIndex(screenId) << ", the table at " << stackIndex(tableId)
+        << (above() ? ", still above" : "");
+    stopDriver();
+    EndProcess(table);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DriverLaunch, ::testing::Values(false, true),

@@ -1,6 +1,6 @@
 // The real ZindoDisplay on an Xvfb of the test's own: a "ZNDSHAPES" play cuts a screen to its
 // mask (a window behind shows through), a "ZNDFRAMES" picture shows around a smaller video
-// area, and the label overlay is drawn into the video without a compositing manager but gets
+// area, a key colour cuts the edges around it away, and the label overlay is drawn into the video without a compositing manager but gets
 // a translucent window of its own over the playing video once one (xcompmgr) runs.
 #include <gtest/gtest.h>
 
@@ -161,6 +161,28 @@ TEST_F(DriverShapes, ShapeMaskCutsTheScreenAndAFrameShowsAroundTheVideo) {
     EXPECT_TRUE(WaitFor([&] { return near(ScreenPixel(framed.x() + 20, framed.y() + 20), kRed); }))
         << "the frame around the video: " << std::hex << ScreenPixel(framed.x() + 20, framed.y() + 20);
     EXPECT_TRUE(near(ScreenPixel(framed.center().x(), framed.center().y()), kGreenVideo));
+}
+
+// FN 19's key colour is the window's background too: the edges around the framed screen's
+// smaller video area are painted in it and cut away with it, so the window behind shows there,
+// while the video stays.
+TEST_F(DriverShapes, KeyColourIsTheBackgroundAroundASmallerVideo) {
+    QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+    backdrop.setStyleSheet(QStringLiteral("background: white"));
+    backdrop.setGeometry(0, 0, 1920, 1080);
+    backdrop.show();
+    ASSERT_TRUE(WaitFor([] { return ScreenPixel(10, 1000) == kWhite; }));
+    startGame();
+    if (HasFatalFailure()) return;
+    const QRect framed = screenRect(3);
+    const QPoint edge = framed.topLeft() + QPoint(20, 20), middle = framed.center();
+    EXPECT_EQ(ScreenPixel(edge.x(), edge.y()), 0xFF000000) << "black edges before";
+    // The key colour red (0x00BBGGRR): no pixel of the green video has it.
+    ASSERT_EQ(send(R"({"mt":301, "SN":3, "FN":19, "TM":1, "TC":255})"), platform::SendResult::Delivered);
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(edge.x(), edge.y()) == kWhite; }))
+        << "the backdrop through the edges: " << std::hex << ScreenPixel(edge.x(), edge.y());
+    EXPECT_TRUE(WaitFor([&] { return near(ScreenPixel(middle.x(), middle.y()), kGreenVideo); }))
+        << "the video stays: " << std::hex << ScreenPixel(middle.x(), middle.y());
 }
 
 TEST_F(DriverShapes, LabelOverlayIsDrawnIntoTheVideoWithoutACompositor) {

@@ -84,6 +84,40 @@ TEST_F(ProgramLaunch, WindowsNamesRunTheirLinuxTwins) {
     }
 }
 
+// A folder reached through a symbolic link (a game pack kept on another disk) still runs its own
+// programs; what leads out of the folder does not, whichever way the folder is named.
+TEST_F(ProgramLaunch, OnlyFilesInsideTheFolderRunFromIt) {
+    write("Media/Game/tool.sh", "echo\n", false);
+    write("Media/Game/Sub/twin", "#!/bin/sh\n", true);
+    write("Media/escape.sh", "echo\n", false);
+    ASSERT_TRUE(QFile::link(path("Media/Game"), path("GameLink")));
+    ASSERT_TRUE(QFile::link(path("Media/escape.sh"), path("Media/Game/link.sh")));
+    struct Case {
+        const char* folder;
+        const char* program;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"Media/Game", "Media/Game/TOOL.bat", true},
+        {"GameLink", "GameLink/tool.sh", true},
+        {"GameLink/", "GameLink/sub/TWIN.exe", true},
+        {"Media/Game", "GameLink/tool.sh", true},
+        {"Media/Game", "Media/Game/../escape.sh", false},
+        {"GameLink", "GameLink/../Media/escape.sh", false},
+        {"GameLink", "GameLink/link.sh", false},
+        {"Media/Game", "Media/Game/Sub/../../Escape.bat", false},
+        {"Media/Game/Sub", "Media/Game/tool.sh", false},
+        {"Media/Gam", "Media/Game/tool.sh", false},
+        {"Missing", "Media/Game/tool.sh", false},
+    };
+    for (const Case& c : cases) {
+        QString why;
+        const auto command = RunnableCommandInside(path(QLatin1String(c.folder)), path(QLatin1String(c.program)), &why);
+        EXPECT_EQ(command.has_value(), c.runs) << c.folder << " " << c.program;
+        EXPECT_EQ(why.isEmpty(), c.runs) << c.program;
+    }
+}
+
 TEST_F(ProgramLaunch, EveryArgumentArrivesAsGivenAndOutputGoesToTheFile) {
     write("args.sh", "cd . ; pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; echo end\n", false);
     const QString hostile = QStringLiteral("\"out.mp4\"\"; touch pwned; \"\" $(touch pwned2) `touch pwned3` > x");

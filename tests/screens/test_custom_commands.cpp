@@ -275,6 +275,17 @@ std::vector<Case> CasesOfVolumeAndState() {
          }},
         {"26 volume scale", none, R"({"FN":26, "VL":50})",
          [](TVLCForm& f, ScriptedPlayer&) { EXPECT_EQ(f.GetVolumeLevel(100), 50); }},
+        // As a screens file may give it: quiet media louder, the player volume capped.
+        {"26 volume scale above 200", none, R"({"FN":26, "VL":300})",
+         [](TVLCForm& f, ScriptedPlayer&) {
+             EXPECT_EQ(f.Layout().volumeMax, 300);
+             EXPECT_EQ(f.GetVolumeLevel(50), 150);
+             EXPECT_EQ(f.GetVolumeLevel(80), 200);
+         }},
+        {"26 huge volume scale", none, R"({"FN":26, "VL":2147483647})",
+         [](TVLCForm& f, ScriptedPlayer&) { EXPECT_EQ(f.GetVolumeLevel(200), 200); }},
+        {"26 negative volume scale", none, R"({"FN":26, "VL":-40})",
+         [](TVLCForm& f, ScriptedPlayer&) { EXPECT_EQ(f.GetVolumeLevel(100), 1); }},
         {"30 on", none, R"({"FN":30, "PM":1})", [](TVLCForm& f, ScriptedPlayer&) { EXPECT_TRUE(f.PlayMode().isPlayListMode); }},
         {"30 PM 0 leaves it on", [](TVLCForm& f) { f.PlayMode().isPlayListMode = true; }, R"({"FN":30, "PM":0})",
          [](TVLCForm& f, ScriptedPlayer&) { EXPECT_TRUE(f.PlayMode().isPlayListMode); }},

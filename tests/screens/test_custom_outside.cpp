@@ -97,6 +97,60 @@ TEST_F(OutsideCommands, AProgramWhoseWindowNeverShowsIsLookedForUntilItsTimeOut)
     EXPECT_EQ(record_.windowCalls.size(), looks) << "the wait ended";
 }
 
+// Thousands of launches on three screens whose windows never show, with a huge time-out: each
+// screen keeps only its newest wait (an older one places nothing), one search per tick looks for
+// the titles of all of them, and every wait ends within the bound on TO.
+TEST_F(OutsideCommands, PendingWindowWaitsShareOneSearchPerTickAndEndWithinTheBound) {
+    std::vector<std::unique_ptr<TVLCForm>> others;
+    for (int n : {2, 3}) {
+        others.push_back(MakeScriptedScreen(ctx_, players_, n));
+        ctx_.screens.set(n, others.back().get());
+    }
+    std::vector<TVLCForm*> screens = {form_.get(), others[0].get(), others[1].get()};
+    // The window "Other" exists: the first wait would place it at once if it were still looking.
+    run(R"({"FN":16, "EX":"tool.sh", "WT":"Other", "TO":100000, "RS":1})");
+    for (int i = 0; i < 1000; ++i)
+        for (TVLCForm* s : screens)
+            s->CustomJSONMsg(QStringLiteral(R"({"FN":16, "EX":"tool.sh", "WT":"Never %1 %2", "TO":100000, "RS":1})")
+                                 .arg(s->ScreenNumber())
+                                 .arg(i));
+    EXPECT_EQ(record_.programStarts.size(), 3001);
+    EXPECT_EQ(ctx_.desktop.windowSearch().pendingCount(), 3);
+    for (TVLCForm* s : screens) EXPECT_EQ(s->desktopWaitsRunning(), 1) << "screen " << s->ScreenNumber();
+
+    clock_.advance(100);
+    EXPECT_EQ(record_.windowCalls, QStringList{"find Never 1 999 | Never 2 999 | Never 3 999"});
+    clock_.advance(10000);
+    EXPECT_EQ(record_.windowCalls.size(), 101) << "one search per tick";
+    EXPECT_EQ(ctx_.desktop.windowSearch().searches(), 101u);
+    EXPECT_FALSE(record_.windowCalls.join(u'\n').contains("move")) << "a replaced wait placed its window";
+
+    // TO is held to the bound: every wait ends within it and a tick.
+    clock_.advance(int64_t{kMaxLaunchWait_s} * 1000 + 1000);
+    EXPECT_EQ(ctx_.desktop.windowSearch().pendingCount(), 0);
+    for (TVLCForm* s : screens) EXPECT_EQ(s->desktopWaitsRunning(), 0);
+    const qsizetype searches = record_.windowCalls.size();
+    EXPECT_LE(searches, (kMaxLaunchWait_s + 1) * 10 + 1);
+    clock_.advance(5000);
+    EXPECT_EQ(record_.windowCalls.size(), searches) << "no search without a wait";
+
+    // A screen that goes ends its wait; the others' go on being served.
+    run(R"({"FN":16, "EX":"tool.sh", "WT":"Never again", "TO":5})");
+    others[0]->CustomJSONMsg(R"({"FN":16, "EX":"tool.sh", "WT":"Other", "TO":5, "RS":1})");
+    ctx_.screens.set(3, nullptr);
+    others[1]->CustomJSONMsg(R"({"FN":16, "EX":"tool.sh", "WT":"Gone with its screen", "TO":5})");
+    others[1].reset();
+    record_.clear();
+    clock_.advance(100);
+    ASSERT_FALSE(record_.windowCalls.isEmpty());
+    EXPECT_EQ(record_.windowCalls[0], "find Never again | Other");
+    EXPECT_TRUE(record_.windowCalls.contains("move 1002 to " + [&] {
+        const QRect r = others[0]->windowRectPx();
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }())) << record_.windowCalls.join(u'\n').toStdString();
+    for (int n : {2, 3}) ctx_.screens.set(n, nullptr);
+}
+
 TEST_F(OutsideCommands, ScreenOffWithPageOpensTheBrowserOverTheScreen) {
     run(R"({"FN":14})");
     EXPECT_EQ(form_->screenState(), 3);

@@ -35,9 +35,19 @@ public:
     RecordingWindows(DesktopRecord& record, QStringList titles) : record_(record), titles_(std::move(titles)) {}
 
     uint32_t findWindowByTitle(const QString& title) override {
-        const qsizetype i = titles_.indexOf(title);
         record_.windowCalls << QStringLiteral("find ") + title.left(64);
-        return i < 0 ? 0 : kFirstWindow + static_cast<uint32_t>(i);
+        return windowTitled(title);
+    }
+    // One search for them all, recorded as "find A | B | ...".
+    QHash<QString, uint32_t> findWindowsByTitles(const QStringList& titles) override {
+        QStringList shown;
+        QHash<QString, uint32_t> found;
+        for (const QString& title : titles) {
+            shown << title.left(64);
+            if (const uint32_t w = windowTitled(title)) found.insert(title, w);
+        }
+        record_.windowCalls << QStringLiteral("find ") + shown.join(QStringLiteral(" | "));
+        return found;
     }
     QRect windowRect(uint32_t window) override {
         record_.windowCalls << QStringLiteral("rect %1").arg(window);
@@ -62,6 +72,10 @@ public:
 
 private:
     static constexpr uint32_t kFirstWindow = 1001;
+    uint32_t windowTitled(const QString& title) const {
+        const qsizetype i = titles_.indexOf(title);
+        return i < 0 ? 0 : kFirstWindow + static_cast<uint32_t>(i);
+    }
     bool exists(uint32_t window) const {
         return window >= kFirstWindow && window - kFirstWindow < static_cast<uint32_t>(titles_.size());
     }
