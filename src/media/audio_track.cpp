@@ -46,6 +46,8 @@ AudioTrack::Setup AudioTrack::Prepare(AVCodecContext* decoder, AVRational time_b
     std::lock_guard lock(mu_);
     time_base_ = time_base;
     bytes_pushed_ = 0;
+    stream_pushed_ = 0;
+    carried_end_ = 0;
     write_end_s_ = 0.0;
     started_ = false;
     if (!PrepareResampler(decoder)) return Setup::Failed;
@@ -70,10 +72,36 @@ void AudioTrack::Release() {
     std::lock_guard lock(mu_);
     stream_.reset();
     bytes_pushed_ = 0;
+    stream_pushed_ = 0;
+    carried_end_ = 0;
     write_end_s_ = 0.0;
     started_ = false;
     swr_free(&swr_);
     out_.reset();
+}
+
+bool AudioTrack::ContinueForNextPass() {
+    std::lock_guard lock(mu_);
+    if (!stream_ || !swr_ || !out_) return false;
+    carried_end_ = stream_pushed_;
+    bytes_pushed_ = 0;
+    write_end_s_ = 0.0;
+    started_ = false;
+    return true;
+}
+
+bool AudioTrack::HasStream() const {
+    std::lock_guard lock(mu_);
+    return stream_ != nullptr;
+}
+
+int64_t AudioTrack::BufferedOfThisPass() const {
+    const int64_t buffered = stream_->BufferedBytes();
+    if (buffered < 0) return buffered;
+    // What the stream has played; the pass before sounds until its end has been played.
+    const int64_t played = stream_pushed_ - buffered;
+    if (played < carried_end_) return -1;
+    return buffered;
 }
 
 void AudioTrack::Push(const uint8_t* data, int bytes, double end_s) {
@@ -81,6 +109,7 @@ void AudioTrack::Push(const uint8_t* data, int bytes, double end_s) {
     if (!stream_) return;
     stream_->Push(data, static_cast<size_t>(bytes));
     bytes_pushed_ += bytes;
+    stream_pushed_ += bytes;
     write_end_s_ = end_s;
 }
 
@@ -146,14 +175,16 @@ int AudioTrack::BytesPerSecond() const {
 double AudioTrack::HeardSeconds() const {
     std::lock_guard lock(mu_);
     if (!stream_ || !started_ || bytes_per_second_ <= 0) return -1.0;
-    const int64_t buffered = std::max<int64_t>(0, stream_->BufferedBytes());
+    const int64_t ours = BufferedOfThisPass();
+    if (ours == -1 && carried_end_ > 0) return -1.0;
+    const int64_t buffered = std::max<int64_t>(0, ours);
     return write_end_s_ - static_cast<double>(buffered) / bytes_per_second_;
 }
 
 double AudioTrack::HeardWhileSounding() const {
     std::lock_guard lock(mu_);
     if (!stream_ || !started_ || bytes_per_second_ <= 0) return -1.0;
-    const int64_t buffered = stream_->BufferedBytes();
+    const int64_t buffered = BufferedOfThisPass();
     if (buffered <= 0) return -1.0;
     return write_end_s_ - static_cast<double>(buffered) / bytes_per_second_;
 }

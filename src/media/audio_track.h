@@ -44,6 +44,13 @@ public:
     Setup Prepare(AVCodecContext* decoder, AVRational time_base, std::shared_ptr<sound::AudioEngine> engine,
                   std::function<void()> on_end);
     void Release();  // GUI thread, after the decode thread ended
+    // GUI thread, after the decode thread ended, in place of a Release and the next Prepare:
+    // the next pass of a looping file goes on in the same stream and resampler, after what
+    // is still buffered of this pass, so its sound follows without a gap. The clock figures
+    // start again with the next pass; the sound heard reads as none until this pass's
+    // buffered end has been heard. False when there is no stream to go on in.
+    bool ContinueForNextPass();
+    bool HasStream() const;
 
     // ---- decode thread ----
     // Decodes one packet (nullptr: the decoder's last frames) and pushes the sound. True
@@ -71,6 +78,9 @@ public:
 private:
     bool PrepareResampler(AVCodecContext* decoder);
     void Push(const uint8_t* data, int bytes, double end_s);
+    // Bytes of this pass still buffered; -1 while the pass before still sounds (or on an
+    // error of the stream). With mu_ held and a stream.
+    int64_t BufferedOfThisPass() const;
 
     mutable std::recursive_mutex mu_;
     SwrContext* swr_ = nullptr;
@@ -79,7 +89,9 @@ private:
     AVRational time_base_{0, 1};
     int out_channels_ = 0;
     int bytes_per_second_ = 0;
-    int64_t bytes_pushed_ = 0;
+    int64_t bytes_pushed_ = 0;  // this pass
+    int64_t stream_pushed_ = 0; // into the stream, every pass
+    int64_t carried_end_ = 0;   // stream_pushed_ at the end of the pass before
     double write_end_s_ = 0.0;  // file time at the end of the audio pushed
     bool started_ = false;      // sound was pushed at least once
     float volume_ = 1.0f;

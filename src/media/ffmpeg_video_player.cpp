@@ -1,5 +1,7 @@
 #include "media/ffmpeg_video_player.h"
 
+#include <utility>
+
 #include "common/debug_trace.h"
 #include "common/ini.h"
 #include "common/paths.h"
@@ -282,6 +284,7 @@ void TFFmpegVideoPlayer::PlayFile(const QString& AFileName) {
 
 int TFFmpegVideoPlayer::BeginOpen() {
     SetState(TVideoState::vsOpening);
+    FShared.first_frame_due_s.store(-1.0);
     FOpenPending = true;
     FPendingSeek_ms = -1;
     FPendingVolume = -1.0f;
@@ -303,18 +306,27 @@ bool TFFmpegVideoPlayer::ReplayFromStart() {
     StopThread(FRenderThread, "RenderThread", 3000);
     FShared.stopping.store(false);
     FShared.queue.Clear();
-    FShared.audio.Release();
+    // A pass that ended while its last picture still showed hands on when that picture's
+    // time is up; the next pass's sound follows in the same stream.
+    const double due_s = FShared.pass_end_s.exchange(-1.0);
+    FContinueSound = due_s >= 0 && FShared.audio.ContinueForNextPass();
+    if (!FContinueSound) FShared.audio.Release();
     FShared.paused.store(false);
     FShared.stamp.Clear();
     FShared.decoded_frames.store(0);
     // The start read ahead while the last pictures showed is where the input stands now.
     const bool readAhead = FInput->read_ahead.Ready();
-    if (!readAhead && !RewindMediaInput(*FInput)) return false;  // PlayFile opens anew
+    if (!readAhead && !RewindMediaInput(*FInput)) {  // PlayFile opens anew
+        FShared.audio.Release();
+        FContinueSound = false;
+        return false;
+    }
     FReplayInput = std::move(FInput);
     FMediaLoaded = false;
     Trace(QStringLiteral("FF: %1 Replay from start %2%3")
               .arg(FzndName, NameOnly(FFileName), readAhead ? QStringLiteral(" (start read ahead)") : QString()));
     const int token = BeginOpen();
+    FShared.first_frame_due_s.store(due_s);
     SendMail({Mail::Kind::OpenDone, token, 0});
     return true;
 }
@@ -424,8 +436,11 @@ bool TFFmpegVideoPlayer::PrepareAudio() {
 
 void TFFmpegVideoPlayer::Play() {
     if (!FMediaLoaded) return;
-    // Without sound preparation nothing starts; the state stays vsPlaying.
-    if (FInput->audio && !PrepareAudio()) return;
+    // Without sound preparation nothing starts; the state stays vsPlaying. The next pass of a
+    // loop goes on in the sound stream of the pass before.
+    const bool continueSound = std::exchange(FContinueSound, false) && FShared.audio.HasStream();
+    if (FInput->audio && !continueSound && !PrepareAudio()) return;
+    FShared.pass_end_s.store(-1.0);
     if (FInput->video) {
         Ffps = StreamFps(FInput->video_stream->avg_frame_rate, FInput->video_stream->r_frame_rate);
         FFrameDuration_s = 1.0 / Ffps;
@@ -518,6 +533,8 @@ void TFFmpegVideoPlayer::UnLoadMedia() {
         FInput.reset();
         FShared.queue.Clear();
         FShared.audio.Release();
+        FContinueSound = false;
+        FShared.pass_end_s.store(-1.0);
         FShared.paused.store(false);
         FShared.stamp.Clear();
         FShared.decoded_frames.store(0);

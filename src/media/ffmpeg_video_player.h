@@ -170,6 +170,7 @@ private:
     std::unique_ptr<OpenedInput> FInput;
     // The ended file's input, rewound, taken up by OpenFinished like a freshly opened one.
     std::unique_ptr<OpenedInput> FReplayInput;
+    bool FContinueSound = false;  // the replay goes on in the sound stream of the pass before
     int FOpenCount = 0;
     std::unique_ptr<WorkerThread> FDecodeThread;
     std::unique_ptr<WorkerThread> FRenderThread;

@@ -64,6 +64,15 @@ struct PlaybackShared {
     // The file is likely to play again once it ends (a loop, a background): the decode thread
     // reads its start ahead. GUI thread writes; the decode thread reads at the end of the input.
     std::atomic<bool> replay_expected{false};
+    // A pass of such a file ends as soon as its last picture is on its way, while that picture
+    // still shows; the render thread puts here when the picture's time is up (seconds of the
+    // time source) and the replay hands it on to the next pass. -1: none. Render thread writes;
+    // the GUI thread takes it after the threads have ended.
+    std::atomic<double> pass_end_s{-1.0};
+    // The first picture of this pass is held until then (seconds of the time source), so the
+    // next pass of a loop starts exactly one frame after the last picture of the pass before.
+    // -1: shown when due. GUI thread writes before the threads start; the render thread reads.
+    std::atomic<double> first_frame_due_s{-1.0};
     std::mutex demux_lock;                    // the input and decoders: decode thread against seeks
     std::array<AVFrame*, kFramePoolSize> pool{};  // made by Play; written by the decode thread only
     TVideoFrameQueue queue;                   // any thread

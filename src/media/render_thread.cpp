@@ -26,6 +26,10 @@ void TVideoRenderThread::Run() {
             continue;
         }
         if (FShared.decode_eof.load() && FShared.queue.Count() == 0) {
+            if (FShared.replay_expected.load() && lastCounter >= 0) {
+                EndPassForReplay();
+                return;
+            }
             if (!LastFrameDone()) continue;
             FHost.ReportState(TVideoState::vsEnded);
             return;
@@ -37,6 +41,8 @@ void TVideoRenderThread::Run() {
         }
         lastCounter = head.FrameCounter;
         if (first) {
+            WaitForPassStart(head);
+            if (FShared.stopping.load()) return;
             FHost.ReportState(TVideoState::vsPlaying);
             first = false;
         }
@@ -51,6 +57,20 @@ bool TVideoRenderThread::LastFrameDone() {
     if (left_s <= 0) return true;
     FShared.time.PreciseWait(std::min(left_s, 0.1) * 1000.0, FShared.stopping);
     return false;
+}
+
+void TVideoRenderThread::EndPassForReplay() {
+    const double left_s = std::max(0.0, FShownUntil_s - FShared.clock.Now());
+    FShared.pass_end_s.store(FShared.time.NowSeconds() + left_s);
+    FHost.ReportState(TVideoState::vsEnded);
+}
+
+void TVideoRenderThread::WaitForPassStart(const TVideoFrameQueue::HeadInfo& head) {
+    const double due_s = FShared.first_frame_due_s.exchange(-1.0);
+    if (due_s < 0) return;
+    const double wait_s = due_s - FShared.time.NowSeconds();
+    if (wait_s > 0) FShared.time.PreciseWait(wait_s * 1000.0, FShared.stopping);
+    FShared.clock.SetPosition(head.PTS);
 }
 
 void TVideoRenderThread::Show(const TVideoFrameQueue::HeadInfo& head) {

@@ -552,6 +552,49 @@ TEST(Player, ReplayingTheFileThatEndedRewindsTheOpenInput) {
     }
 }
 
+// A file the screen will play again ends as soon as its last frame is on its way, while that
+// frame still shows, so the screen's replay happens within the frame's time; the next pass's
+// first frame comes one frame after the last one, never sooner (the time source moves in 10 ms
+// steps here). Without the replay expected, the end waits for the last frame's time.
+TEST(Player, ALoopsNextPassStartsOneFrameAfterTheLastFrameOfThePassBefore) {
+    for (const bool expected : {true, false}) {
+        for (const QString& file : {VideoOnly(), VideoWithAudio()}) {
+            SCOPED_TRACE(file.toStdString() + (expected ? " replay expected" : ""));
+            PlayerRig rig(2);
+            rig.player->SetReplayExpected(expected);
+            std::mutex mu;
+            std::vector<std::pair<int, double>> posts;  // frame counter, time source seconds
+            rig.player->SetFramePostObserver([&](const FramePostInfo& i) {
+                std::lock_guard lock(mu);
+                posts.emplace_back(i.FrameCounter, rig.time.NowSeconds());
+            });
+            std::vector<double> ends;
+            for (int pass = 0; pass < 3; ++pass) {
+                rig.screen.states.clear();
+                rig.player->PlayFile(file);
+                ASSERT_TRUE(rig.RunToState(S::vsEnded));
+                ends.push_back(rig.time.NowSeconds());
+            }
+            std::lock_guard lock(mu);
+            ASSERT_EQ(posts.size(), 90u);
+            for (int pass = 0; pass < 3; ++pass) {
+                const double last_s = posts[static_cast<size_t>(pass * 30 + 29)].second;
+                if (expected)
+                    EXPECT_LT(ends[static_cast<size_t>(pass)] - last_s, 1.0 / 30) << "pass " << pass;
+                else
+                    EXPECT_GE(ends[static_cast<size_t>(pass)] - last_s, 1.0 / 30 - 1e-9) << "pass " << pass;
+                if (pass == 2 || !expected) continue;
+                const auto& next = posts[static_cast<size_t>(pass * 30 + 30)];
+                EXPECT_EQ(next.first, 0);
+                EXPECT_GE(next.second - last_s, 1.0 / 30 - 1e-9) << "pass " << pass;
+                // Within the steps of the time source: well short of a second frame's time.
+                EXPECT_LT(next.second - last_s, 2.0 / 30) << "pass " << pass;
+            }
+            EXPECT_EQ(rig.player->DroppedFrames(), 0);
+        }
+    }
+}
+
 // A seek after the end moves the input away from a start read ahead: the replay rewinds and
 // still shows the whole file from its first picture.
 TEST(Player, ASeekAfterTheEndDropsTheStartReadAhead) {
