@@ -2,8 +2,10 @@
 // in real time by a consumer that copies each frame as a screen does: the CPU of playing
 // against ffmpeg decoding the same file in the same run, frame pacing against the master
 // clock (and, as its baseline, the lateness of plain timed waits while ffmpeg decodes the
-// file in real time), the offset between picture and sound heard, dropped frames and stop
-// latency.
+// file in real time), the offset between picture and sound heard (and, as its baseline, the
+// offset a timer sleeping to the frames' deadlines sees against the same sound played alone),
+// dropped frames and stop latency. The ratios to the baselines are the figures to compare
+// across machines; the absolute ones move with the machine.
 // Prints "BENCH name value unit".
 #include "media/ffmpeg_video_player.h"
 #include "sound/audio_engine.h"
@@ -200,6 +202,52 @@ std::vector<double> TimerLatenessMs(const std::function<void()>& work) {
     return late;
 }
 
+// The baseline of the offset between picture and sound: the file's sound played alone by the
+// player on the same engine, and a thread sleeping to 30 fps deadlines from the moment the
+// sound is first heard; at each wake, how far the sound heard is from the deadline's time.
+// It holds the device's block size, the timer's lateness and the load of the machine, all of
+// which a player meets too.
+std::vector<double> SoundClockOffsetsMs(const QString& soundFile, std::shared_ptr<sound::AudioEngine> engine) {
+    PlayerEnvironment env;
+    env.audio_engine = [engine] { return engine; };
+    env.trace = [](const QString&) {};
+    CopyingScreen screen;
+    TFFmpegVideoPlayer player(env);
+    screen.player = &player;
+    player.setZndForm(&screen);
+    std::vector<double> offsets;
+    std::atomic<bool> done{false};
+    std::thread sleeper([&] {
+        using SteadyClock = std::chrono::steady_clock;
+        const auto give_up = SteadyClock::now() + std::chrono::seconds(20);
+        double first_s = -1;
+        while (!done.load() && (first_s = player.AudioClockSeconds()) < 0 && SteadyClock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (first_s < 0) return;
+        const auto t0 = SteadyClock::now();
+        std::mutex mu;
+        std::condition_variable cv;
+        for (int k = 1; k < 270 && !done.load(); ++k) {
+            const auto deadline = t0 + std::chrono::microseconds(33333LL * k);
+            std::unique_lock lock(mu);
+            cv.wait_until(lock, deadline, [] { return false; });
+            const double heard_s = player.AudioClockSeconds();
+            if (heard_s >= 0) offsets.push_back(std::fabs(heard_s - first_s - k / 30.0) * 1000.0);
+        }
+    });
+    player.PlayFile(soundFile);
+    QEventLoop loop;
+    screen.loop = &loop;
+    QTimer::singleShot(25000, &loop, &QEventLoop::quit);
+    if (!screen.ended) loop.exec();
+    screen.loop = nullptr;
+    done.store(true);
+    sleeper.join();
+    player.Stop(false);
+    QCoreApplication::sendPostedEvents();
+    return offsets;
+}
+
 void Bench(const char* name, double value, const char* unit) { std::printf("BENCH %s %.3f %s\n", name, value, unit); }
 
 }  // namespace
@@ -223,6 +271,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    const QString soundOnly = dir + "/media_bench_sound.m4a";
+    if (!QFileInfo::exists(soundOnly) &&
+        RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", file.toStdString(), "-vn", "-c:a", "copy",
+                   soundOnly.toStdString()}) < 0) {
+        std::fprintf(stderr, "could not make the bench sound file\n");
+        return 1;
+    }
     std::shared_ptr<sound::AudioEngine> engine(sound::AudioEngine::Open(-1));
     if (!engine) std::fprintf(stderr, "no audio device: sound is not played\n");
 
@@ -244,6 +299,7 @@ int main(int argc, char** argv) {
         RunForCpu({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-i", f, "-f", "null", "-"});
     const PlayResult gl = only && std::strcmp(only, "gl") ? PlayResult{} : PlayToEnd(file, video::TZnDDriver::pdOpenGL, engine);
     const double stopMs = StopLatencyMs(file, engine);
+    const std::vector<double> soundClock = SoundClockOffsetsMs(soundOnly, engine);
 
     Bench("ffmpeg.bgra.cpu_s", ffmpegBgra, "s");
     Bench("player.sw.cpu_s", sw.cpu_s, "s");
@@ -275,6 +331,10 @@ int main(int argc, char** argv) {
     Bench("timer.p50_ms", Percentile(timerLate, 0.5), "ms");
     Bench("timer.p99_ms", timerP99, "ms");
     Bench("player.pacing.p99_vs_timer", timerP99 > 0 ? Percentile(sw.pacing_ms, 0.99) / timerP99 : 0, "ratio");
+    const double soundP99 = Percentile(soundClock, 0.99);
+    Bench("sound_clock.p50_ms", Percentile(soundClock, 0.5), "ms");
+    Bench("sound_clock.p99_ms", soundP99, "ms");
+    Bench("player.av.p99_vs_sound_clock", soundP99 > 0 ? Percentile(sw.av_ms, 0.99) / soundP99 : 0, "ratio");
     // The headline figures: the software run (the GPU run paces the same way).
     Bench("player.pacing.p99_ms", Percentile(sw.pacing_ms, 0.99), "ms");
     Bench("player.av.p99_ms", Percentile(sw.av_ms, 0.99), "ms");
