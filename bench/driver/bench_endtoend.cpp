@@ -4,7 +4,8 @@
 // against the CPU of `ffmpeg -f null` decoding the same files in the same run; frames dropped
 // as the player counts them (its "Video Ended" trace line); the CPU of three open screens with
 // nothing playing; and the longest gap between passes of a looping clip (from the screens'
-// "Frame shown" trace lines).
+// "Frame shown" trace lines), also against the 99th percentile of the intervals between its
+// frames within a pass.
 // Prints "BENCH name value unit". E2E_ONLY=<case name part> runs only matching cases;
 // E2E_DRIVER=<program> runs another build of the driver (a before/after comparison); E2E_KEEP=1
 // keeps each case's home folder and driver trace.
@@ -92,6 +93,7 @@ struct CaseResult {
     double wall_s = 0;
     int dropped = 0;
     double max_gap_ms = 0;
+    double frame_p99_ms = 0;
 };
 
 // Trace lines of the driver: "NNNNN  text" with the millisecond stamp modulo 100000.
@@ -127,23 +129,38 @@ int CountEnded(const std::vector<TraceLine>& lines, int* dropped) {
 }
 
 // Longest time between the last frame of one pass and the first frame of the next.
-double MaxLoopGapMs(const std::vector<TraceLine>& lines, int passes) {
+// The intervals between frames shown of a looping clip: at its restarts (a frame counter
+// lower than the one before), the worst of the first passes - 1; and within its passes, the
+// 99th percentile, the baseline a restart is measured against (the same screen, the same run).
+struct LoopIntervals {
+    double max_gap_ms = 0;
+    double frame_p99_ms = 0;
+};
+
+LoopIntervals MeasureLoop(const std::vector<TraceLine>& lines, int passes) {
     static const QRegularExpression re(QStringLiteral("Frame shown (\\d+)"));
     int last = -1, lastStamp = 0, boundaries = 0;
-    double worst = 0;
+    LoopIntervals r;
+    std::vector<double> within;
     for (const TraceLine& l : lines) {
         const auto m = re.match(l.text);
         if (!m.hasMatch()) continue;
         const int counter = m.captured(1).toInt();
+        const int gap = (l.stamp_ms - lastStamp + 100000) % 100000;
         if (last >= 0 && counter < last && boundaries < passes - 1) {
-            const int gap = (l.stamp_ms - lastStamp + 100000) % 100000;
-            worst = std::max(worst, static_cast<double>(gap));
+            r.max_gap_ms = std::max(r.max_gap_ms, static_cast<double>(gap));
             ++boundaries;
+        } else if (last >= 0 && counter > last) {
+            within.push_back(gap);
         }
         last = counter;
         lastStamp = l.stamp_ms;
     }
-    return worst;
+    if (!within.empty()) {
+        std::sort(within.begin(), within.end());
+        r.frame_p99_ms = within[std::min(within.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(within.size())))];
+    }
+    return r;
 }
 
 CaseResult RunCase(const Case& c, const XServer& x, const QString& clipDir) {
@@ -206,7 +223,11 @@ CaseResult RunCase(const Case& c, const XServer& x, const QString& clipDir) {
     r.x_cpu_s = cpu(x.Pid()) - x0;
     const std::vector<TraceLine> lines = ReadTrace(trace);
     CountEnded(lines, &r.dropped);
-    if (c.passes > 1) r.max_gap_ms = MaxLoopGapMs(lines, c.passes);
+    if (c.passes > 1) {
+        const LoopIntervals loop = MeasureLoop(lines, c.passes);
+        r.max_gap_ms = loop.max_gap_ms;
+        r.frame_p99_ms = loop.frame_p99_ms;
+    }
     SendToDriver(QStringLiteral("ZNDX"));
     if (!driver.waitForFinished(10000)) driver.kill();
     driver.waitForFinished(5000);
@@ -269,6 +290,8 @@ int main(int argc, char** argv) {
         }
         if (c.passes > 1) {
             Bench(n + ".gap_ms", r.ok ? r.max_gap_ms : -1, "ms");
+            Bench(n + ".frame_p99_ms", r.ok ? r.frame_p99_ms : -1, "ms");
+            Bench(n + ".gap_vs_frame_p99", r.ok && r.frame_p99_ms > 0 ? r.max_gap_ms / r.frame_p99_ms : -1, "ratio");
             continue;
         }
         const double decode = (c.clip == clip1080 ? dec1080 : dec720) * static_cast<double>(c.screens.size());

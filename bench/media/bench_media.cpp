@@ -106,14 +106,26 @@ struct PlayResult {
     std::vector<double> av_ms;
 };
 
-PlayResult PlayToEnd(const QString& file, video::TZnDDriver driver, std::shared_ptr<sound::AudioEngine> engine) {
-    PlayerEnvironment env;
-    env.audio_engine = [engine] { return engine; };
-    env.trace = [](const QString&) {};
+// A player on the engine with its copying screen, tracing nothing.
+struct ScreenWithPlayer {
+    explicit ScreenWithPlayer(std::shared_ptr<sound::AudioEngine> engine) : player(Environment(std::move(engine))) {
+        screen.player = &player;
+        player.setZndForm(&screen);
+    }
+    static PlayerEnvironment Environment(std::shared_ptr<sound::AudioEngine> engine) {
+        PlayerEnvironment env;
+        env.audio_engine = [engine] { return engine; };
+        env.trace = [](const QString&) {};
+        return env;
+    }
     CopyingScreen screen;
-    TFFmpegVideoPlayer player(env);
-    screen.player = &player;
-    player.setZndForm(&screen);
+    TFFmpegVideoPlayer player;
+};
+
+PlayResult PlayToEnd(const QString& file, video::TZnDDriver driver, std::shared_ptr<sound::AudioEngine> engine) {
+    ScreenWithPlayer sp(std::move(engine));
+    CopyingScreen& screen = sp.screen;
+    TFFmpegVideoPlayer& player = sp.player;
     player.SetZnDDriver(driver);
     PlayResult r;
     std::mutex mu;
@@ -141,14 +153,9 @@ PlayResult PlayToEnd(const QString& file, video::TZnDDriver driver, std::shared_
 // Milliseconds Stop takes while the decoder waits on a full queue (the screen is busy); -1 when
 // the queue never filled.
 double StopLatencyMs(const QString& file, std::shared_ptr<sound::AudioEngine> engine) {
-    PlayerEnvironment env;
-    env.audio_engine = [engine] { return engine; };
-    env.trace = [](const QString&) {};
-    CopyingScreen screen;
-    screen.take = false;
-    TFFmpegVideoPlayer player(env);
-    screen.player = &player;
-    player.setZndForm(&screen);
+    ScreenWithPlayer sp(std::move(engine));
+    sp.screen.take = false;
+    TFFmpegVideoPlayer& player = sp.player;
     player.PlayFile(file);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (player.VideoQueue().Count() < TFFmpegVideoPlayer::kQueueDepth) {
@@ -208,13 +215,9 @@ std::vector<double> TimerLatenessMs(const std::function<void()>& work) {
 // It holds the device's block size, the timer's lateness and the load of the machine, all of
 // which a player meets too.
 std::vector<double> SoundClockOffsetsMs(const QString& soundFile, std::shared_ptr<sound::AudioEngine> engine) {
-    PlayerEnvironment env;
-    env.audio_engine = [engine] { return engine; };
-    env.trace = [](const QString&) {};
-    CopyingScreen screen;
-    TFFmpegVideoPlayer player(env);
-    screen.player = &player;
-    player.setZndForm(&screen);
+    ScreenWithPlayer sp(std::move(engine));
+    CopyingScreen& screen = sp.screen;
+    TFFmpegVideoPlayer& player = sp.player;
     std::vector<double> offsets;
     std::atomic<bool> done{false};
     std::thread sleeper([&] {

@@ -131,19 +131,25 @@ protected:
         send(kScoreTextMsg);
     }
 
+    // A white window behind the screens (made before the driver's windows, so they lie above
+    // it); null when it does not show.
+    static std::unique_ptr<QWidget> showWhiteBackdrop() {
+        auto backdrop = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+        backdrop->setStyleSheet(QStringLiteral("background: white"));
+        backdrop->setGeometry(0, 0, 1920, 1080);
+        backdrop->show();
+        if (!WaitFor([] { return ScreenPixel(10, 1000) == kWhite; })) return nullptr;
+        return backdrop;
+    }
+
     QTemporaryDir home_;
     QProcess driver_;
     QProcess compositor_;
 };
 
 TEST_F(DriverShapes, ShapeMaskCutsTheScreenAndAFrameShowsAroundTheVideo) {
-    // A white window behind the shaped and the framed screens (made before the driver's windows,
-    // so they lie above it).
-    QWidget backdrop(nullptr, Qt::FramelessWindowHint);
-    backdrop.setStyleSheet(QStringLiteral("background: white"));
-    backdrop.setGeometry(0, 0, 1920, 1080);
-    backdrop.show();
-    ASSERT_TRUE(WaitFor([] { return ScreenPixel(10, 1000) == kWhite; }));
+    const std::unique_ptr<QWidget> backdrop = showWhiteBackdrop();
+    ASSERT_TRUE(backdrop);
     startGame();
     if (HasFatalFailure()) return;
 
@@ -167,11 +173,8 @@ TEST_F(DriverShapes, ShapeMaskCutsTheScreenAndAFrameShowsAroundTheVideo) {
 // smaller video area are painted in it and cut away with it, so the window behind shows there,
 // while the video stays.
 TEST_F(DriverShapes, KeyColourIsTheBackgroundAroundASmallerVideo) {
-    QWidget backdrop(nullptr, Qt::FramelessWindowHint);
-    backdrop.setStyleSheet(QStringLiteral("background: white"));
-    backdrop.setGeometry(0, 0, 1920, 1080);
-    backdrop.show();
-    ASSERT_TRUE(WaitFor([] { return ScreenPixel(10, 1000) == kWhite; }));
+    const std::unique_ptr<QWidget> backdrop = showWhiteBackdrop();
+    ASSERT_TRUE(backdrop);
     startGame();
     if (HasFatalFailure()) return;
     const QRect framed = screenRect(3);

@@ -18,18 +18,14 @@
 #include "script/active_script_form.h"
 #include "../driver/fake_services.h"
 #include "../support/line_log_capture.h"
+#include "../support/write_file.h"
 
 using namespace zindo;
 using zindo::testing::FakeServices;
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+void WriteFile(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(zindo::testing::WriteTestFile(path, bytes)) << path.toStdString(); }
 
 // Every entry point tells the line log what it got.
 const QByteArray kScript =

@@ -13,18 +13,14 @@
 
 #include "platform/endpoint.h"
 #include "../support/wait_for.h"
+#include "../support/write_file.h"
 
 using namespace zindo;
 using zindo::testing::WaitFor;
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+void WriteFile(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(zindo::testing::WriteTestFile(path, bytes)) << path.toStdString(); }
 
 class ScriptInRealDriver : public ::testing::Test {
 protected:
