@@ -197,7 +197,9 @@ void TMainDisplayForm::TrayIcon1DblClick() {
 
 void TMainDisplayForm::Terminate() {
     terminating_ = true;
-    b2s_.EndScript();  // a script call waiting for another program must not hold the end
+    // A script call waiting for another program must not hold the end: the game's script
+    // ends now, and the wait gives up.
+    if (const script::TActiveScriptForm* host = b2s_.ScriptHost(); host && host->busy()) b2s_.EndScript();
     if (setupDialog_) setupDialog_->reject();
     emit terminateRequested();
 }

@@ -1,7 +1,7 @@
 // Game scripts that would hold or end the real driver: a script that only names "TimerSecond",
 // fails to load or fails in "StartUp" leaves the driver running; a "StartUp" that waits for
-// another program holds neither the game-start text nor the table's next commands; "ZNDX"
-// while the script waits ends the driver at once.
+// another program holds neither the game-start text nor the table's next commands; "ZNDX" or
+// the end of the log-on while the script waits ends the driver at once.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -133,6 +133,18 @@ TEST_F(ScriptInRealDriver, AStartUpThatWaitsHoldsNoCommandAndZndxEndsTheDriverAt
     EXPECT_EQ(driver_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(driver_.exitCode(), 0);
     EXPECT_FALSE(platform::EndpointExists("ZindoDisplayMain"));
+}
+
+// The end of the log-on (SIGTERM) while StartUp waits for another program ends the driver too.
+TEST_F(ScriptInRealDriver, TheSessionsEndWhileTheScriptWaitsEndsTheDriver) {
+    installGame("WaitsAtEnd", "zndscript_js.znd",
+                "function StartUp() { new ActiveXObject('WScript.Shell').Run('sleep 60', 0, true); }\n");
+    EXPECT_EQ(startGame("WaitsAtEnd"), platform::SendResult::Delivered);
+    ASSERT_TRUE(WaitFor([&] { return log().contains("Java Script found"); }));
+    driver_.terminate();
+    ASSERT_TRUE(ended(15000)) << "the driver waits for the script's program";
+    EXPECT_EQ(driver_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(driver_.exitCode(), 0);
 }
 
 int main(int argc, char** argv) {
