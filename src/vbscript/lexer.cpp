@@ -110,9 +110,11 @@ Token Lexer::next() {
             tok = make(Tok::Newline, start);
             newline(p);
         } else if (std::isdigit(c) || (c == '.' && pos_ + 1 < src_.size() && std::isdigit(static_cast<unsigned char>(src_[pos_ + 1])) &&
-                                       last_ != Tok::Ident && last_ != Tok::RParen)) {
+                                       (space || (last_ != Tok::Ident && last_ != Tok::RParen)))) {
+            // ".5" is a number unless it is glued to a name or ")" ("a.5" stays a member access,
+            // which then fails); "Sub1 .3" passes the number .3.
             tok = number(start);
-        } else if (c == '&' && pos_ + 1 < src_.size() && std::strchr("hHoO", src_[pos_ + 1]) && src_[pos_ + 1] != '\0') {
+        } else if (c == '&' && radixLength(pos_) > 0) {
             tok = radixNumber(start);
         } else if (c == '"') {
             tok = stringLiteral(start);
@@ -157,9 +159,20 @@ Token Lexer::number(size_t start) {
     return tok;
 }
 
+size_t Lexer::radixLength(size_t at) const {
+    if (at + 1 >= src_.size()) return 0;
+    const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(src_[at + 1])));
+    if (kind != 'h' && kind != 'o') return 0;
+    size_t p = at + 2;
+    while (p < src_.size() && (kind == 'h' ? std::isxdigit(static_cast<unsigned char>(src_[p]))
+                                           : (src_[p] >= '0' && src_[p] <= '7'))) ++p;
+    if (p == at + 2) return 0;
+    if (p < src_.size() && isIdentChar(static_cast<unsigned char>(src_[p]))) return 0;
+    return p - at;
+}
+
 Token Lexer::radixNumber(size_t start) {
-    pos_ += 2;
-    while (pos_ < src_.size() && std::isxdigit(static_cast<unsigned char>(src_[pos_]))) ++pos_;
+    pos_ += radixLength(start);
     const bool longSuffix = pos_ < src_.size() && src_[pos_] == '&';
     Token tok = make(Tok::Integer, start);
     double n = 0;
@@ -170,6 +183,7 @@ Token Lexer::radixNumber(size_t start) {
         if (n < 0 && n >= -32768 && tok.text.size() <= 6) n += 65536;
     }
     tok.number = n;
+    tok.longSuffix = longSuffix;
     return tok;
 }
 
@@ -235,7 +249,11 @@ Token Lexer::symbol(size_t start) {
     case ')': return make(Tok::RParen, start);
     case ',': return make(Tok::Comma, start);
     case '.': return make(Tok::Dot, start);
-    case '=': return make(Tok::Assign, start);
+    case '=':
+        // "=>" and "=<" are read as ">=" and "<=".
+        if (n == '>') return two(Tok::Ge);
+        if (n == '<') return two(Tok::Le);
+        return make(Tok::Assign, start);
     case '+': return make(Tok::Plus, start);
     case '-': return make(Tok::Minus, start);
     case '*': return make(Tok::Star, start);
@@ -249,6 +267,7 @@ Token Lexer::symbol(size_t start) {
         return make(Tok::Lt, start);
     case '>':
         if (n == '=') return two(Tok::Ge);
+        if (n == '<') return two(Tok::Ne);  // "><" is "<>"
         return make(Tok::Gt, start);
     default:
         fail(1032, start);

@@ -33,6 +33,7 @@ struct Token {
     std::string_view text;     // identifiers: as written
     std::string str;           // string literals: the value
     double number = 0;         // Integer, Double, Date
+    bool longSuffix = false;   // "&HFF&": a Long whatever its size
 };
 
 class Lexer {
@@ -47,6 +48,9 @@ private:
     [[noreturn]] void fail(int number, size_t at) const;
     void skipBlanks(bool& sawSpace);
     Token number(size_t start);
+    // Length of a "&H1F" / "&O17" literal starting at `at`, or 0 when the "&" is an operator:
+    // the digit run must be non-empty and not run on into a name ("&HighScore" is "& HighScore").
+    size_t radixLength(size_t at) const;
     Token radixNumber(size_t start);
     Token stringLiteral(size_t start);
     Token dateLiteral(size_t start);

@@ -45,6 +45,7 @@ private:
     std::unique_ptr<Stmt> parseOnError(const Token& start);
     std::unique_ptr<Stmt> parseAssignOrCall(const Token& start, bool isSet, bool isCall);
     CaseItem parseCaseItem();
+    bool continuesExpr() const;
     // parser_decl.cpp
     std::unique_ptr<Proc> parseProc(bool isPublic, bool isDefault);
     std::unique_ptr<ClassDef> parseClass();
@@ -54,6 +55,7 @@ private:
     ExprPtr parseExpr();
     ExprPtr parseBinaryLevel(int level);
     ExprPtr parseUnary();
+    ExprPtr parseNot();
     ExprPtr parsePower();
     ExprPtr parsePostfix();
     ExprPtr parsePrimary();
@@ -79,6 +81,10 @@ private:
     Token tok_;
     int depth_ = 0;
     int lastLine_ = 0;
+    Program* program_ = nullptr;  // the program being parsed (procedures declared in blocks go there)
+    bool inProc_ = false;         // inside a Sub, Function or Property body
+    // An operand already parsed that the next expression starts with (see parseAssignOrCall).
+    ExprPtr pending_;
 };
 
 }  // namespace zindo::vbscript

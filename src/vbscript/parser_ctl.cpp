@@ -81,20 +81,26 @@ std::unique_ptr<Stmt> Parser::parseIf(const Token& start) {
     auto s = newStmt(SK::If, start);
     s->conds.push_back(parseExpr());
     expectKw(Kw::Then);
-    if (tok_.type != Tok::Newline && tok_.type != Tok::Colon) {
-        // One line: "If c Then a : b Else d : e" with an optional "End If".
+    while (accept(Tok::Colon)) {}
+    if (tok_.type != Tok::Newline && tok_.type != Tok::End && !isKw(Kw::End)) {
+        // One line: "If c Then a : b Else c : d", with an optional "End If"; colons may stand
+        // anywhere between the parts ("If c Then: a: Else: b", "If c Then a :: b").
         Block then, otherwise;
-        bool inElse = false;
+        Block* part = &then;
         for (;;) {
-            (inElse ? otherwise : then).push_back(parseSimple(tok_));
-            if (accept(Tok::Colon)) {
-                if (tok_.type == Tok::Newline || tok_.type == Tok::End) break;
-                if (isKw(Kw::End)) { take(); expectKw(Kw::If); break; }
-                if (!isKw(Kw::Else)) continue;
+            if (accept(Tok::Colon)) continue;
+            if (tok_.type == Tok::Newline || tok_.type == Tok::End) break;
+            if (isKw(Kw::End)) {
+                take();
+                expectKw(Kw::If);
+                break;
             }
-            if (!inElse && acceptKw(Kw::Else)) { inElse = true; continue; }
-            if (isKw(Kw::End)) { take(); expectKw(Kw::If); }
-            break;
+            if (part == &then && acceptKw(Kw::Else)) {
+                part = &otherwise;
+                continue;
+            }
+            part->push_back(parseSimple(tok_));
+            if (!atStatementEnd()) fail(1025);
         }
         s->blocks.push_back(std::move(then));
         s->blocks.push_back(std::move(otherwise));

@@ -42,7 +42,10 @@ std::unique_ptr<Proc> Parser::parseProc(bool isPublic, bool isDefault) {
     proc->displayName = std::string(tok_.text);
     proc->name = expectName();
     parseParams(*proc);
+    const bool outer = inProc_;
+    inProc_ = true;
     proc->body = parseBlock();
+    inProc_ = outer;
     expectEnd(endKw);
     return proc;
 }

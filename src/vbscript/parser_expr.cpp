@@ -70,18 +70,7 @@ ExprPtr Parser::parseExpr() {
 ExprPtr Parser::parseBinaryLevel(int level) {
     const auto& table = levels();
     if (level >= static_cast<int>(table.size())) return parseUnary();
-    if (level == kNotLevel) {
-        if (isKw(Kw::Not)) {
-            const Token at = take();
-            enter();
-            auto e = makeExpr(EK::Unary, at);
-            e->negate = false;
-            e->target = parseBinaryLevel(kNotLevel);
-            leave();
-            return seal(std::move(e));
-        }
-        return parseBinaryLevel(level + 1);
-    }
+    if (level == kNotLevel) return !pending_ && isKw(Kw::Not) ? parseNot() : parseBinaryLevel(level + 1);
     ExprPtr lhs = parseBinaryLevel(level + 1);
     for (;;) {
         const Level* found = nullptr;
@@ -98,7 +87,21 @@ ExprPtr Parser::parseBinaryLevel(int level) {
     }
 }
 
+// "Not x": its operand reaches down to the comparisons ("Not a = b" is "Not (a = b)").
+ExprPtr Parser::parseNot() {
+    const Token at = take();
+    enter();
+    auto e = makeExpr(EK::Unary, at);
+    e->negate = false;
+    e->target = parseBinaryLevel(kNotLevel);
+    leave();
+    return seal(std::move(e));
+}
+
 ExprPtr Parser::parseUnary() {
+    if (pending_) return parsePower();
+    // "a <> Not b": Not may also stand where an operand is expected.
+    if (isKw(Kw::Not)) return parseNot();
     if (tok_.type == Tok::Minus || tok_.type == Tok::Plus) {
         const Token at = take();
         enter();
@@ -145,7 +148,7 @@ void Parser::parseArgs(Expr& call) {
 }
 
 ExprPtr Parser::parsePostfix() {
-    ExprPtr e = parsePrimary();
+    ExprPtr e = pending_ ? std::move(pending_) : parsePrimary();
     for (;;) {
         if (tok_.type == Tok::Dot && !tok_.spaceBefore) {
             const Token at = take();
@@ -154,7 +157,9 @@ ExprPtr Parser::parsePostfix() {
             m->name = LowerName(take().text);
             m->target = std::move(e);
             e = seal(std::move(m));
-        } else if (tok_.type == Tok::LParen && e->kind != EK::Literal && e->kind != EK::Paren) {
+        } else if (tok_.type == Tok::LParen && e->kind != EK::Literal) {
+            // "(name)(x)" is "name(x)"; "(New C)(x)" calls the default member of the value.
+            if (e->kind == EK::Paren && e->target->kind == EK::Ident) e = std::move(e->target);
             auto c = makeExpr(EK::Call, tok_);
             c->target = std::move(e);
             enter();
@@ -173,7 +178,8 @@ ExprPtr Parser::parsePrimary() {
     case Tok::Integer: case Tok::Double: {
         take();
         auto e = makeExpr(EK::Literal, t);
-        e->literal = t.type == Tok::Integer ? Value::number(static_cast<int64_t>(t.number)) : Value::dbl(t.number);
+        if (t.longSuffix) e->literal = Value::lng(static_cast<int32_t>(t.number));
+        else e->literal = t.type == Tok::Integer ? Value::number(static_cast<int64_t>(t.number)) : Value::dbl(t.number);
         e->numericLiteral = true;
         return e;
     }

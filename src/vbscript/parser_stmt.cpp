@@ -48,14 +48,16 @@ std::string Parser::expectName() {
     return LowerName(take().text);
 }
 
+// A statement also ends at "Else" and at "End" on the same line: "If a Then b Else c",
+// "Sub S: b End Sub", "If a Then b End If".
 bool Parser::atStatementEnd() const {
-    return tok_.type == Tok::Newline || tok_.type == Tok::Colon || tok_.type == Tok::End ||
-           (tok_.type == Tok::Ident && tok_.kw == Kw::Else);
+    return tok_.type == Tok::Newline || tok_.type == Tok::Colon || tok_.type == Tok::End || isKw(Kw::Else) ||
+           isKw(Kw::End);
 }
 
 void Parser::endStatement() {
     if (tok_.type == Tok::Newline || tok_.type == Tok::Colon) take();
-    else if (tok_.type != Tok::End && !isKw(Kw::Else)) fail(1025);
+    else if (!atStatementEnd()) fail(1025);
 }
 
 void Parser::skipNewlines() {
@@ -64,6 +66,7 @@ void Parser::skipNewlines() {
 
 std::unique_ptr<Program> Parser::parseProgram() {
     auto p = std::make_unique<Program>();
+    program_ = p.get();
     parseTopLevel(*p);
     p->lines = tok_.line;
     return p;
@@ -119,6 +122,13 @@ Block Parser::parseBlock() {
             const Kw k = tok_.kw;
             if (k == Kw::End || k == Kw::Else || k == Kw::ElseIf || k == Kw::Case || k == Kw::Loop ||
                 k == Kw::Next || k == Kw::Wend) break;
+            // A Sub or Function inside a block of global code is declared like one at the top:
+            // it exists from the start, whether or not the block runs.
+            if ((k == Kw::Sub || k == Kw::Function) && !inProc_ && program_) {
+                program_->procs.push_back(parseProc(true, false));
+                endStatement();
+                continue;
+            }
         }
         block.push_back(parseStatement());
     }
@@ -199,7 +209,22 @@ std::unique_ptr<Stmt> Parser::parseAssignOrCall(const Token& start, bool isSet, 
     }
     // "name arg, arg": arguments without parentheses. "name (x), y" passes x by value.
     auto call = makeExpr(EK::Call, start);
-    if (target->kind == EK::Call && target->args.size() == 1 && tok_.type == Tok::Comma) {
+    if (!isCall && target->kind == EK::Call && target->args.size() == 1 && target->target->kind != EK::Call &&
+        continuesExpr()) {
+        // "name (x) * 2, y": the parentheses open the first argument, which goes on.
+        auto paren = std::make_unique<Expr>();
+        paren->kind = EK::Paren;
+        paren->line = target->line;
+        paren->column = target->column;
+        paren->target = std::move(target->args[0]);
+        pending_ = seal(std::move(paren));
+        call->target = std::move(target->target);
+        call->args.push_back(parseExpr());
+        if (!accept(Tok::Comma)) {
+            s->a = std::move(call);
+            return s;
+        }
+    } else if (target->kind == EK::Call && target->args.size() == 1 && tok_.type == Tok::Comma) {
         auto paren = makeExpr(EK::Paren, start);
         paren->target = std::move(target->args[0]);
         call->target = std::move(target->target);
@@ -215,6 +240,20 @@ std::unique_ptr<Stmt> Parser::parseAssignOrCall(const Token& start, bool isSet, 
     }
     s->a = std::move(call);
     return s;
+}
+
+// The next token is a binary operator, so an operand just parsed goes on into an expression.
+bool Parser::continuesExpr() const {
+    switch (tok_.type) {
+    case Tok::Plus: case Tok::Minus: case Tok::Star: case Tok::Slash: case Tok::Backslash: case Tok::Caret:
+    case Tok::Amp: case Tok::Lt: case Tok::Le: case Tok::Gt: case Tok::Ge: case Tok::Ne:
+        return true;
+    case Tok::Ident:
+        return tok_.kw == Kw::And || tok_.kw == Kw::Or || tok_.kw == Kw::Xor || tok_.kw == Kw::Eqv ||
+               tok_.kw == Kw::Imp || tok_.kw == Kw::Mod || tok_.kw == Kw::Is;
+    default:
+        return false;
+    }
 }
 
 std::unique_ptr<Stmt> Parser::parseExit(const Token& start) {
