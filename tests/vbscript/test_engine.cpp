@@ -79,6 +79,27 @@ TEST_F(EngineTest, SyntaxErrorsAreFoundBeforeAnythingRuns) {
     EXPECT_FALSE(Engine::check("x = 1"));
 }
 
+TEST_F(EngineTest, SyntaxErrorsInsideLooseFormsPointAtTheFault) {
+    struct Case {
+        const char* text;
+        int number, line, column;
+    };
+    const Case cases[] = {
+        {"If a Then: b = : Else: c = 1", 1002, 1, 16},    // missing value after Then:
+        {"x = 1\nAddScore (a)*, 2", 1002, 2, 14},        // first argument cut off after "*"
+        {"Sub S: x = 1 End Function", 1012, 1, 18},        // End on the line closes the wrong block
+        {"y = (New C)(1,\n", 1002, 1, 15},                 // argument list of (expr)(...) not closed
+        {"If a Then b = 1 Else c = 2 Else d = 3", 1024, 1, 28},
+    };
+    for (const Case& c : cases) {
+        const auto err = Engine::check(c.text);
+        ASSERT_TRUE(err) << c.text;
+        EXPECT_EQ(err->number, c.number) << c.text;
+        EXPECT_EQ(err->line, c.line) << c.text;
+        EXPECT_EQ(err->column, c.column) << c.text;
+    }
+}
+
 TEST_F(EngineTest, HostAddsProgIds) {
     engine.addObjectFactory([](const std::string& id) -> std::shared_ptr<Object> {
         return id == "zindo.app" ? std::make_shared<RecordingApp>() : nullptr;
