@@ -210,10 +210,10 @@ std::vector<double> TimerLatenessMs(const std::function<void()>& work) {
 }
 
 // The baseline of the offset between picture and sound: the file's sound played alone by the
-// player on the same engine, and a thread sleeping to 30 fps deadlines from the moment the
-// sound is first heard; at each wake, how far the sound heard is from the deadline's time.
-// It holds the device's block size, the timer's lateness and the load of the machine, all of
-// which a player meets too.
+// player on the same engine, and a thread that, for each 30 fps frame time of the file, reads
+// the sound heard and sleeps until that time should be heard, then reads it again: how far the
+// sound heard is from the frame's time then. It holds the device's block size, the steps of the
+// sound heard and the timer's lateness at the machine's load, which a player meets too.
 std::vector<double> SoundClockOffsetsMs(const QString& soundFile, std::shared_ptr<sound::AudioEngine> engine) {
     ScreenWithPlayer sp(std::move(engine));
     CopyingScreen& screen = sp.screen;
@@ -223,19 +223,22 @@ std::vector<double> SoundClockOffsetsMs(const QString& soundFile, std::shared_pt
     std::thread sleeper([&] {
         using SteadyClock = std::chrono::steady_clock;
         const auto give_up = SteadyClock::now() + std::chrono::seconds(20);
-        double first_s = -1;
-        while (!done.load() && (first_s = player.AudioClockSeconds()) < 0 && SteadyClock::now() < give_up)
+        double heard_s = -1;
+        while (!done.load() && (heard_s = player.AudioClockSeconds()) < 0 && SteadyClock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        if (first_s < 0) return;
-        const auto t0 = SteadyClock::now();
+        if (heard_s < 0) return;
         std::mutex mu;
         std::condition_variable cv;
-        for (int k = 1; k < 270 && !done.load(); ++k) {
-            const auto deadline = t0 + std::chrono::microseconds(33333LL * k);
+        for (int k = static_cast<int>(std::ceil(heard_s * 30.0)) + 1; k < 290 && !done.load(); ++k) {
+            const double frame_s = k / 30.0;
+            const auto now = SteadyClock::now();
+            heard_s = player.AudioClockSeconds();
+            if (heard_s < 0) break;  // the sound has ended
+            const auto due = now + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(std::max(0.0, frame_s - heard_s)));
             std::unique_lock lock(mu);
-            cv.wait_until(lock, deadline, [] { return false; });
-            const double heard_s = player.AudioClockSeconds();
-            if (heard_s >= 0) offsets.push_back(std::fabs(heard_s - first_s - k / 30.0) * 1000.0);
+            cv.wait_until(lock, due, [] { return false; });
+            const double then_s = player.AudioClockSeconds();
+            if (then_s >= 0) offsets.push_back(std::fabs(frame_s - then_s) * 1000.0);
         }
     });
     player.PlayFile(soundFile);
