@@ -45,7 +45,14 @@ void Interpreter::bindArg(Expr& arg, bool byVal, Frame& f, BoundArgs& out) {
         }
     }
     Value* r = byVal || arg.kind != EK::Ident ? nullptr : variable(arg, f);
-    out.refs.push_back(r ? r : out.temp(eval(arg, f), out.expected));
+    if (r) {
+        out.refs.push_back(r);
+        return;
+    }
+    Value v = eval(arg, f);
+    // "(arr)" passes a copy: what the procedure does to it stays out of the caller's array.
+    if (arg.kind == EK::Paren && v.isArray()) v = Value::array(v.array()->clone());
+    out.refs.push_back(out.temp(std::move(v), out.expected));
 }
 
 void Interpreter::bindArgs(Proc* proc, Expr* call, Frame& f, BoundArgs& out) {

@@ -11,6 +11,12 @@ namespace {
 // Conditions: Null counts as False, as If does.
 bool truth(const Value& v) { return !v.isNull() && ToBool(v); }
 
+// A For bound or step given as text counts as the number it spells ("1" To "3").
+Value forNumber(Value v) {
+    if (v.isString()) return Value::dbl(ToDouble(v));
+    return v;
+}
+
 }  // namespace
 
 Interpreter::Flow Interpreter::execIf(Stmt& s, Frame& f) {
@@ -24,6 +30,14 @@ Interpreter::Flow Interpreter::execIf(Stmt& s, Frame& f) {
 Interpreter::Flow Interpreter::execSelect(Stmt& s, Frame& f) {
     const Value subject = eval(*s.a, f);
     const bool subjectLiteral = s.a->numericLiteral;
+    // A number written in the script meets text that spells no number ("Select Case 3" against
+    // Case "test"): no match, where the same comparison in an expression is a type mismatch.
+    auto Compare = [](const Value& a, const Value& b, bool al, bool bl) {
+        const Value& text = a.isString() ? a : b;
+        const bool otherLiteral = a.isString() ? bl : al;
+        if (a.isString() != b.isString() && otherLiteral && !IsNumericValue(text)) return 1;
+        return zindo::vbscript::Compare(a, b, al, bl);
+    };
     for (CaseClause& c : s.cases) {
         bool hit = c.isElse;
         for (size_t i = 0; i < c.items.size() && !hit; ++i) {
@@ -46,9 +60,9 @@ Interpreter::Flow Interpreter::execSelect(Stmt& s, Frame& f) {
 }
 
 Interpreter::Flow Interpreter::execFor(Stmt& s, Frame& f) {
-    const Value from = eval(*s.b, f);
-    const Value to = eval(*s.c, f);
-    const Value stepValue = s.d ? eval(*s.d, f) : Value::integer(1);
+    const Value from = forNumber(eval(*s.b, f));
+    const Value to = forNumber(eval(*s.c, f));
+    const Value stepValue = s.d ? forNumber(eval(*s.d, f)) : Value::integer(1);
     const double end = ToDouble(to), inc = ToDouble(stepValue);
     assign(*s.a, from, false, f);
     for (;;) {
@@ -76,9 +90,11 @@ Interpreter::Flow Interpreter::execForEach(Stmt& s, Frame& f) {
         assign(*s.a, item, item.isObject(), f);
         step();
         const Flow flow = exec(s.blocks[0], f);
-        if (flow == Flow::ExitFor) break;
+        if (flow == Flow::ExitFor) return Flow::Normal;
         if (flow != Flow::Normal) return flow;
     }
+    // Running out of items leaves the loop variable Empty; Exit For keeps the last item.
+    assign(*s.a, Value(), false, f);
     return Flow::Normal;
 }
 
