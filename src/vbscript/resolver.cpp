@@ -72,6 +72,12 @@ public:
             for (auto& e : d.bounds) expr(e.get());
             expr(d.target.get());
             expr(d.value.get());
+            // ReDim of a name nothing declared declares it, as Dim would.
+            if (s.kind == SK::ReDim && d.target && d.target->kind == EK::Ident) {
+                Binding& b = d.target->bind;
+                if (b.kind == Binding::Implicit) b.kind = Binding::Local;
+                else if (b.kind == Binding::Global) in_.global(b.index).declared = true;
+            }
         }
         for (auto& c : s.cases) {
             for (auto& item : c.items) {
@@ -101,10 +107,27 @@ void collectLocals(Block& b, Proc& p) {
     }
 }
 
+// Names a procedure's ReDim declares: those no local, field, member or global already is.
+void collectReDims(Interpreter& in, Block& b, Proc& p, ClassDef* cls) {
+    for (auto& s : b) {
+        if (s->kind == SK::ReDim) {
+            for (auto& d : s->dims) {
+                if (d.name.empty() || p.locals.count(d.name) || d.name == p.name) continue;
+                if (cls && (cls->fieldIndex.count(d.name) || cls->members.count(d.name))) continue;
+                if (in.globalIndex(d.name, false) >= 0 || in.builtinIndex(d.name) >= 0) continue;
+                p.locals.emplace(d.name, p.slotCount++);
+            }
+        }
+        for (auto& inner : s->blocks) collectReDims(in, inner, p, cls);
+        for (auto& c : s->cases) collectReDims(in, c.body, p, cls);
+    }
+}
+
 void resolveProc(Interpreter& in, Proc& p, ClassDef* cls) {
     p.slotCount = 1;
     for (const Param& param : p.params) p.locals.emplace(param.name, p.slotCount++);
     collectLocals(p.body, p);
+    collectReDims(in, p.body, p, cls);
     Binder(in, &p, cls).block(p.body);
 }
 
