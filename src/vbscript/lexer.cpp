@@ -122,7 +122,10 @@ Token Lexer::next() {
             tok = dateLiteral(start);
         } else if (isIdentStart(c) || c == '[') {
             tok = identifier(start);
-            if (tok.kw == Kw::None && tok.text.size() == 3 && LowerName(tok.text) == "rem") {
+            // Right after a dot a word names a member ("obj.Rem", "obj.If", ".End"), whatever
+            // keyword it spells; "[Rem]" is a name too.
+            if (last_ == Tok::Dot && !space) tok.kw = Kw::None;
+            else if (c != '[' && tok.kw == Kw::None && tok.text.size() == 3 && LowerName(tok.text) == "rem") {
                 while (pos_ < src_.size() && src_[pos_] != '\n' && src_[pos_] != '\r') ++pos_;
                 return next();
             }
