@@ -25,6 +25,21 @@ Value part(A& a, int which) {
     return Value::integer(values[which]);
 }
 
+// The firstdayofweek argument at a[i]: 1 (Sunday) to 7 (Saturday); absent or 0 (the system's
+// setting) is Sunday.
+int firstDay(A& a, size_t i) {
+    if (a.size() <= i || a[i].isEmpty()) return 1;
+    const long first = ToLong(a[i]);
+    if (first < 0 || first > 7) throw ScriptError(kErrInvalidCall);
+    return first == 0 ? 1 : static_cast<int>(first);
+}
+
+Value weekday(A& a) {
+    if (a[0].isNull()) return a[0];
+    const int first = firstDay(a, 1);
+    return Value::integer((SplitDate(ToDate(a[0])).weekday - first + 7) % 7 + 1);
+}
+
 double fromParts(const DateParts& p) {
     const double d = DateFromParts(p.year, p.month, p.day);
     const double t = TimeFromParts(p.hour, p.minute, p.second);
@@ -98,7 +113,7 @@ Value monthName(Interpreter& in, A& a) {
 Value weekdayName(Interpreter& in, A& a) {
     const long d = ToLong(a[0]);
     if (d < 1 || d > 7) throw ScriptError(kErrInvalidCall);
-    std::string s = kDayNames[d - 1];
+    std::string s = kDayNames[(d - 1 + firstDay(a, 2) - 1) % 7];
     if (a.size() > 1 && ToBool(a[1])) s = s.substr(0, 3);
     return in.str(s);
 }
@@ -117,7 +132,7 @@ void AddDateBuiltins(std::vector<BuiltinDef>& out) {
         {"hour", 1, 1, [](Interpreter&, A& a) { return part(a, 3); }},
         {"minute", 1, 1, [](Interpreter&, A& a) { return part(a, 4); }},
         {"second", 1, 1, [](Interpreter&, A& a) { return part(a, 5); }},
-        {"weekday", 1, 2, [](Interpreter&, A& a) { return part(a, 6); }},
+        {"weekday", 1, 2, [](Interpreter&, A& a) { return weekday(a); }},
         {"dateadd", 3, 3, dateAdd}, {"datediff", 3, 5, dateDiff},
         {"dateserial", 3, 3, dateSerial}, {"timeserial", 3, 3, timeSerial},
         {"datevalue", 1, 1, [](Interpreter&, A& a) { return Value::date(std::trunc(ToDate(a[0]))); }},

@@ -105,6 +105,36 @@ Value isDate(Interpreter&, A& a) {
 }
 
 Value konst(Value v) { return v; }
+// A named number: Integer when it fits, else Long, as the literal would be.
+template <int32_t N>
+Value named(Interpreter&, A&) { return Value::number(N); }
+
+// Named numbers a script may use in place of literals: days of the week and the first week of
+// a year (date functions), MsgBox buttons, icons and answers, colours, and VarType results.
+void addNamedConstants(std::vector<BuiltinDef>& out) {
+    out.insert(out.end(), {
+        {"vbusesystemdayofweek", 0, 0, named<0>}, {"vbsunday", 0, 0, named<1>}, {"vbmonday", 0, 0, named<2>},
+        {"vbtuesday", 0, 0, named<3>}, {"vbwednesday", 0, 0, named<4>}, {"vbthursday", 0, 0, named<5>},
+        {"vbfriday", 0, 0, named<6>}, {"vbsaturday", 0, 0, named<7>},
+        {"vbusesystem", 0, 0, named<0>}, {"vbfirstjan1", 0, 0, named<1>}, {"vbfirstfourdays", 0, 0, named<2>},
+        {"vbfirstfullweek", 0, 0, named<3>},
+        {"vbokcancel", 0, 0, named<1>}, {"vbabortretryignore", 0, 0, named<2>}, {"vbyesnocancel", 0, 0, named<3>},
+        {"vbyesno", 0, 0, named<4>}, {"vbretrycancel", 0, 0, named<5>},
+        {"vbcritical", 0, 0, named<16>}, {"vbquestion", 0, 0, named<32>}, {"vbexclamation", 0, 0, named<48>},
+        {"vbinformation", 0, 0, named<64>},
+        {"vbdefaultbutton1", 0, 0, named<0>}, {"vbdefaultbutton2", 0, 0, named<256>},
+        {"vbdefaultbutton3", 0, 0, named<512>}, {"vbdefaultbutton4", 0, 0, named<768>},
+        {"vbapplicationmodal", 0, 0, named<0>}, {"vbsystemmodal", 0, 0, named<4096>},
+        {"vbcancel", 0, 0, named<2>}, {"vbabort", 0, 0, named<3>}, {"vbretry", 0, 0, named<4>},
+        {"vbignore", 0, 0, named<5>}, {"vbyes", 0, 0, named<6>}, {"vbno", 0, 0, named<7>},
+        {"vbblack", 0, 0, named<0>}, {"vbred", 0, 0, named<0xFF>}, {"vbgreen", 0, 0, named<0xFF00>},
+        {"vbyellow", 0, 0, named<0xFFFF>}, {"vbblue", 0, 0, named<0xFF0000>}, {"vbmagenta", 0, 0, named<0xFF00FF>},
+        {"vbcyan", 0, 0, named<0xFFFF00>}, {"vbwhite", 0, 0, named<0xFFFFFF>},
+        {"vbsingle", 0, 0, named<4>}, {"vbcurrency", 0, 0, named<6>}, {"vbdate", 0, 0, named<7>},
+        {"vbobject", 0, 0, named<9>}, {"vberror", 0, 0, named<10>}, {"vbvariant", 0, 0, named<12>},
+        {"vbdataobject", 0, 0, named<13>}, {"vbdecimal", 0, 0, named<14>}, {"vbbyte", 0, 0, named<17>},
+    });
+}
 
 }  // namespace
 
@@ -152,6 +182,7 @@ void AddMiscBuiltins(std::vector<BuiltinDef>& out) {
         {"vbboolean", 0, 0, [](Interpreter&, A&) { return konst(Value::integer(11)); }},
         {"vbarray", 0, 0, [](Interpreter&, A&) { return konst(Value::integer(8192)); }},
     });
+    addNamedConstants(out);
 }
 
 const std::vector<BuiltinDef>& Builtins() {

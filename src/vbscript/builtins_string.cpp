@@ -76,7 +76,8 @@ Value instrrev(Interpreter&, A& a) {
     if (start == -1) start = static_cast<long>(hay.size());
     if (start < 1 && !(start == 0 && hay.empty())) throw ScriptError(kErrInvalidCall);
     if (needle.empty()) return Value::lng(start);
-    if (static_cast<size_t>(start) < needle.size()) return Value::lng(0);
+    // A start past the end finds nothing.
+    if (static_cast<size_t>(start) > hay.size() || static_cast<size_t>(start) < needle.size()) return Value::lng(0);
     for (long p = start - static_cast<long>(needle.size()); p >= 0; --p) {
         if (CompareText(hay.substr(p, needle.size()), needle, a.size() > 3 && ToLong(a[3]) == 1) == 0) return Value::lng(p + 1);
     }

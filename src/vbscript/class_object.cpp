@@ -90,6 +90,8 @@ Value ErrObject::invoke(std::string_view name, CallKind kind, std::vector<Value>
     if (name == "raise") {
         if (args.empty() || args.size() > 5) throw ScriptError(kErrWrongArgs);
         const int n = ToLong(args[0]);
+        // Zero is no error number: raising it is itself an invalid call.
+        if (n == 0) throw ScriptError(kErrInvalidCall);
         std::string desc = args.size() > 2 && !args[2].isEmpty() ? ToStr(args[2]) : ErrorDescription(n);
         ScriptError e(n, desc);
         e.source = args.size() > 1 && !args[1].isEmpty() ? ToStr(args[1]) : "VBScript runtime error";

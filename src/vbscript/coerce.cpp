@@ -111,6 +111,9 @@ bool ToBool(const Value& v) {
     if (v.isString()) {
         if (v.text().size() == 4 && strncasecmp(v.text().c_str(), "true", 4) == 0) return true;
         if (v.text().size() == 5 && strncasecmp(v.text().c_str(), "false", 5) == 0) return false;
+        // The spelling a Boolean is written to a data file with.
+        if (v.text().size() == 6 && strncasecmp(v.text().c_str(), "#true#", 6) == 0) return true;
+        if (v.text().size() == 7 && strncasecmp(v.text().c_str(), "#false#", 7) == 0) return false;
     }
     return ToDouble(v) != 0;
 }

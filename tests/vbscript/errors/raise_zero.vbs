@@ -1,0 +1,3 @@
+WScript.Echo "before"
+Err.Raise 0
+WScript.Echo "not reached"
