@@ -56,7 +56,8 @@ private:
     ExprPtr parseBinaryLevel(int level);
     ExprPtr parseUnary();
     ExprPtr parseNot();
-    ExprPtr parsePower();
+    ExprPtr parseSigned();
+    ExprPtr parsePower(ExprPtr lhs);
     ExprPtr parsePostfix();
     ExprPtr parsePrimary();
     ExprPtr parseWordPrimary(const Token& t);  // names, Me, New and keyword literals

@@ -99,38 +99,33 @@ ExprPtr Parser::parseNot() {
 }
 
 ExprPtr Parser::parseUnary() {
-    if (pending_) return parsePower();
+    if (pending_) return parsePower(parsePostfix());
     // "a <> Not b": Not may also stand where an operand is expected.
     if (isKw(Kw::Not)) return parseNot();
-    if (tok_.type == Tok::Minus || tok_.type == Tok::Plus) {
-        const Token at = take();
-        enter();
-        ExprPtr operand = parseUnary();
-        leave();
-        if (at.type == Tok::Plus) return operand;
-        auto e = makeExpr(EK::Unary, at);
-        e->target = std::move(operand);
-        return seal(std::move(e));
-    }
-    return parsePower();
+    return parsePower(parseSigned());
 }
 
-ExprPtr Parser::parsePower() {
-    ExprPtr lhs = parsePostfix();
+// A sign binds tighter than "^": "-3 ^ 2" is (-3) ^ 2, which is 9.
+ExprPtr Parser::parseSigned() {
+    if (tok_.type != Tok::Minus && tok_.type != Tok::Plus) return parsePostfix();
+    const Token at = take();
+    enter();
+    ExprPtr operand = parseSigned();
+    leave();
+    if (at.type == Tok::Plus) return operand;
+    auto e = makeExpr(EK::Unary, at);
+    e->target = std::move(operand);
+    return seal(std::move(e));
+}
+
+// "^" chains from the left; a sign may follow the operator ("2 ^ -1").
+ExprPtr Parser::parsePower(ExprPtr lhs) {
     while (tok_.type == Tok::Caret) {
         const Token at = take();
         auto e = makeExpr(EK::Binary, at);
         e->op = BinOp::Pow;
         e->target = std::move(lhs);
-        // "2 ^ -1" is allowed: a sign may follow the operator.
-        if (tok_.type == Tok::Minus) {
-            const Token m = take();
-            auto neg = makeExpr(EK::Unary, m);
-            neg->target = parsePostfix();
-            e->rhs = std::move(neg);
-        } else {
-            e->rhs = parsePostfix();
-        }
+        e->rhs = parseSigned();
         lhs = seal(std::move(e));
     }
     return lhs;

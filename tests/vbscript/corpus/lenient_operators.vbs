@@ -34,3 +34,4 @@ Show2 .3, Twice(1)+5
 Show2 .25 * 2, -.5
 Dim r : r = .75 + Twice(.5)
 WScript.Echo r
+WScript.Echo -3^2, 2^-1, -2^-2, 10 - -2^2, -2^3
