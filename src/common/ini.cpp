@@ -313,12 +313,12 @@ const IniContent& IniFile::load() const {
 
 template <typename Change>
 bool IniFile::edit(Change&& change) {
-    content_ = cache_->Get(ResolvePath(path_));
+    const QString path = ResolvePath(path_);
+    content_ = cache_->Get(path);
     if (!content_) return false;  // a file that cannot be read is not written over
     auto next = std::make_shared<IniContent>(*content_);
     if (!change(*next)) return true;  // nothing to change
     const QByteArray bytes = next->Bytes();
-    const QString path = ResolvePath(path_);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     if (f.write(bytes) != bytes.size()) {

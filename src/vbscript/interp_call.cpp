@@ -67,8 +67,7 @@ void Interpreter::bindArgs(Proc* proc, Expr* call, Frame& f, BoundArgs& out) {
 Value Interpreter::callProc(Proc& proc, std::vector<Value*>& args, const std::shared_ptr<Object>& me,
                             std::vector<Value>* fields) {
     if (args.size() != proc.params.size()) throw ScriptError(kErrWrongArgs);
-    if (depth_ >= limits.max_call_depth) throw ScriptError(kErrOutOfStack);
-    checkStack();
+    const Nesting nest(*this);
     step();
     Frame frame;
     frame.proc = &proc;
@@ -86,15 +85,12 @@ Value Interpreter::callProc(Proc& proc, std::vector<Value*>& args, const std::sh
     }
     Frame* saved = current_;
     current_ = &frame;
-    ++depth_;
     try {
         exec(proc.body, frame);
     } catch (...) {
-        --depth_;
         current_ = saved;
         throw;
     }
-    --depth_;
     current_ = saved;
     return *frame.vars[0];
 }

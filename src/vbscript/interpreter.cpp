@@ -81,21 +81,6 @@ namespace {
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
 }
 
-// Counts one level of nesting (a call or dynamic code) for the time it lives.
-class Nesting {
-public:
-    Nesting(int& depth, int max) : depth_(depth) {
-        if (depth_ >= max) throw ScriptError(kErrOutOfStack);
-        ++depth_;
-    }
-    ~Nesting() { --depth_; }
-    Nesting(const Nesting&) = delete;
-    Nesting& operator=(const Nesting&) = delete;
-
-private:
-    int& depth_;
-};
-
 }  // namespace
 
 Interpreter::Run::Run(Interpreter& in)
@@ -131,6 +116,12 @@ void Interpreter::pauseLimits(bool paused) {
 
 void Interpreter::checkStack() const {
     if (StackHere() < stackLimit_) throw ScriptError(kErrOutOfStack);
+}
+
+Interpreter::Nesting::Nesting(Interpreter& in) : depth_(in.depth_) {
+    if (depth_ >= in.limits.max_call_depth) throw ScriptError(kErrOutOfStack);
+    in.checkStack();
+    ++depth_;
 }
 
 void Interpreter::step() {
@@ -194,8 +185,7 @@ std::shared_ptr<Object> Interpreter::createObject(const std::string& progId) {
 
 void Interpreter::execute(const std::string& text, bool global) {
     // Dynamic code nests like a call: "c = "Execute c" : Execute c" ends in Out of stack space.
-    checkStack();
-    const Nesting nest(depth_, limits.max_call_depth);
+    const Nesting nest(*this);
     auto program = Parser(text).parseProgram();
     Frame* f = current_;
     if (global || !f || !f->proc) {
@@ -209,8 +199,7 @@ void Interpreter::execute(const std::string& text, bool global) {
 }
 
 Value Interpreter::evaluate(const std::string& text) {
-    checkStack();
-    const Nesting nest(depth_, limits.max_call_depth);
+    const Nesting nest(*this);
     auto e = Parser(text).parseExpressionOnly();
     Frame* f = current_;
     Proc* scope = f ? f->proc : nullptr;

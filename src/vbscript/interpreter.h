@@ -159,6 +159,18 @@ public:
     void step();
     // Out of stack space when the run has used up limits.stack_bytes of the native stack.
     void checkStack() const;
+    // One level of nesting (a script call or dynamic code) for the time it lives: Out of stack
+    // space past limits.max_call_depth or the native stack budget.
+    class Nesting {
+    public:
+        explicit Nesting(Interpreter& in);
+        ~Nesting() { --depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        int& depth_;
+    };
 
 private:
     friend class ClassInstance;

@@ -45,7 +45,6 @@ private:
     std::unique_ptr<Stmt> parseOnError(const Token& start);
     std::unique_ptr<Stmt> parseAssignOrCall(const Token& start, bool isSet, bool isCall);
     CaseItem parseCaseItem();
-    bool continuesExpr() const;
     // parser_decl.cpp
     std::unique_ptr<Proc> parseProc(bool isPublic, bool isDefault);
     std::unique_ptr<ClassDef> parseClass();
@@ -54,6 +53,7 @@ private:
     // parser_expr.cpp
     ExprPtr parseExpr();
     ExprPtr parseBinaryLevel(int level);
+    bool continuesExpr() const;
     ExprPtr parseUnary();
     ExprPtr parseNot();
     ExprPtr parseSigned();

@@ -37,6 +37,8 @@ const std::vector<std::vector<Level>>& levels() {
 
 constexpr int kNotLevel = 5;
 
+bool Matches(const Token& t, const Level& l) { return t.type == l.tok && (l.tok != Tok::Ident || t.kw == l.kw); }
+
 }  // namespace
 
 ExprPtr Parser::makeExpr(EK kind, const Token& at) const {
@@ -75,7 +77,7 @@ ExprPtr Parser::parseBinaryLevel(int level) {
     for (;;) {
         const Level* found = nullptr;
         for (const Level& l : table[level]) {
-            if (tok_.type == l.tok && (l.tok != Tok::Ident || tok_.kw == l.kw)) found = &l;
+            if (Matches(tok_, l)) found = &l;
         }
         if (!found) return lhs;
         const Token at = take();
@@ -96,6 +98,17 @@ ExprPtr Parser::parseNot() {
     e->target = parseBinaryLevel(kNotLevel);
     leave();
     return seal(std::move(e));
+}
+
+// The next token is a binary operator other than "=" (which after a call statement's first
+// operand makes an assignment), so an operand just parsed goes on into an expression.
+bool Parser::continuesExpr() const {
+    if (tok_.type == Tok::Caret) return true;
+    if (tok_.type == Tok::Assign) return false;
+    for (const auto& level : levels())
+        for (const Level& l : level)
+            if (Matches(tok_, l)) return true;
+    return false;
 }
 
 ExprPtr Parser::parseUnary() {

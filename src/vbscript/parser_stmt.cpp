@@ -242,20 +242,6 @@ std::unique_ptr<Stmt> Parser::parseAssignOrCall(const Token& start, bool isSet, 
     return s;
 }
 
-// The next token is a binary operator, so an operand just parsed goes on into an expression.
-bool Parser::continuesExpr() const {
-    switch (tok_.type) {
-    case Tok::Plus: case Tok::Minus: case Tok::Star: case Tok::Slash: case Tok::Backslash: case Tok::Caret:
-    case Tok::Amp: case Tok::Lt: case Tok::Le: case Tok::Gt: case Tok::Ge: case Tok::Ne:
-        return true;
-    case Tok::Ident:
-        return tok_.kw == Kw::And || tok_.kw == Kw::Or || tok_.kw == Kw::Xor || tok_.kw == Kw::Eqv ||
-               tok_.kw == Kw::Imp || tok_.kw == Kw::Mod || tok_.kw == Kw::Is;
-    default:
-        return false;
-    }
-}
-
 std::unique_ptr<Stmt> Parser::parseExit(const Token& start) {
     auto s = std::make_unique<Stmt>();
     s->kind = SK::Exit;
