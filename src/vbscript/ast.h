@@ -59,7 +59,7 @@ using ExprPtr = std::unique_ptr<Expr>;
 
 enum class SK : uint8_t {
     Call, Assign, Set, Dim, ReDim, Const, If, Select, For, ForEach, Do, While, Exit, With,
-    OnErrorResume, OnErrorGoto0, Erase, OptionExplicit,
+    OnErrorResume, OnErrorGoto0, Erase, OptionExplicit, Nop,
 };
 
 struct Stmt;

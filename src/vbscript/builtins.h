@@ -19,4 +19,13 @@ inline const Value& Arg(std::vector<Value>& a, size_t i) {
     return i < a.size() ? a[i] : missing;
 }
 
+// The comparison argument at i of InStr, Split, Replace, StrComp...: false (binary) when absent
+// or 0, true (text) for 1; Null is error 94, other numbers error 5.
+bool TextCompareArg(std::vector<Value>& a, size_t i);
+
+// Reads the counts and positions at [from, from + least.size()) of a string function into out,
+// checked in the order the functions check them: a Null among them first (94), then each as a
+// number (13), then each against its least value (5).
+void CheckCounts(std::vector<Value>& a, size_t from, std::initializer_list<long> least, std::vector<long>& out);
+
 }  // namespace zindo::vbscript

@@ -18,9 +18,9 @@ const Value& notNull(const Value& v) {
 }
 
 Value cbyte(Interpreter&, A& a) {
-    const double d = ToDouble(notNull(a[0]));
-    if (!(d > -0.5 && d < 255.5)) throw ScriptError(kErrOverflow);
-    return Value::byte(static_cast<int>(common::RoundHalfEven(d)));
+    // True is all bits set: 255 as a Byte.
+    if (a[0].type() == VType::Boolean) return Value::byte(a[0].intValue() ? 255 : 0);
+    return Value::byte(static_cast<int>(RoundedInRange(ToDouble(notNull(a[0])), 0, 255)));
 }
 Value cdbl(Interpreter&, A& a) { return Value::dbl(a[0].type() == VType::Date ? a[0].doubleValue() : ToDouble(notNull(a[0]))); }
 Value ccur(Interpreter&, A& a) {
@@ -56,8 +56,7 @@ Value roundFn(Interpreter&, A& a) {
     if (places < 0) throw ScriptError(kErrInvalidCall);
     switch (v.type()) {
     case VType::Empty: return Value::integer(0);
-    case VType::Boolean: return Value::integer(v.intValue());
-    case VType::Byte: case VType::Integer: case VType::Long: return v;
+    case VType::Boolean: case VType::Byte: case VType::Integer: case VType::Long: return v;
     default: break;
     }
     const double d = ToDouble(v);
@@ -120,10 +119,10 @@ Value randomize(Interpreter& in, A& a) {
 
 void AddMathBuiltins(std::vector<BuiltinDef>& out) {
     out.insert(out.end(), {
-        {"cint", 1, 1, [](Interpreter&, A& a) { return Value::integer(ToInteger(notNull(a[0]))); }},
-        {"clng", 1, 1, [](Interpreter&, A& a) { return Value::lng(ToLong(notNull(a[0]))); }},
-        {"cbyte", 1, 1, cbyte}, {"cdbl", 1, 1, cdbl}, {"csng", 1, 1, cdbl}, {"ccur", 1, 1, ccur},
-        {"cbool", 1, 1, cbool}, {"cstr", 1, 1, cstr}, {"cdate", 1, 1, cdate},
+        {"cint", 1, 1, [](Interpreter&, A& a) { return Value::integer(ToInteger(notNull(a[0]))); }, true},
+        {"clng", 1, 1, [](Interpreter&, A& a) { return Value::lng(ToLong(notNull(a[0]))); }, true},
+        {"cbyte", 1, 1, cbyte, true}, {"cdbl", 1, 1, cdbl, true}, {"csng", 1, 1, cdbl, true},
+        {"ccur", 1, 1, ccur, true}, {"cbool", 1, 1, cbool}, {"cstr", 1, 1, cstr}, {"cdate", 1, 1, cdate, true},
         {"int", 1, 1, [](Interpreter&, A& a) { return truncate(a, true); }},
         {"fix", 1, 1, [](Interpreter&, A& a) { return truncate(a, false); }},
         {"round", 1, 2, roundFn}, {"abs", 1, 1, absFn}, {"sgn", 1, 1, sgn},

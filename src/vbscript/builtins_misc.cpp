@@ -34,11 +34,14 @@ Value bound(A& a, bool upper) {
 }
 
 Value split(Interpreter& in, A& a) {
-    if (a[0].isNull()) return a[0];
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].isNull()) throw ScriptError(kErrInvalidNull);
     const std::string s = ToStr(a[0]);
     const std::string sep = a.size() > 1 ? ToStr(a[1]) : " ";
-    long limit = a.size() > 2 ? ToLong(a[2]) : -1;
-    const bool text = a.size() > 3 && ToLong(a[3]) == 1;
+    std::vector<long> limits;
+    CheckCounts(a, 2, {-1}, limits);
+    long limit = limits.empty() ? -1 : limits[0];
+    const bool text = TextCompareArg(a, 3);
     std::vector<Value> parts;
     if (s.empty()) return makeList(in, {});
     size_t pos = 0;
@@ -108,6 +111,9 @@ Value konst(Value v) { return v; }
 // A named number: Integer when it fits, else Long, as the literal would be.
 template <int32_t N>
 Value named(Interpreter&, A&) { return Value::number(N); }
+// A named number that is a Long whatever its size (colours, MsgBox flags past 16 bits).
+template <int32_t N>
+Value namedLong(Interpreter&, A&) { return Value::lng(N); }
 
 // Named numbers a script may use in place of literals: days of the week and the first week of
 // a year (date functions), MsgBox buttons, icons and answers, colours, and VarType results.
@@ -127,9 +133,15 @@ void addNamedConstants(std::vector<BuiltinDef>& out) {
         {"vbapplicationmodal", 0, 0, named<0>}, {"vbsystemmodal", 0, 0, named<4096>},
         {"vbcancel", 0, 0, named<2>}, {"vbabort", 0, 0, named<3>}, {"vbretry", 0, 0, named<4>},
         {"vbignore", 0, 0, named<5>}, {"vbyes", 0, 0, named<6>}, {"vbno", 0, 0, named<7>},
-        {"vbblack", 0, 0, named<0>}, {"vbred", 0, 0, named<0xFF>}, {"vbgreen", 0, 0, named<0xFF00>},
-        {"vbyellow", 0, 0, named<0xFFFF>}, {"vbblue", 0, 0, named<0xFF0000>}, {"vbmagenta", 0, 0, named<0xFF00FF>},
-        {"vbcyan", 0, 0, named<0xFFFF00>}, {"vbwhite", 0, 0, named<0xFFFFFF>},
+        {"vbmsgboxhelpbutton", 0, 0, namedLong<16384>}, {"vbmsgboxsetforeground", 0, 0, namedLong<65536>},
+        {"vbmsgboxright", 0, 0, namedLong<524288>}, {"vbmsgboxrtlreading", 0, 0, namedLong<1048576>},
+        {"vbblack", 0, 0, namedLong<0>}, {"vbred", 0, 0, namedLong<0xFF>}, {"vbgreen", 0, 0, namedLong<0xFF00>},
+        {"vbyellow", 0, 0, namedLong<0xFFFF>}, {"vbblue", 0, 0, namedLong<0xFF0000>},
+        {"vbmagenta", 0, 0, namedLong<0xFF00FF>}, {"vbcyan", 0, 0, namedLong<0xFFFF00>},
+        {"vbwhite", 0, 0, namedLong<0xFFFFFF>},
+        {"vbusedefault", 0, 0, named<-2>}, {"vbdatabasecompare", 0, 0, named<2>},
+        {"vbgeneraldate", 0, 0, named<0>}, {"vblongdate", 0, 0, named<1>}, {"vbshortdate", 0, 0, named<2>},
+        {"vblongtime", 0, 0, named<3>}, {"vbshorttime", 0, 0, named<4>},
         {"vbsingle", 0, 0, named<4>}, {"vbcurrency", 0, 0, named<6>}, {"vbdate", 0, 0, named<7>},
         {"vbobject", 0, 0, named<9>}, {"vberror", 0, 0, named<10>}, {"vbvariant", 0, 0, named<12>},
         {"vbdataobject", 0, 0, named<13>}, {"vbdecimal", 0, 0, named<14>}, {"vbbyte", 0, 0, named<17>},
@@ -164,6 +176,8 @@ void AddMiscBuiltins(std::vector<BuiltinDef>& out) {
         {"vbcr", 0, 0, [](Interpreter&, A&) { return konst(Value::str("\r")); }},
         {"vblf", 0, 0, [](Interpreter&, A&) { return konst(Value::str("\n")); }},
         {"vbtab", 0, 0, [](Interpreter&, A&) { return konst(Value::str("\t")); }},
+        {"vbformfeed", 0, 0, [](Interpreter&, A&) { return konst(Value::str("\f")); }},
+        {"vbverticaltab", 0, 0, [](Interpreter&, A&) { return konst(Value::str("\v")); }},
         {"vbnullstring", 0, 0, [](Interpreter&, A&) { return konst(Value::str("")); }},
         {"vbnullchar", 0, 0, [](Interpreter&, A&) { return konst(Value::str(std::string(1, '\0'))); }},
         {"vbtrue", 0, 0, [](Interpreter&, A&) { return konst(Value::integer(-1)); }},

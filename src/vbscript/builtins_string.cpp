@@ -31,23 +31,28 @@ Value len(Interpreter&, A& a) {
     return Value::lng(static_cast<int32_t>(ToStr(a[0]).size()));
 }
 Value left(Interpreter& in, A& a) {
+    std::vector<long> count;
+    CheckCounts(a, 1, {0}, count);
     if (a[0].isNull()) return Value::null();
     const std::string s = S(a, 0);
-    return in.str(s.substr(0, std::min<size_t>(nonNegative(a[1]), s.size())));
+    return in.str(s.substr(0, std::min<size_t>(count[0], s.size())));
 }
 Value right(Interpreter& in, A& a) {
+    std::vector<long> count;
+    CheckCounts(a, 1, {0}, count);
     if (a[0].isNull()) return Value::null();
     const std::string s = S(a, 0);
-    const size_t n = std::min<size_t>(nonNegative(a[1]), s.size());
+    const size_t n = std::min<size_t>(count[0], s.size());
     return in.str(s.substr(s.size() - n));
 }
 Value mid(Interpreter& in, A& a) {
+    std::vector<long> counts;
+    CheckCounts(a, 1, {1, 0}, counts);
     if (a[0].isNull()) return Value::null();
     const std::string s = S(a, 0);
-    const long start = ToLong(a[1]);
-    if (start < 1) throw ScriptError(kErrInvalidCall);
+    const long start = counts[0];
     if (static_cast<size_t>(start) > s.size()) return in.str("");
-    const size_t n = a.size() > 2 ? static_cast<size_t>(nonNegative(a[2])) : std::string::npos;
+    const size_t n = counts.size() > 1 ? static_cast<size_t>(counts[1]) : std::string::npos;
     return in.str(s.substr(start - 1, n));
 }
 size_t findText(const std::string& hay, const std::string& needle, size_t from, bool text) {
@@ -59,10 +64,14 @@ size_t findText(const std::string& hay, const std::string& needle, size_t from, 
 Value instr(Interpreter&, A& a) {
     size_t i = 0;
     long start = 1;
-    if (a.size() >= 3) { start = ToLong(a[0]); i = 1; }
+    if (a.size() >= 3) {
+        if (a[0].isNull()) throw ScriptError(kErrInvalidNull);
+        start = ToLong(a[0]);
+        i = 1;
+    }
+    const bool text = TextCompareArg(a, i + 2);
     if (start < 1) throw ScriptError(kErrInvalidCall);
     if (Arg(a, i).isNull() || Arg(a, i + 1).isNull()) return Value::null();
-    const bool text = a.size() > i + 2 && ToLong(a[i + 2]) == 1;
     const std::string hay = S(a, i), needle = S(a, i + 1);
     if (static_cast<size_t>(start) > hay.size()) return Value::lng(needle.empty() && static_cast<size_t>(start) == hay.size() + 1 ? 0 : 0);
     if (needle.empty()) return Value::lng(start);
@@ -70,26 +79,30 @@ Value instr(Interpreter&, A& a) {
     return Value::lng(p == std::string::npos ? 0 : static_cast<int32_t>(p + 1));
 }
 Value instrrev(Interpreter&, A& a) {
-    if (anyNull(a, 2)) return Value::null();
+    // Unlike InStr, a Null text is an error here.
+    if (anyNull(a, 3)) throw ScriptError(kErrInvalidNull);
+    const bool text = TextCompareArg(a, 3);
     const std::string hay = S(a, 0), needle = S(a, 1);
     long start = a.size() > 2 ? ToLong(a[2]) : -1;
     if (start == -1) start = static_cast<long>(hay.size());
     if (start < 1 && !(start == 0 && hay.empty())) throw ScriptError(kErrInvalidCall);
-    if (needle.empty()) return Value::lng(start);
     // A start past the end finds nothing.
-    if (static_cast<size_t>(start) > hay.size() || static_cast<size_t>(start) < needle.size()) return Value::lng(0);
+    if (static_cast<size_t>(start) > hay.size()) return Value::lng(0);
+    if (needle.empty()) return Value::lng(start);
+    if (static_cast<size_t>(start) < needle.size()) return Value::lng(0);
     for (long p = start - static_cast<long>(needle.size()); p >= 0; --p) {
-        if (CompareText(hay.substr(p, needle.size()), needle, a.size() > 3 && ToLong(a[3]) == 1) == 0) return Value::lng(p + 1);
+        if (CompareText(hay.substr(p, needle.size()), needle, text) == 0) return Value::lng(p + 1);
     }
     return Value::lng(0);
 }
 Value replace(Interpreter& in, A& a) {
-    if (anyNull(a, 3)) return Value::null();
+    if (anyNull(a, 3)) throw ScriptError(kErrInvalidNull);
+    std::vector<long> counts;
+    CheckCounts(a, 3, {1, -1}, counts);
+    const bool text = TextCompareArg(a, 5);
     const std::string s = S(a, 0), find = S(a, 1), with = S(a, 2);
-    const long start = a.size() > 3 ? ToLong(a[3]) : 1;
-    long count = a.size() > 4 ? ToLong(a[4]) : -1;
-    const bool text = a.size() > 5 && ToLong(a[5]) == 1;
-    if (start < 1) throw ScriptError(kErrInvalidCall);
+    const long start = counts.size() > 0 ? counts[0] : 1;
+    long count = counts.size() > 1 ? counts[1] : -1;
     if (static_cast<size_t>(start) > s.size()) return in.str("");
     std::string src = s.substr(start - 1), out;
     if (find.empty()) return in.str(src);
@@ -127,8 +140,9 @@ Value stringFn(Interpreter& in, A& a) {
     return repeat(in, ToLong(a[0]), static_cast<char>(code));
 }
 Value strcomp(Interpreter&, A& a) {
+    const bool text = TextCompareArg(a, 2);
     if (anyNull(a, 2)) return Value::null();
-    return Value::integer(CompareText(S(a, 0), S(a, 1), a.size() > 2 && ToLong(a[2]) == 1));
+    return Value::integer(CompareText(S(a, 0), S(a, 1), text));
 }
 Value strreverse(Interpreter& in, A& a) {
     std::string s = S(a, 0);
@@ -206,6 +220,25 @@ void AddStringBuiltins(std::vector<BuiltinDef>& out) {
         {"oct", 1, 1, [](Interpreter& in, A& a) { return radix(in, a, false); }},
         {"formatnumber", 1, 5, formatNumber}, {"formatpercent", 1, 5, formatPercent},
     });
+}
+
+bool TextCompareArg(std::vector<Value>& a, size_t i) {
+    if (a.size() <= i) return false;
+    if (a[i].isNull()) throw ScriptError(kErrInvalidNull);
+    const long mode = ToLong(a[i]);
+    if (mode < 0 || mode > 1) throw ScriptError(kErrInvalidCall);
+    return mode != 0;
+}
+
+void CheckCounts(std::vector<Value>& a, size_t from, std::initializer_list<long> least, std::vector<long>& out) {
+    const size_t end = std::min(a.size(), from + least.size());
+    for (size_t i = from; i < end; ++i)
+        if (a[i].isNull()) throw ScriptError(kErrInvalidNull);
+    for (size_t i = from; i < end; ++i) out.push_back(ToLong(a[i]));
+    auto low = least.begin();
+    for (long n : out) {
+        if (n < *low++) throw ScriptError(kErrInvalidCall);
+    }
 }
 
 }  // namespace zindo::vbscript

@@ -64,10 +64,45 @@ Value ClassInstance::invoke(std::string_view name, CallKind kind, std::vector<Va
     return invokeRefs(std::string(name), kind, refs);
 }
 
-void ErrObject::set(int n, std::string d, std::string s) {
-    number = n;
-    description = std::move(d);
-    source = std::move(s);
+namespace {
+
+// What Err.Source says of an error the engine raised.
+constexpr const char* kEngineErrorSource = "Microsoft VBScript runtime error";
+
+// Err.Raise takes an error number or a COM status: a status of the script engine's own facility
+// or one of the common system ones becomes the script error it stands for.
+int32_t ScriptErrorNumber(int32_t raised) {
+    const uint32_t status = static_cast<uint32_t>(raised);
+    if ((status & 0xFFFF0000u) == 0x800A0000u) return static_cast<int32_t>(status & 0xFFFFu);
+    switch (status) {
+    case 0x8007000Eu: return 7;    // out of memory
+    case 0x80070057u: return 5;    // invalid argument
+    case 0x80004001u: return 445;  // not implemented
+    case 0x80020005u: return 13;   // type mismatch
+    case 0x8002000Au: return 6;    // overflow
+    case 0x8002000Bu: return 9;    // bad index
+    case 0x80020006u: return 438;  // unknown name
+    case 0x8002000Eu: return 450;  // wrong argument count
+    default: return raised;
+    }
+}
+
+}  // namespace
+
+void ErrObject::set(const ScriptError& e) {
+    number = e.number;
+    description = e.description;
+    source = e.source == kRuntimeErrorKind ? kEngineErrorSource : e.source;
+    helpFile = e.helpFile;
+    helpContext = e.helpContext;
+}
+
+void ErrObject::clear() {
+    number = 0;
+    description.clear();
+    source.clear();
+    helpFile.clear();
+    helpContext = 0;
 }
 
 Value ErrObject::invoke(std::string_view name, CallKind kind, std::vector<Value>& args) {
@@ -83,18 +118,30 @@ Value ErrObject::invoke(std::string_view name, CallKind kind, std::vector<Value>
         if (kind != CallKind::Get) source = ToStr(args.back());
         return Value::str(source);
     }
+    if (name == "helpfile") {
+        if (kind != CallKind::Get) helpFile = ToStr(args.back());
+        return Value::str(helpFile);
+    }
+    if (name == "helpcontext") {
+        if (kind != CallKind::Get) helpContext = ToLong(args.back());
+        return Value::lng(helpContext);
+    }
     if (name == "clear") {
         clear();
         return Value();
     }
     if (name == "raise") {
         if (args.empty() || args.size() > 5) throw ScriptError(kErrWrongArgs);
-        const int n = ToLong(args[0]);
+        const int n = ScriptErrorNumber(ToLong(args[0]));
         // Zero is no error number: raising it is itself an invalid call.
         if (n == 0) throw ScriptError(kErrInvalidCall);
-        std::string desc = args.size() > 2 && !args[2].isEmpty() ? ToStr(args[2]) : ErrorDescription(n);
-        ScriptError e(n, desc);
-        e.source = args.size() > 1 && !args[1].isEmpty() ? ToStr(args[1]) : "VBScript runtime error";
+        // What the call leaves out stays as the Err object has it (a script may set Source or
+        // Description first), or is the engine's own text for that number.
+        auto given = [&](size_t i) { return args.size() > i && !args[i].isEmpty(); };
+        ScriptError e(n, given(2) ? ToStr(args[2]) : !description.empty() ? description : ErrorDescription(n));
+        e.source = given(1) ? ToStr(args[1]) : !source.empty() ? source : kEngineErrorSource;
+        e.helpFile = given(3) ? ToStr(args[3]) : helpFile;
+        e.helpContext = given(4) ? ToLong(args[4]) : helpContext;
         throw e;
     }
     throw ScriptError(kErrNoProperty);

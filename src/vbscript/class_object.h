@@ -8,6 +8,10 @@
 #include "vbscript/object.h"
 
 namespace zindo::vbscript {
+class ScriptError;
+}
+
+namespace zindo::vbscript {
 
 class Interpreter;
 
@@ -40,11 +44,14 @@ public:
     std::string typeName() const override { return "ErrObject"; }
     Value invoke(std::string_view name, CallKind kind, std::vector<Value>& args) override;
     bool hasDefault() const override { return true; }
-    void set(int number, std::string description, std::string source);
-    void clear() { set(0, "", ""); }
+    // The error a statement under On Error Resume Next made.
+    void set(const ScriptError& e);
+    void clear();
     int number = 0;
     std::string description;
     std::string source;
+    std::string helpFile;
+    int32_t helpContext = 0;
 };
 
 // GetRef: an object whose default member calls a global procedure.

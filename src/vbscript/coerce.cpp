@@ -96,15 +96,19 @@ int32_t ToLong(const Value& v) {
     case VType::Boolean: case VType::Byte: case VType::Integer: case VType::Long: return v.intValue();
     default: break;
     }
-    const double d = ToDouble(v);
-    if (!(d > -2147483648.5 && d < 2147483647.5)) throw ScriptError(kErrOverflow);
-    return static_cast<int32_t>(common::RoundHalfEven(d));
+    return static_cast<int32_t>(RoundedInRange(ToDouble(v), INT32_MIN, INT32_MAX));
+}
+
+int64_t RoundedInRange(double d, int64_t low, int64_t high) {
+    // Rounded first, then checked: -32768.5 rounds to -32768, which fits an Integer.
+    if (!(d > static_cast<double>(low) - 1.0 && d < static_cast<double>(high) + 1.0)) throw ScriptError(kErrOverflow);
+    const int64_t r = common::RoundHalfEven(d);
+    if (r < low || r > high) throw ScriptError(kErrOverflow);
+    return r;
 }
 
 int16_t ToInteger(const Value& v) {
-    const double d = ToDouble(v);
-    if (!(d > -32768.5 && d < 32767.5)) throw ScriptError(kErrOverflow);
-    return static_cast<int16_t>(common::RoundHalfEven(d));
+    return static_cast<int16_t>(RoundedInRange(ToDouble(v), INT16_MIN, INT16_MAX));
 }
 
 bool ToBool(const Value& v) {
@@ -154,6 +158,8 @@ std::string ToStr(const Value& v) {
 }
 
 bool IsNumericValue(const Value& v) {
+    // An object stands for its default value; one without is no number.
+    if (v.isObject()) return v.object() && v.object()->hasDefault() && IsNumericValue(Dereference(v));
     if (v.isString()) {
         double d;
         return ParseNumber(v.text(), d);

@@ -19,6 +19,8 @@ bool ParseNumber(std::string_view text, double& out);
 double ToDouble(const Value& v);
 int32_t ToLong(const Value& v);      // rounds halves to even; Overflow outside 32 bits
 int16_t ToInteger(const Value& v);   // rounds halves to even; Overflow outside 16 bits
+// d rounded half to even; Overflow when that is outside [low, high].
+int64_t RoundedInRange(double d, int64_t low, int64_t high);
 bool ToBool(const Value& v);
 std::string ToStr(const Value& v);
 // Whether a value can be read as a number (IsNumeric).

@@ -142,6 +142,12 @@ bool ParseDate(std::string_view text, double& out) {
         (isTime ? time : date).push_back(tk.numbers[i]);
     }
     if (tk.ampm && time.empty() && date.size() == 1 && !tk.month_name) { time = date; date.clear(); }
+    // Month first ("12/31/1999"); year first when the first number cannot be a day
+    // ("1999-12-31"); day first when the first cannot be a month but the second can ("31/12/1999").
+    if (date.size() == 3 && !tk.month_name) {
+        if (date[0] > 31) date = {date[1], date[2], date[0]};
+        else if (date[0] > 12 && date[1] <= 12) date = {date[1], date[0], date[2]};
+    }
     double d = 0;
     try {
         if (tk.month_name && date.size() == 2) d = DateFromParts(date[1], tk.month_name, date[0]);

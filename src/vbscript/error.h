@@ -27,7 +27,8 @@ enum ErrorCode : int {
     kErrCantCreate = 429,         // ActiveX component can't create object
     kErrNoProperty = 438,         // Object doesn't support this property or method
     kErrWrongArgs = 450,          // Wrong number of arguments or invalid property assignment
-    kErrKeyExists = 457,          // This key is already associated with an element of this collection
+    kErrKeyExists = 457,
+    kErrUnsupportedType = 458,    // Variable uses an Automation type not supported in VBScript          // This key is already associated with an element of this collection
     kErrNotEnumerable = 451,      // Object not a collection
     kErrUndefinedVar = 500,       // Variable is undefined
     kErrIllegalAssign = 501,      // Illegal assignment
@@ -40,6 +41,9 @@ enum ErrorCode : int {
 // VBScript's description of an error number ("Unknown runtime error" for others).
 std::string ErrorDescription(int number);
 
+// The kind of error a report names for an error the engine raised while running.
+inline constexpr const char* kRuntimeErrorKind = "VBScript runtime error";
+
 class ScriptError : public std::runtime_error {
 public:
     ScriptError(int number, std::string description, int line = 0, int column = 0)
@@ -48,7 +52,10 @@ public:
     explicit ScriptError(int number) : ScriptError(number, ErrorDescription(number)) {}
     int number;
     std::string description;
-    std::string source = "VBScript runtime error";
+    std::string source = kRuntimeErrorKind;
+    // What Err.Raise gave besides number, source and description.
+    std::string helpFile;
+    int32_t helpContext = 0;
     int line;    // 1-based; 0 when not known yet
     int column;  // 1-based
     // Errors a script cannot catch with On Error (limits of the host).

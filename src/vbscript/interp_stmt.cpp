@@ -24,7 +24,7 @@ Interpreter::Flow Interpreter::execStmt(Stmt& s, Frame& f) {
             e.column = s.column;
         }
         if (!f.resumeNext || e.fatal) throw;
-        err_->set(e.number, e.description, e.source);
+        err_->set(e);
         return Flow::Normal;
     }
 }
@@ -33,8 +33,14 @@ Interpreter::Flow Interpreter::dispatch(Stmt& s, Frame& f) {
     switch (s.kind) {
     case SK::Call: {
         Expr& c = *s.a;
-        if (c.kind == EK::Call && c.target->kind == EK::Member) callMember(*c.target, &c, f, CallKind::Get, nullptr);
-        else eval(c, f);
+        if (c.kind == EK::Call && c.target->kind == EK::Member) {
+            callMember(*c.target, &c, f, CallKind::Get, nullptr);
+        } else {
+            eval(c, f);
+            if (c.kind == EK::Call && c.target->kind == EK::Ident && c.target->bind.kind == Binding::Builtin &&
+                Builtins()[c.target->bind.index].valueRequired)
+                throw ScriptError(kErrUnsupportedType);
+        }
         return Flow::Normal;
     }
     case SK::Assign: assign(*s.a, eval(*s.b, f), false, f); return Flow::Normal;
@@ -63,18 +69,19 @@ Interpreter::Flow Interpreter::dispatch(Stmt& s, Frame& f) {
     case SK::With: return execWith(s, f);
     case SK::OnErrorResume: f.resumeNext = true; err_->clear(); return Flow::Normal;
     case SK::OnErrorGoto0: f.resumeNext = false; err_->clear(); return Flow::Normal;
-    case SK::Erase: {
-        Value* v = ref(*s.dims[0].target, f);
-        if (!v || !v->isArray()) throw ScriptError(kErrTypeMismatch);
-        Array& a = *v->array();
-        if (a.fixed()) {
-            for (Value& item : a.items()) item = Value();
-        } else {
-            *v = Value::array(std::make_shared<Array>(std::vector<int32_t>{}, false, meter_));
+    case SK::Erase:
+        for (const DimItem& d : s.dims) {
+            Value* v = ref(*d.target, f);
+            if (!v || !v->isArray()) throw ScriptError(kErrTypeMismatch);
+            Array& a = *v->array();
+            if (a.fixed()) {
+                for (Value& item : a.items()) item = Value();
+            } else {
+                *v = Value::array(std::make_shared<Array>(std::vector<int32_t>{}, false, meter_));
+            }
         }
         return Flow::Normal;
-    }
-    case SK::OptionExplicit: return Flow::Normal;
+    case SK::OptionExplicit: case SK::Nop: return Flow::Normal;
     }
     return Flow::Normal;
 }
@@ -160,7 +167,11 @@ void Interpreter::execReDim(Stmt& s, Frame& f) {
     for (auto& d : s.dims) {
         Value* slot = ref(*d.target, f);
         if (!slot) throw ScriptError(kErrTypeMismatch);
-        if (slot->isArray() && slot->array()->fixed()) throw ScriptError(kErrFixedArray);
+        if (slot->isArray() && slot->array()->fixed()) {
+            // ReDim Preserve reads its new bounds first, so a bound that is no number is that error.
+            if (s.preserve) newArray(d.bounds, f, false);
+            throw ScriptError(kErrFixedArray);
+        }
         auto fresh = newArray(d.bounds, f, false);
         if (s.preserve && slot->isArray() && slot->array()->rank() > 0) {
             Array& old = *slot->array();

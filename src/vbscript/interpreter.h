@@ -81,6 +81,9 @@ struct BuiltinDef {
     int minArgs;
     int maxArgs;
     BuiltinFn fn;
+    // A conversion whose value a statement throws away ("Call CInt(1)") is error 458, as the
+    // numeric conversions are.
+    bool valueRequired = false;
 };
 
 // Creates an object for a ProgID (lower case) or returns null when it is not known.

@@ -3,7 +3,9 @@
 #include "vbscript/coerce.h"
 #include "vbscript/error.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -31,7 +33,7 @@ const std::unordered_map<std::string, Kw>& keywords() {
         {"on", Kw::On}, {"option", Kw::Option}, {"or", Kw::Or}, {"preserve", Kw::Preserve},
         {"private", Kw::Private}, {"property", Kw::Property}, {"public", Kw::Public},
         {"redim", Kw::ReDim}, {"resume", Kw::Resume}, {"select", Kw::Select}, {"set", Kw::Set},
-        {"step", Kw::Step}, {"sub", Kw::Sub}, {"then", Kw::Then}, {"to", Kw::To}, {"true", Kw::True},
+        {"step", Kw::Step}, {"stop", Kw::Stop}, {"sub", Kw::Sub}, {"then", Kw::Then}, {"to", Kw::To}, {"true", Kw::True},
         {"until", Kw::Until}, {"wend", Kw::Wend}, {"while", Kw::While}, {"with", Kw::With},
         {"xor", Kw::Xor},
     };
@@ -170,7 +172,17 @@ size_t Lexer::radixLength(size_t at) const {
     while (p < src_.size() && (kind == 'h' ? std::isxdigit(static_cast<unsigned char>(src_[p]))
                                            : (src_[p] >= '0' && src_[p] <= '7'))) ++p;
     if (p == at + 2) return 0;
-    if (p < src_.size() && isIdentChar(static_cast<unsigned char>(src_[p]))) return 0;
+    if (p < src_.size() && isIdentChar(static_cast<unsigned char>(src_[p]))) {
+        // "&HighScore" and "&Head" glued to a name are concatenations of that name; digits glued
+        // to an operator word ("&h01or&h02") are a number followed by the operator.
+        size_t q = p;
+        while (q < src_.size() && isIdentChar(static_cast<unsigned char>(src_[q]))) ++q;
+        static const char* const kOperatorWords[] = {"and", "or", "xor", "eqv", "imp", "mod", "is"};
+        const std::string word = LowerName(src_.substr(p, q - p));
+        if (std::none_of(std::begin(kOperatorWords), std::end(kOperatorWords),
+                         [&](const char* w) { return word == w; }))
+            return 0;
+    }
     return p - at;
 }
 
@@ -186,7 +198,6 @@ Token Lexer::radixNumber(size_t start) {
         if (n < 0 && n >= -32768 && tok.text.size() <= 6) n += 65536;
     }
     tok.number = n;
-    tok.longSuffix = longSuffix;
     return tok;
 }
 

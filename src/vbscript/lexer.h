@@ -20,7 +20,7 @@ enum class Kw : uint8_t {
     None, And, ByRef, ByVal, Call, Case, Class, Const, Default, Dim, Do, Each, Else, ElseIf,
     Empty, End, Eqv, Erase, Error, Exit, Explicit, False, For, Function, Get, GoTo, If, Imp, In,
     Is, Let, Loop, Me, Mod, New, Next, Not, Nothing, Null, On, Option, Or, Preserve, Private,
-    Property, Public, ReDim, Resume, Select, Set, Step, Sub, Then, To, True, Until, Wend, While,
+    Property, Public, ReDim, Resume, Select, Set, Step, Stop, Sub, Then, To, True, Until, Wend, While,
     With, Xor,
 };
 
@@ -33,7 +33,6 @@ struct Token {
     std::string_view text;     // identifiers: as written
     std::string str;           // string literals: the value
     double number = 0;         // Integer, Double, Date
-    bool longSuffix = false;   // "&HFF&": a Long whatever its size
 };
 
 class Lexer {

@@ -25,6 +25,7 @@ public:
 
 private:
     // parser_stmt.cpp
+    std::unique_ptr<Program> parseProgramOnce();
     void parseTopLevel(Program& p);
     bool atStatementEnd() const;
     void endStatement();
@@ -35,6 +36,9 @@ private:
     std::unique_ptr<Stmt> parseDim(const Token& start, Program* top);
     std::unique_ptr<Stmt> parseReDim(const Token& start);
     std::unique_ptr<Stmt> parseConst(const Token& start);
+    std::unique_ptr<Stmt> hoistConst(const Token& start);
+    static void prepend(Block& body, Block& front);
+    static std::unique_ptr<Stmt> newStmt(SK kind, const Token& at);
     std::unique_ptr<Stmt> parseIf(const Token& start);
     std::unique_ptr<Stmt> parseSelect(const Token& start);
     std::unique_ptr<Stmt> parseFor(const Token& start);
@@ -78,12 +82,16 @@ private:
     void enter();
     void leave() { --depth_; }
 
+    std::string_view source_;
     Lexer lex_;
     Token tok_;
     int depth_ = 0;
     int lastLine_ = 0;
     Program* program_ = nullptr;  // the program being parsed (procedures declared in blocks go there)
     bool inProc_ = false;         // inside a Sub, Function or Property body
+    Block* consts_ = nullptr;     // where the constants of the procedure or program being parsed go
+    bool sawColonThenAtEnd_ = false;   // an "If c Then :" ended its line
+    bool colonThenOpensBlock_ = false; // the second reading: such a line opens a block
     // An operand already parsed that the next expression starts with (see parseAssignOrCall).
     ExprPtr pending_;
 };

@@ -4,17 +4,13 @@
 
 namespace zindo::vbscript {
 
-namespace {
-
-std::unique_ptr<Stmt> newStmt(SK kind, const Token& at) {
+std::unique_ptr<Stmt> Parser::newStmt(SK kind, const Token& at) {
     auto s = std::make_unique<Stmt>();
     s->kind = kind;
     s->line = at.line;
     s->column = at.column;
     return s;
 }
-
-}  // namespace
 
 std::unique_ptr<Stmt> Parser::parseDim(const Token& start, Program* top) {
     auto s = newStmt(SK::Dim, start);
@@ -62,6 +58,20 @@ std::unique_ptr<Stmt> Parser::parseReDim(const Token& start) {
     return s;
 }
 
+std::unique_ptr<Stmt> Parser::hoistConst(const Token& start) {
+    // A constant exists throughout its procedure or program, whichever line or block declares
+    // it ("If False Then Const a = 1" still declares a): its declaration moves to the start.
+    std::unique_ptr<Stmt> c = parseConst(start);
+    if (!consts_) return c;
+    consts_->push_back(std::move(c));
+    return newStmt(SK::Nop, start);
+}
+
+void Parser::prepend(Block& body, Block& front) {
+    body.insert(body.begin(), std::make_move_iterator(front.begin()), std::make_move_iterator(front.end()));
+    front.clear();
+}
+
 std::unique_ptr<Stmt> Parser::parseConst(const Token& start) {
     auto s = newStmt(SK::Const, start);
     do {
@@ -81,8 +91,12 @@ std::unique_ptr<Stmt> Parser::parseIf(const Token& start) {
     auto s = newStmt(SK::If, start);
     s->conds.push_back(parseExpr());
     expectKw(Kw::Then);
-    while (accept(Tok::Colon)) {}
-    if (tok_.type != Tok::Newline && tok_.type != Tok::End && !isKw(Kw::End)) {
+    bool colonAfterThen = false;
+    while (accept(Tok::Colon)) colonAfterThen = true;
+    if (colonAfterThen && (tok_.type == Tok::Newline || tok_.type == Tok::End)) sawColonThenAtEnd_ = true;
+    // "If c Then :" ending its line: see parseProgram.
+    const bool emptyOneLine = colonAfterThen && !colonThenOpensBlock_;
+    if (emptyOneLine || (tok_.type != Tok::Newline && tok_.type != Tok::End && !isKw(Kw::End))) {
         // One line: "If c Then a : b Else c : d", with an optional "End If"; colons may stand
         // anywhere between the parts ("If c Then: a: Else: b", "If c Then a :: b").
         Block then, otherwise;

@@ -43,9 +43,14 @@ std::unique_ptr<Proc> Parser::parseProc(bool isPublic, bool isDefault) {
     proc->name = expectName();
     parseParams(*proc);
     const bool outer = inProc_;
+    Block consts;
+    Block* const outerConsts = consts_;
     inProc_ = true;
+    consts_ = &consts;
     proc->body = parseBlock();
     inProc_ = outer;
+    consts_ = outerConsts;
+    prepend(proc->body, consts);
     expectEnd(endKw);
     return proc;
 }

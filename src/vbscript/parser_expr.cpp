@@ -166,8 +166,13 @@ ExprPtr Parser::parsePostfix() {
             m->target = std::move(e);
             e = seal(std::move(m));
         } else if (tok_.type == Tok::LParen && e->kind != EK::Literal) {
-            // "(name)(x)" is "name(x)"; "(New C)(x)" calls the default member of the value.
-            if (e->kind == EK::Paren && e->target->kind == EK::Ident) e = std::move(e->target);
+            // "(name)(x)" and "((name))(x)" are "name(x)"; "(New C)(x)" calls the default member
+            // of the value.
+            const Expr* inner = e.get();
+            while (inner->kind == EK::Paren) inner = inner->target.get();
+            if (inner != e.get() && inner->kind == EK::Ident) {
+                while (e->kind == EK::Paren) e = std::move(e->target);
+            }
             auto c = makeExpr(EK::Call, tok_);
             c->target = std::move(e);
             enter();
@@ -186,8 +191,9 @@ ExprPtr Parser::parsePrimary() {
     case Tok::Integer: case Tok::Double: {
         take();
         auto e = makeExpr(EK::Literal, t);
-        if (t.longSuffix) e->literal = Value::lng(static_cast<int32_t>(t.number));
-        else e->literal = t.type == Tok::Integer ? Value::number(static_cast<int64_t>(t.number)) : Value::dbl(t.number);
+        // A literal is an Integer when its value fits, whatever its spelling: "&H10&" is an
+        // Integer, "&HFFFF&" (65535) a Long.
+        e->literal = t.type == Tok::Integer ? Value::number(static_cast<int64_t>(t.number)) : Value::dbl(t.number);
         e->numericLiteral = true;
         return e;
     }

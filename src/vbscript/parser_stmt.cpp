@@ -4,7 +4,7 @@
 
 namespace zindo::vbscript {
 
-Parser::Parser(std::string_view source) : lex_(source) { tok_ = lex_.next(); }
+Parser::Parser(std::string_view source) : source_(source), lex_(source) { tok_ = lex_.next(); }
 
 Token Parser::take() {
     Token t = std::move(tok_);
@@ -65,9 +65,36 @@ void Parser::skipNewlines() {
 }
 
 std::unique_ptr<Program> Parser::parseProgram() {
+    try {
+        return parseProgramOnce();
+    } catch (const ScriptError& first) {
+        // "If c Then :" ending its line is read as a one-line If that does nothing, as the
+        // Windows engine reads it. A script that only parses when such a line opens a block
+        // (closed by an End If further down) is read that way instead: two readings at most.
+        if (!sawColonThenAtEnd_ || colonThenOpensBlock_) throw;
+        colonThenOpensBlock_ = true;
+        lex_ = Lexer(source_);
+        tok_ = lex_.next();
+        depth_ = 0;
+        lastLine_ = 0;
+        pending_.reset();
+        inProc_ = false;
+        try {
+            return parseProgramOnce();
+        } catch (const ScriptError&) {
+            throw first;
+        }
+    }
+}
+
+std::unique_ptr<Program> Parser::parseProgramOnce() {
     auto p = std::make_unique<Program>();
     program_ = p.get();
+    Block consts;
+    consts_ = &consts;
     parseTopLevel(*p);
+    consts_ = nullptr;
+    prepend(p->body, consts);
     p->lines = tok_.line;
     return p;
 }
@@ -101,7 +128,7 @@ void Parser::parseTopLevel(Program& p) {
         } else if (isKw(Kw::Class)) {
             p.classes.push_back(parseClass());
         } else if (modifier && isKw(Kw::Const)) {
-            p.body.push_back(parseConst(take()));
+            p.body.push_back(hoistConst(take()));
         } else if (modifier || isKw(Kw::Dim)) {
             if (!modifier) take();
             p.body.push_back(parseDim(start, &p));
@@ -147,9 +174,10 @@ std::unique_ptr<Stmt> Parser::parseSimple(const Token& start) {
     if (start.type == Tok::Dot) return parseAssignOrCall(start, false, false);
     if (start.type != Tok::Ident) fail(1024);
     switch (start.kw) {
-    case Kw::Dim: take(); return parseDim(start, nullptr);
+    // A Dim in a block of global code ("For ... Dim a(3) ... Next") declares a global.
+    case Kw::Dim: take(); return parseDim(start, inProc_ ? nullptr : program_);
     case Kw::ReDim: take(); return parseReDim(start);
-    case Kw::Const: take(); return parseConst(start);
+    case Kw::Const: take(); return hoistConst(start);
     case Kw::If: take(); return parseIf(start);
     case Kw::Select: take(); return parseSelect(start);
     case Kw::For: take(); return parseFor(start);
@@ -167,10 +195,16 @@ std::unique_ptr<Stmt> Parser::parseSimple(const Token& start) {
         s->kind = SK::Erase;
         s->line = start.line;
         s->column = start.column;
-        s->dims.emplace_back();
-        s->dims.back().target = parsePostfix();
+        do {
+            s->dims.emplace_back();
+            s->dims.back().target = parsePostfix();
+        } while (accept(Tok::Comma));
         return s;
     }
+    case Kw::Stop:
+        // A breakpoint for a debugger; with none attached it does nothing.
+        take();
+        return newStmt(SK::Nop, start);
     case Kw::Me: case Kw::None: case Kw::Error: case Kw::Explicit: case Kw::Get: case Kw::Step:
     case Kw::Preserve: case Kw::Default: case Kw::Property:
         return parseAssignOrCall(start, false, false);

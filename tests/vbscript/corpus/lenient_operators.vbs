@@ -15,7 +15,9 @@ WScript.Echo "hits:" &hits & "|" &obj & "|" &Orbit & "|" &Habc_name
 ' Hex and octal literals stay literals, with or without the Long suffix.
 WScript.Echo &H1F, &Hab, &HFF&, &HFFFF, &HFFFF&, &O17, &o7
 WScript.Echo "x" & &H10 & "y"
-WScript.Echo TypeName(&HFF&), TypeName(&H7FFF), TypeName(&HFF)
+WScript.Echo TypeName(&HFF&), TypeName(&HFFFF&), TypeName(&H7FFF), TypeName(&H10000)
+' Digits glued to an operator word end the number.
+WScript.Echo (&H01Or&H02), (&H0COr&H3), (&O17And&O3)
 
 ' Not as the right operand of a comparison or of another operator.
 Dim lit, off

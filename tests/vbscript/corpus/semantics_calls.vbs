@@ -42,8 +42,16 @@ v = 2
 Show (v+1)*1000
 Show (v) - 1
 
-' Built-in functions called as statements.
+' Built-in functions called as statements: a numeric conversion whose value is thrown away is
+' error 458; other functions just run.
+On Error Resume Next
 Call CInt(1)
+WScript.Echo "Call CInt: " & Err.Number
+Err.Clear
+CLng 1
+WScript.Echo "CLng as a statement: " & Err.Number
+Err.Clear
+On Error GoTo 0
 Call UCase("x")
 WScript.Echo "built-ins as statements"
 
