@@ -2,6 +2,7 @@
 
 #include "vbscript/dictionary.h"
 #include "vbscript/parser.h"
+#include "vbscript/regexp.h"
 
 namespace zindo::vbscript {
 
@@ -21,6 +22,7 @@ Engine::Engine(common::Clock& clock) : in_(std::make_unique<Interpreter>(clock))
     auto meter = in_->meter();
     in_->addFactory([meter](const std::string& progId) -> std::shared_ptr<Object> {
         if (progId == "scripting.dictionary") return std::make_shared<Dictionary>(meter);
+        if (progId == "vbscript.regexp") return MakeRegExp(meter);
         return nullptr;
     });
 }

@@ -2,6 +2,7 @@
 #include "vbscript/class_object.h"
 #include "vbscript/coerce.h"
 #include "vbscript/interpreter.h"
+#include "vbscript/regexp.h"
 
 namespace zindo::vbscript {
 
@@ -17,6 +18,8 @@ Value Interpreter::eval(Expr& e, Frame& f) {
     }
     case EK::Binary: return evalBinary(e, f);
     case EK::New: {
+        // The built-in RegExp is made whatever class of that name the script declares.
+        if (e.name == "regexp") return Value::object(MakeRegExp(meter_));
         const int g = globalIndex(e.name, false);
         if (g < 0 || !globals_[g].cls) throw ScriptError(kErrCantCreate);
         return construct(*globals_[g].cls);
