@@ -127,6 +127,7 @@ QVariant FromVbs(const vbscript::Value& value) {
     case T::Integer:
     case T::Long:
         return value.intValue();
+    case T::Single:
     case T::Double:
         return value.doubleValue();
     case T::Currency:

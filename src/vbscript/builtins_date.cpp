@@ -29,14 +29,15 @@ Value part(A& a, int which) {
 // setting) is Sunday.
 int firstDay(A& a, size_t i) {
     if (a.size() <= i || a[i].isEmpty()) return 1;
+    if (a[i].isNull()) throw ScriptError(kErrInvalidNull);
     const long first = ToLong(a[i]);
     if (first < 0 || first > 7) throw ScriptError(kErrInvalidCall);
     return first == 0 ? 1 : static_cast<int>(first);
 }
 
 Value weekday(A& a) {
-    if (a[0].isNull()) return a[0];
     const int first = firstDay(a, 1);
+    if (a[0].isNull()) return a[0];
     return Value::integer((SplitDate(ToDate(a[0])).weekday - first + 7) % 7 + 1);
 }
 
@@ -47,6 +48,8 @@ double fromParts(const DateParts& p) {
 }
 
 Value dateAdd(Interpreter&, A& a) {
+    if (a[0].isNull() || a[1].isNull()) throw ScriptError(kErrInvalidNull);
+    if (a[2].isNull()) return a[2];
     const std::string unit = LowerName(ToStr(a[0]));
     const double n = std::trunc(ToDouble(a[1]));
     const double date = ToDate(a[2]);
@@ -96,14 +99,40 @@ Value timeSerial(Interpreter&, A& a) {
 }
 Value timer(Interpreter& in, A&) {
     const QTime t = in.clock().localNow().time();
-    return Value::dbl(t.msecsSinceStartOfDay() / 1000.0);
+    return Value::sng(static_cast<float>(t.msecsSinceStartOfDay() / 1000.0));
 }
 
 const char* const kMonthNames[] = {"January", "February", "March", "April", "May", "June", "July",
                                    "August", "September", "October", "November", "December"};
 const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
+// FormatDateTime(date, format): 0 general, 1 long date, 2 short date, 3 long time, 4 short time
+// (24-hour), in the United States' forms the rest of the engine prints.
+Value formatDateTime(Interpreter& in, A& a) {
+    if (a[0].isNull()) throw ScriptError(kErrTypeMismatch);
+    if (a.size() > 1 && a[1].isNull()) throw ScriptError(kErrInvalidNull);
+    const double date = ToDate(a[0]);
+    const long format = a.size() > 1 ? ToLong(a[1]) : 0;
+    const DateParts p = SplitDate(date);
+    char buf[96];
+    switch (format) {
+    case 0: return in.str(FormatDate(date));
+    case 1:
+        std::snprintf(buf, sizeof buf, "%s, %s %d, %d", kDayNames[p.weekday - 1], kMonthNames[p.month - 1], p.day, p.year);
+        break;
+    case 2: std::snprintf(buf, sizeof buf, "%d/%d/%d", p.month, p.day, p.year); break;
+    case 3:
+        std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", p.hour % 12 == 0 ? 12 : p.hour % 12, p.minute, p.second,
+                      p.hour < 12 ? "AM" : "PM");
+        break;
+    case 4: std::snprintf(buf, sizeof buf, "%02d:%02d", p.hour, p.minute); break;
+    default: throw ScriptError(kErrInvalidCall);
+    }
+    return in.str(buf);
+}
 Value monthName(Interpreter& in, A& a) {
+    for (const Value& v : a)
+        if (v.isNull()) throw ScriptError(kErrInvalidNull);
     const long m = ToLong(a[0]);
     if (m < 1 || m > 12) throw ScriptError(kErrInvalidCall);
     std::string s = kMonthNames[m - 1];
@@ -111,6 +140,8 @@ Value monthName(Interpreter& in, A& a) {
     return in.str(s);
 }
 Value weekdayName(Interpreter& in, A& a) {
+    for (const Value& v : a)
+        if (v.isNull()) throw ScriptError(kErrInvalidNull);
     const long d = ToLong(a[0]);
     if (d < 1 || d > 7) throw ScriptError(kErrInvalidCall);
     std::string s = kDayNames[(d - 1 + firstDay(a, 2) - 1) % 7];
@@ -125,7 +156,7 @@ void AddDateBuiltins(std::vector<BuiltinDef>& out) {
         {"now", 0, 0, [](Interpreter& in, A&) { return Value::date(nowSerial(in)); }},
         {"date", 0, 0, [](Interpreter& in, A&) { return Value::date(std::floor(nowSerial(in))); }},
         {"time", 0, 0, [](Interpreter& in, A&) { const double n = nowSerial(in); return Value::date(n - std::floor(n)); }},
-        {"timer", 0, 0, timer},
+        {"timer", 0, 0, timer}, {"formatdatetime", 1, 2, formatDateTime},
         {"year", 1, 1, [](Interpreter&, A& a) { return part(a, 0); }},
         {"month", 1, 1, [](Interpreter&, A& a) { return part(a, 1); }},
         {"day", 1, 1, [](Interpreter&, A& a) { return part(a, 2); }},

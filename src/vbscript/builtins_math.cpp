@@ -5,6 +5,7 @@
 #include "vbscript/operators.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace zindo::vbscript {
 
@@ -23,6 +24,11 @@ Value cbyte(Interpreter&, A& a) {
     return Value::byte(static_cast<int>(RoundedInRange(ToDouble(notNull(a[0])), 0, 255)));
 }
 Value cdbl(Interpreter&, A& a) { return Value::dbl(a[0].type() == VType::Date ? a[0].doubleValue() : ToDouble(notNull(a[0]))); }
+Value csng(Interpreter&, A& a) {
+    const double d = ToDouble(notNull(a[0]));
+    if (std::fabs(d) > 3.402823466e38) throw ScriptError(kErrOverflow);
+    return Value::sng(static_cast<float>(d));
+}
 Value ccur(Interpreter&, A& a) {
     const double d = ToDouble(notNull(a[0]));
     if (std::fabs(d) > 922337203685477.0) throw ScriptError(kErrOverflow);
@@ -45,6 +51,7 @@ Value truncate(A& a, bool toFloor) {
     const double d = ToDouble(v);
     const double r = toFloor ? std::floor(d) : std::trunc(d);
     if (v.type() == VType::Currency) return Value::currency(static_cast<int64_t>(r) * 10000);
+    if (v.type() == VType::Single) return Value::sng(static_cast<float>(r));
     if (v.type() == VType::Date) return Value::date(r);
     return Value::dbl(r);
 }
@@ -65,6 +72,7 @@ Value roundFn(Interpreter&, A& a) {
     if (std::fabs(scaled) >= 9e18) return Value::dbl(d);
     const double r = static_cast<double>(common::RoundHalfEven(scaled)) / factor;
     if (v.type() == VType::Currency) return Value::currency(std::llround(r * 10000));
+    if (v.type() == VType::Single) return Value::sng(static_cast<float>(r));
     return Value::dbl(r);
 }
 
@@ -72,7 +80,9 @@ Value absFn(Interpreter&, A& a) {
     const Value& v = a[0];
     if (v.isNull()) return v;
     if (v.isEmpty()) return Value::integer(0);
-    if (v.type() == VType::Integer || v.type() == VType::Long || v.type() == VType::Boolean || v.type() == VType::Byte) {
+    if (v.type() == VType::Byte) return v;
+    if (v.type() == VType::Single) return Value::sng(static_cast<float>(std::fabs(v.doubleValue())));
+    if (v.type() == VType::Integer || v.type() == VType::Long || v.type() == VType::Boolean) {
         return Value::number(std::llabs(static_cast<long long>(v.intValue())));
     }
     if (v.type() == VType::Currency) return Value::currency(std::llabs(v.currencyUnits()));
@@ -80,7 +90,7 @@ Value absFn(Interpreter&, A& a) {
 }
 
 Value sgn(Interpreter&, A& a) {
-    if (a[0].isNull()) return a[0];
+    if (a[0].isNull()) throw ScriptError(kErrInvalidNull);
     const double d = ToDouble(a[0]);
     return Value::integer(d > 0 ? 1 : d < 0 ? -1 : 0);
 }
@@ -101,17 +111,33 @@ double cosF(double d) { return std::cos(d); }
 double tanF(double d) { return std::tan(d); }
 double atnF(double d) { return std::atan(d); }
 
+// Rnd is the 24-bit linear congruential generator of the Windows engine, so a script that
+// seeds it ("Rnd -1 : Randomize 5") gets the numbers it got there.
+uint32_t nextRandom(uint32_t state) { return (state * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu; }
+
 Value rnd(Interpreter& in, A& a) {
-    const double arg = a.empty() ? 1 : ToDouble(a[0]);
-    if (arg == 0) return Value::dbl(in.lastRandom());
-    if (arg < 0) in.random().seed(static_cast<uint32_t>(std::fabs(arg) * 1000));
-    in.lastRandom() = std::uniform_real_distribution<float>(0.0f, 1.0f)(in.random());
-    return Value::dbl(in.lastRandom());
+    uint32_t& state = in.randomState();
+    const float arg = a.empty() ? 1.0f : static_cast<float>(ToDouble(notNull(a[0])));
+    if (arg < 0) {
+        // A negative argument seeds from its own bits: the same argument, the same number.
+        uint32_t bits;
+        std::memcpy(&bits, &arg, sizeof bits);
+        state = nextRandom(bits + (bits >> 24));
+    } else if (arg > 0) {
+        state = nextRandom(state);
+    }
+    return Value::sng(static_cast<float>(state) / 16777216.0f);
 }
 
 Value randomize(Interpreter& in, A& a) {
-    const double seed = a.empty() ? static_cast<double>(in.clock().monotonicMs()) : ToDouble(a[0]);
-    in.random().seed(static_cast<uint32_t>(static_cast<int64_t>(seed * 1000)));
+    const double seed = a.empty() ? in.clock().monotonicMs() / 1000.0 : ToDouble(notNull(a[0]));
+    uint64_t bits;
+    std::memcpy(&bits, &seed, sizeof bits);
+    uint32_t high = static_cast<uint32_t>(bits >> 32);
+    high ^= high >> 16;
+    // The seed replaces the middle 16 bits; the low byte of the state stays.
+    uint32_t& state = in.randomState();
+    state = ((high & 0xFFFFu) << 8) | (state & 0xFFu);
     return Value();
 }
 
@@ -121,7 +147,7 @@ void AddMathBuiltins(std::vector<BuiltinDef>& out) {
     out.insert(out.end(), {
         {"cint", 1, 1, [](Interpreter&, A& a) { return Value::integer(ToInteger(notNull(a[0]))); }, true},
         {"clng", 1, 1, [](Interpreter&, A& a) { return Value::lng(ToLong(notNull(a[0]))); }, true},
-        {"cbyte", 1, 1, cbyte, true}, {"cdbl", 1, 1, cdbl, true}, {"csng", 1, 1, cdbl, true},
+        {"cbyte", 1, 1, cbyte, true}, {"cdbl", 1, 1, cdbl, true}, {"csng", 1, 1, csng, true},
         {"ccur", 1, 1, ccur, true}, {"cbool", 1, 1, cbool}, {"cstr", 1, 1, cstr}, {"cdate", 1, 1, cdate, true},
         {"int", 1, 1, [](Interpreter&, A& a) { return truncate(a, true); }},
         {"fix", 1, 1, [](Interpreter&, A& a) { return truncate(a, false); }},

@@ -87,7 +87,12 @@ Value filter(Interpreter& in, A& a) {
 }
 
 Value rgb(Interpreter&, A& a) {
-    auto c = [&](size_t i) { const long v = ToLong(a[i]); return v < 0 ? 0L : v > 255 ? 255L : v; };
+    // A part past 255 counts as 255; a negative one is an invalid argument.
+    auto c = [&](size_t i) {
+        const long v = ToLong(a[i]);
+        if (v < 0) throw ScriptError(kErrInvalidCall);
+        return v > 255 ? 255L : v;
+    };
     return Value::lng(static_cast<int32_t>(c(0) + c(1) * 256 + c(2) * 65536));
 }
 
@@ -180,6 +185,11 @@ void AddMiscBuiltins(std::vector<BuiltinDef>& out) {
         {"vbverticaltab", 0, 0, [](Interpreter&, A&) { return konst(Value::str("\v")); }},
         {"vbnullstring", 0, 0, [](Interpreter&, A&) { return konst(Value::str("")); }},
         {"vbnullchar", 0, 0, [](Interpreter&, A&) { return konst(Value::str(std::string(1, '\0'))); }},
+        // The engine's name and the version of the Windows engine whose behaviour it follows.
+        {"scriptengine", 0, 0, [](Interpreter& in, A&) { return in.str("VBScript"); }},
+        {"scriptenginemajorversion", 0, 0, [](Interpreter&, A&) { return Value::lng(5); }},
+        {"scriptengineminorversion", 0, 0, [](Interpreter&, A&) { return Value::lng(8); }},
+        {"scriptenginebuildversion", 0, 0, [](Interpreter&, A&) { return Value::lng(16384); }},
         {"vbtrue", 0, 0, [](Interpreter&, A&) { return konst(Value::integer(-1)); }},
         {"vbfalse", 0, 0, [](Interpreter&, A&) { return konst(Value::integer(0)); }},
         {"vbbinarycompare", 0, 0, [](Interpreter&, A&) { return konst(Value::integer(0)); }},

@@ -178,29 +178,36 @@ std::string groupThousands(std::string digits) {
     }
     return out;
 }
-std::string formatFixed(double d, long places, bool group) {
+// FormatNumber, FormatCurrency and FormatPercent: (value, digits after the point (-1: two),
+// leading zero, parentheses for negatives, grouping), each flag a tristate: -1 yes, 0 no,
+// -2 (or left out) the default. The number is value * scale between prefix and suffix.
+Value formatNumeric(Interpreter& in, A& a, double scale, const char* prefix, const char* suffix) {
+    if (a[0].isNull()) throw ScriptError(kErrTypeMismatch);
+    for (size_t i = 1; i < a.size(); ++i)
+        if (a[i].isNull()) throw ScriptError(kErrInvalidNull);
+    auto arg = [&](size_t i, long fallback) { return a.size() > i && !a[i].isEmpty() ? ToLong(a[i]) : fallback; };
+    long places = arg(1, -1);
+    if (places == -1) places = 2;
+    if (places < 0 || places > 255) throw ScriptError(kErrInvalidCall);
+    const bool leadingZero = arg(2, -2) != 0, parens = arg(3, -2) == -1, group = arg(4, -2) != 0;
+    const double factor = std::pow(10.0, static_cast<double>(std::min(places, 20L)));
+    const double d = common::RoundHalfEven(ToDouble(a[0]) * scale * factor) / factor;
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(std::clamp(places, 0L, 20L)), std::fabs(d));
-    std::string s = buf;
+    std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(std::min(places, 20L)), std::fabs(d));
+    const std::string s = buf;
     const size_t dot = s.find('.');
     std::string whole = dot == std::string::npos ? s : s.substr(0, dot);
     const std::string frac = dot == std::string::npos ? "" : s.substr(dot);
     if (group) whole = groupThousands(whole);
-    const bool zero = s.find_first_not_of("0.") == std::string::npos;
-    return (d < 0 && !zero ? "-" : "") + whole + frac;
+    if (!leadingZero && whole == "0" && !frac.empty()) whole.clear();
+    const bool negative = d < 0 && s.find_first_not_of("0.") != std::string::npos;
+    const std::string body = std::string(prefix) + whole + frac + suffix;
+    if (!negative) return in.str(body);
+    return in.str(parens ? "(" + body + ")" : "-" + body);
 }
-Value formatNumber(Interpreter& in, A& a) {
-    const long places = a.size() > 1 && !a[1].isEmpty() ? ToLong(a[1]) : 2;
-    const double d = ToDouble(a[0]);
-    const double factor = std::pow(10.0, places);
-    return in.str(formatFixed(common::RoundHalfEven(d * factor) / factor, places, !(a.size() > 4 && ToLong(a[4]) == 0)));
-}
-Value formatPercent(Interpreter& in, A& a) {
-    const long places = a.size() > 1 && !a[1].isEmpty() ? ToLong(a[1]) : 2;
-    const double d = ToDouble(a[0]) * 100;
-    const double factor = std::pow(10.0, places);
-    return in.str(formatFixed(std::round(d * factor) / factor, places, true) + "%");
-}
+Value formatNumber(Interpreter& in, A& a) { return formatNumeric(in, a, 1, "", ""); }
+Value formatCurrency(Interpreter& in, A& a) { return formatNumeric(in, a, 1, "$", ""); }
+Value formatPercent(Interpreter& in, A& a) { return formatNumeric(in, a, 100, "", "%"); }
 
 }  // namespace
 
@@ -219,6 +226,7 @@ void AddStringBuiltins(std::vector<BuiltinDef>& out) {
         {"hex", 1, 1, [](Interpreter& in, A& a) { return radix(in, a, true); }},
         {"oct", 1, 1, [](Interpreter& in, A& a) { return radix(in, a, false); }},
         {"formatnumber", 1, 5, formatNumber}, {"formatpercent", 1, 5, formatPercent},
+        {"formatcurrency", 1, 5, formatCurrency},
     });
 }
 

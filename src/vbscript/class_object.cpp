@@ -133,8 +133,9 @@ Value ErrObject::invoke(std::string_view name, CallKind kind, std::vector<Value>
     if (name == "raise") {
         if (args.empty() || args.size() > 5) throw ScriptError(kErrWrongArgs);
         const int n = ScriptErrorNumber(ToLong(args[0]));
-        // Zero is no error number: raising it is itself an invalid call.
-        if (n == 0) throw ScriptError(kErrInvalidCall);
+        // Zero is no error number, nor is a number past 16 bits that is no status: raising
+        // either is itself an invalid call.
+        if (n == 0 || n > 65535) throw ScriptError(kErrInvalidCall);
         // What the call leaves out stays as the Err object has it (a script may set Source or
         // Description first), or is the engine's own text for that number.
         auto given = [&](size_t i) { return args.size() > i && !args[i].isEmpty(); };

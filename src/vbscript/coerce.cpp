@@ -78,7 +78,7 @@ double ToDouble(const Value& v) {
     case VType::Empty: return 0;
     case VType::Null: throw ScriptError(kErrInvalidNull);
     case VType::Boolean: case VType::Byte: case VType::Integer: case VType::Long: return v.intValue();
-    case VType::Double: case VType::Date: return v.doubleValue();
+    case VType::Single: case VType::Double: case VType::Date: return v.doubleValue();
     case VType::Currency: return static_cast<double>(v.currencyUnits()) / 10000.0;
     case VType::String: {
         double d;
@@ -122,10 +122,13 @@ bool ToBool(const Value& v) {
     return ToDouble(v) != 0;
 }
 
-std::string FormatDouble(double d) {
+namespace {
+
+// d with at most `digits` significant digits, without trailing zeros.
+std::string formatSignificant(double d, int digits) {
     if (d == 0) return "0";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", d);
+    std::snprintf(buf, sizeof buf, "%.*G", digits, d);
     std::string s = buf;
     const size_t e = s.find('E');
     std::string mant = e == std::string::npos ? s : s.substr(0, e);
@@ -137,6 +140,11 @@ std::string FormatDouble(double d) {
     return mant + exp;
 }
 
+}  // namespace
+
+std::string FormatDouble(double d) { return formatSignificant(d, 15); }
+std::string FormatSingle(double d) { return formatSignificant(d, 7); }
+
 std::string FormatCurrency(int64_t units) {
     return FormatDouble(static_cast<double>(units) / 10000.0);
 }
@@ -147,6 +155,7 @@ std::string ToStr(const Value& v) {
     case VType::Null: throw ScriptError(kErrInvalidNull);
     case VType::Boolean: return v.boolValue() ? "True" : "False";
     case VType::Byte: case VType::Integer: case VType::Long: return std::to_string(v.intValue());
+    case VType::Single: return FormatSingle(v.doubleValue());
     case VType::Double: return FormatDouble(v.doubleValue());
     case VType::Currency: return FormatCurrency(v.currencyUnits());
     case VType::Date: return FormatDate(v.doubleValue());

@@ -28,6 +28,8 @@ bool IsNumericValue(const Value& v);
 
 // Numbers as VBScript prints them: 15 significant digits, exponent form outside 1E-5..1E15.
 std::string FormatDouble(double d);
+// A Single prints with the 7 significant digits it holds.
+std::string FormatSingle(double d);
 std::string FormatCurrency(int64_t units);
 
 // Dates are days since 30 December 1899, the fraction the time of day.

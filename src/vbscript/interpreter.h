@@ -8,7 +8,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -145,8 +144,8 @@ public:
     Value str(std::string s) const;
     ErrObject& err() { return *err_; }
     std::shared_ptr<ErrObject> errRef() const { return err_; }
-    std::mt19937& random() { return rng_; }
-    float& lastRandom() { return lastRandom_; }
+    // Rnd's 24-bit generator state (Randomize and a negative Rnd argument seed it).
+    uint32_t& randomState() { return randomState_; }
     void execute(const std::string& text, bool global);  // Execute / ExecuteGlobal
     Value evaluate(const std::string& text);               // Eval
     Value getRef(const std::string& name);
@@ -221,8 +220,7 @@ private:
     std::vector<ObjectFactory> factories_;
     std::shared_ptr<ErrObject> err_;
     std::shared_ptr<bool> alive_;
-    std::mt19937 rng_{12345};
-    float lastRandom_ = 0;
+    uint32_t randomState_ = 0x50000;  // the state every script starts from, as on Windows
     bool optionExplicit_ = false;
     Frame* current_ = nullptr;
     int depth_ = 0;  // nested calls and dynamic code of the runs in progress

@@ -14,13 +14,14 @@ namespace zindo::vbscript {
 namespace {
 
 // Ordering of the numeric result kinds.
-enum class Kind { Byte, Integer, Long, Currency, Double, Date };
+enum class Kind { Byte, Integer, Long, Single, Currency, Double, Date };
 
 Kind kindOf(const Value& v) {
     switch (v.type()) {
     case VType::Byte: return Kind::Byte;
     case VType::Empty: case VType::Boolean: case VType::Integer: return Kind::Integer;
     case VType::Long: return Kind::Long;
+    case VType::Single: return Kind::Single;
     case VType::Currency: return Kind::Currency;
     case VType::Date: return Kind::Date;
     default: return Kind::Double;
@@ -33,6 +34,12 @@ Value fitInteger(int64_t n, Kind k) {
     if (k <= Kind::Integer && n >= -32768 && n <= 32767) return Value::integer(static_cast<int>(n));
     if (n >= INT32_MIN && n <= INT32_MAX) return Value::lng(static_cast<int32_t>(n));
     return Value::dbl(static_cast<double>(n));
+}
+
+// A Single result unless a Long takes part or the float cannot hold it: then a Double.
+Value singleOr(double r, const Value& a, const Value& b) {
+    if (kindOf(a) == Kind::Long || kindOf(b) == Kind::Long || std::fabs(r) > 3.402823466e38) return Value::dbl(r);
+    return Value::sng(static_cast<float>(r));
 }
 
 Value currencyOf(double d) {
@@ -50,6 +57,7 @@ Value arith(BinOp op, const Value& a, const Value& b) {
     const double x = ToDouble(a), y = ToDouble(b);
     const double r = op == BinOp::Add ? x + y : op == BinOp::Sub ? x - y : x * y;
     if (!std::isfinite(r)) throw ScriptError(kErrOverflow);
+    if (k == Kind::Single) return singleOr(r, a, b);
     if (k == Kind::Currency) return currencyOf(r);
     if (k == Kind::Date && op != BinOp::Mul) return Value::date(r);
     return Value::dbl(r);
@@ -160,7 +168,12 @@ int Compare(const Value& a0, const Value& b0, bool al, bool bl, bool text) {
         const int32_t x = a.isEmpty() ? 0 : a.intValue(), y = b.isEmpty() ? 0 : b.intValue();
         return x < y ? -1 : x > y ? 1 : 0;
     }
-    const double x = ToDouble(a), y = ToDouble(b);
+    double x = ToDouble(a), y = ToDouble(b);
+    // A Single compares at its own precision: CSng(0.1) = 0.1.
+    if (a.type() == VType::Single || b.type() == VType::Single) {
+        x = static_cast<float>(x);
+        y = static_cast<float>(y);
+    }
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
@@ -183,6 +196,7 @@ Value Binary(BinOp op, const Value& a0, const Value& b0, const std::shared_ptr<M
     case BinOp::Div: {
         const double y = ToDouble(b);
         if (y == 0) throw ScriptError(ToDouble(a) == 0 ? kErrOverflow : kErrDivByZero);
+        if (std::max(kindOf(a), kindOf(b)) == Kind::Single) return singleOr(ToDouble(a) / y, a, b);
         return Value::dbl(ToDouble(a) / y);
     }
     case BinOp::IntDiv: case BinOp::Mod: return integerDivide(op, a, b);
@@ -204,6 +218,7 @@ Value Negate(const Value& a0) {
     case VType::Boolean: case VType::Byte: case VType::Integer: return fitInteger(-int64_t(a.intValue()), Kind::Integer);
     case VType::Long: return fitInteger(-int64_t(a.intValue()), Kind::Long);
     case VType::Currency: return Value::currency(-a.currencyUnits());
+    case VType::Single: return Value::sng(static_cast<float>(-a.doubleValue()));
     case VType::Date: return Value::date(-a.doubleValue());
     default: return Value::dbl(-ToDouble(a));
     }

@@ -51,7 +51,7 @@ Value Value::number(int64_t n) {
 bool Value::isNumeric() const {
     switch (type_) {
     case VType::Empty: case VType::Boolean: case VType::Byte: case VType::Integer:
-    case VType::Long: case VType::Double: case VType::Currency: case VType::Date:
+    case VType::Long: case VType::Single: case VType::Double: case VType::Currency: case VType::Date:
         return true;
     default:
         return false;
@@ -142,6 +142,7 @@ std::string TypeNameOf(const Value& v) {
     case VType::Byte: return "Byte";
     case VType::Integer: return "Integer";
     case VType::Long: return "Long";
+    case VType::Single: return "Single";
     case VType::Double: return "Double";
     case VType::Currency: return "Currency";
     case VType::Date: return "Date";

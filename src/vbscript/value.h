@@ -14,7 +14,7 @@ namespace zindo::vbscript {
 
 // VarType numbers as scripts see them.
 enum class VType : uint16_t {
-    Empty = 0, Null = 1, Integer = 2, Long = 3, Double = 5, Currency = 6, Date = 7,
+    Empty = 0, Null = 1, Integer = 2, Long = 3, Single = 4, Double = 5, Currency = 6, Date = 7,
     String = 8, Object = 9, Boolean = 11, Byte = 17, Array = 8204  // vbArray + vbVariant
 };
 
@@ -41,6 +41,8 @@ public:
     static Value integer(int i) { Value v; v.type_ = VType::Integer; v.i_ = i; return v; }
     static Value lng(int32_t i) { Value v; v.type_ = VType::Long; v.i_ = i; return v; }
     static Value dbl(double d) { Value v; v.type_ = VType::Double; v.d_ = d; return v; }
+    // Single precision: the value is kept as the float it rounds to.
+    static Value sng(float f) { Value v; v.type_ = VType::Single; v.d_ = f; return v; }
     static Value date(double d) { Value v; v.type_ = VType::Date; v.d_ = d; return v; }
     // Currency as a count of ten-thousandths.
     static Value currency(int64_t units) { Value v; v.type_ = VType::Currency; v.c_ = units; return v; }
@@ -62,7 +64,7 @@ public:
 
     bool boolValue() const { return i_ != 0; }
     int32_t intValue() const { return i_; }     // Boolean, Byte, Integer, Long
-    double doubleValue() const { return d_; }   // Double, Date
+    double doubleValue() const { return d_; }   // Single, Double, Date
     int64_t currencyUnits() const { return c_; }
     const std::string& text() const;            // String only
     std::shared_ptr<Object> objectRef() const { return std::static_pointer_cast<Object>(heap_); }
