@@ -3,6 +3,7 @@
 #include "vbscript/builtins.h"
 #include "vbscript/coerce.h"
 #include "vbscript/operators.h"
+#include "vbscript/text_units.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,32 +29,34 @@ long nonNegative(const Value& v) {
 
 Value len(Interpreter&, A& a) {
     if (a[0].isNull()) return Value::null();
-    return Value::lng(static_cast<int32_t>(ToStr(a[0]).size()));
+    return Value::lng(static_cast<int32_t>(TextUnits(ToStr(a[0]))));
 }
 Value left(Interpreter& in, A& a) {
     std::vector<long> count;
     CheckCounts(a, 1, {0}, count);
     if (a[0].isNull()) return Value::null();
     const std::string s = S(a, 0);
-    return in.str(s.substr(0, std::min<size_t>(count[0], s.size())));
+    return in.str(s.substr(0, ByteOffsetOfUnit(s, static_cast<size_t>(count[0]))));
 }
 Value right(Interpreter& in, A& a) {
     std::vector<long> count;
     CheckCounts(a, 1, {0}, count);
     if (a[0].isNull()) return Value::null();
     const std::string s = S(a, 0);
-    const size_t n = std::min<size_t>(count[0], s.size());
-    return in.str(s.substr(s.size() - n));
+    const size_t units = TextUnits(s);
+    const size_t n = std::min<size_t>(count[0], units);
+    return in.str(s.substr(ByteOffsetOfUnit(s, units - n)));
 }
 Value mid(Interpreter& in, A& a) {
     std::vector<long> counts;
     CheckCounts(a, 1, {1, 0}, counts);
     if (a[0].isNull()) return Value::null();
     const std::string s = S(a, 0);
-    const long start = counts[0];
-    if (static_cast<size_t>(start) > s.size()) return in.str("");
-    const size_t n = counts.size() > 1 ? static_cast<size_t>(counts[1]) : std::string::npos;
-    return in.str(s.substr(start - 1, n));
+    const size_t start = static_cast<size_t>(counts[0]) - 1;
+    const size_t from = ByteOffsetOfUnit(s, start);
+    if (from >= s.size()) return in.str("");
+    if (counts.size() < 2) return in.str(s.substr(from));
+    return in.str(s.substr(from, ByteOffsetOfUnit(s, start + static_cast<size_t>(counts[1])) - from));
 }
 size_t findText(const std::string& hay, const std::string& needle, size_t from, bool text) {
     if (!text) return hay.find(needle, from);
@@ -73,25 +76,29 @@ Value instr(Interpreter&, A& a) {
     if (start < 1) throw ScriptError(kErrInvalidCall);
     if (Arg(a, i).isNull() || Arg(a, i + 1).isNull()) return Value::null();
     const std::string hay = S(a, i), needle = S(a, i + 1);
-    if (static_cast<size_t>(start) > hay.size()) return Value::lng(needle.empty() && static_cast<size_t>(start) == hay.size() + 1 ? 0 : 0);
+    if (static_cast<size_t>(start) > TextUnits(hay)) return Value::lng(0);
     if (needle.empty()) return Value::lng(start);
-    const size_t p = findText(hay, needle, start - 1, text);
-    return Value::lng(p == std::string::npos ? 0 : static_cast<int32_t>(p + 1));
+    const size_t p = findText(hay, needle, ByteOffsetOfUnit(hay, static_cast<size_t>(start) - 1), text);
+    return Value::lng(p == std::string::npos ? 0 : static_cast<int32_t>(UnitOfByteOffset(hay, p) + 1));
 }
 Value instrrev(Interpreter&, A& a) {
     // Unlike InStr, a Null text is an error here.
     if (anyNull(a, 3)) throw ScriptError(kErrInvalidNull);
     const bool text = TextCompareArg(a, 3);
     const std::string hay = S(a, 0), needle = S(a, 1);
+    const size_t units = TextUnits(hay);
     long start = a.size() > 2 ? ToLong(a[2]) : -1;
-    if (start == -1) start = static_cast<long>(hay.size());
+    if (start == -1) start = static_cast<long>(units);
     if (start < 1 && !(start == 0 && hay.empty())) throw ScriptError(kErrInvalidCall);
     // A start past the end finds nothing.
-    if (static_cast<size_t>(start) > hay.size()) return Value::lng(0);
+    if (static_cast<size_t>(start) > units) return Value::lng(0);
     if (needle.empty()) return Value::lng(start);
-    if (static_cast<size_t>(start) < needle.size()) return Value::lng(0);
-    for (long p = start - static_cast<long>(needle.size()); p >= 0; --p) {
-        if (CompareText(hay.substr(p, needle.size()), needle, text) == 0) return Value::lng(p + 1);
+    // The match ends at or before the start position.
+    const size_t end = ByteOffsetOfUnit(hay, static_cast<size_t>(start));
+    if (end < needle.size()) return Value::lng(0);
+    for (long p = static_cast<long>(end - needle.size()); p >= 0; --p) {
+        if (CompareText(hay.substr(p, needle.size()), needle, text) == 0)
+            return Value::lng(static_cast<int32_t>(UnitOfByteOffset(hay, static_cast<size_t>(p)) + 1));
     }
     return Value::lng(0);
 }
@@ -103,8 +110,9 @@ Value replace(Interpreter& in, A& a) {
     const std::string s = S(a, 0), find = S(a, 1), with = S(a, 2);
     const long start = counts.size() > 0 ? counts[0] : 1;
     long count = counts.size() > 1 ? counts[1] : -1;
-    if (static_cast<size_t>(start) > s.size()) return in.str("");
-    std::string src = s.substr(start - 1), out;
+    const size_t from = ByteOffsetOfUnit(s, static_cast<size_t>(start) - 1);
+    if (from >= s.size()) return in.str("");
+    std::string src = s.substr(from), out;
     if (find.empty()) return in.str(src);
     size_t pos = 0;
     for (size_t hit; count != 0 && (hit = findText(src, find, pos, text)) != std::string::npos; --count) {
@@ -136,28 +144,49 @@ Value repeat(Interpreter& in, long n, char c) {
 Value stringFn(Interpreter& in, A& a) {
     if (anyNull(a, 2)) return Value::null();
     const Value& c = a[1];
-    const int code = c.isString() ? (c.text().empty() ? throw ScriptError(kErrInvalidCall) : static_cast<unsigned char>(c.text()[0])) : ToLong(c) & 255;
-    return repeat(in, ToLong(a[0]), static_cast<char>(code));
+    std::string unit;
+    if (c.isString()) {
+        if (c.text().empty()) throw ScriptError(kErrInvalidCall);
+        unit = c.text().substr(0, ByteOffsetOfUnit(c.text(), 1));
+    } else {
+        unit = Utf8OfCodePoint(CodePointOfWindows1252(static_cast<uint8_t>(ToLong(c) & 255)));
+    }
+    const long n = ToLong(a[0]);
+    if (n < 0) throw ScriptError(kErrInvalidCall);
+    if (static_cast<size_t>(n) * unit.size() > in.meter()->max_string_bytes) throw ScriptError(kErrOutOfString);
+    std::string out;
+    out.reserve(static_cast<size_t>(n) * unit.size());
+    for (long i = 0; i < n; ++i) out += unit;
+    return in.str(std::move(out));
 }
 Value strcomp(Interpreter&, A& a) {
     const bool text = TextCompareArg(a, 2);
     if (anyNull(a, 2)) return Value::null();
     return Value::integer(CompareText(S(a, 0), S(a, 1), text));
 }
-Value strreverse(Interpreter& in, A& a) {
-    std::string s = S(a, 0);
-    std::reverse(s.begin(), s.end());
-    return in.str(std::move(s));
-}
+Value strreverse(Interpreter& in, A& a) { return in.str(ReverseText(S(a, 0))); }
+// Chr and Asc speak Windows-1252, as the Windows engine on a Western system; ChrW and AscW
+// speak UTF-16 code units (AscW of a character past 32767 is negative, an Integer).
 Value chr(Interpreter& in, A& a) {
     const long c = ToLong(a[0]);
     if (c < 0 || c > 255) throw ScriptError(kErrInvalidCall);
-    return in.str(std::string(1, static_cast<char>(c)));
+    return in.str(Utf8OfCodePoint(CodePointOfWindows1252(static_cast<uint8_t>(c))));
 }
-Value asc(Interpreter&, A& a) {
+Value chrw(Interpreter& in, A& a) {
+    const long c = ToLong(a[0]);
+    if (c < -32768 || c > 65535) throw ScriptError(kErrInvalidCall);
+    return in.str(Utf8OfCodePoint(static_cast<uint32_t>(c) & 0xFFFFu));
+}
+uint32_t firstCodePoint(A& a) {
     const std::string s = S(a, 0);
     if (s.empty()) throw ScriptError(kErrInvalidCall);
-    return Value::integer(static_cast<unsigned char>(s[0]));
+    return FirstCodePoint(s);
+}
+Value asc(Interpreter&, A& a) { return Value::integer(Windows1252OfCodePoint(firstCodePoint(a))); }
+Value ascw(Interpreter&, A& a) {
+    uint32_t cp = firstCodePoint(a);
+    if (cp > 0xFFFF) cp = 0xD800 + ((cp - 0x10000) >> 10);  // the first unit of the pair
+    return Value::integer(static_cast<int16_t>(static_cast<uint16_t>(cp)));
 }
 Value radix(Interpreter& in, A& a, bool hex) {
     if (a[0].isNull()) return Value::null();
@@ -222,7 +251,7 @@ void AddStringBuiltins(std::vector<BuiltinDef>& out) {
         {"rtrim", 1, 1, [](Interpreter& in, A& a) { return trimFn(in, a, false, true); }},
         {"space", 1, 1, [](Interpreter& in, A& a) { return repeat(in, ToLong(a[0]), ' '); }},
         {"string", 2, 2, stringFn}, {"strcomp", 2, 3, strcomp}, {"strreverse", 1, 1, strreverse},
-        {"chr", 1, 1, chr}, {"chrw", 1, 1, chr}, {"asc", 1, 1, asc}, {"ascw", 1, 1, asc},
+        {"chr", 1, 1, chr}, {"chrw", 1, 1, chrw}, {"asc", 1, 1, asc}, {"ascw", 1, 1, ascw},
         {"hex", 1, 1, [](Interpreter& in, A& a) { return radix(in, a, true); }},
         {"oct", 1, 1, [](Interpreter& in, A& a) { return radix(in, a, false); }},
         {"formatnumber", 1, 5, formatNumber}, {"formatpercent", 1, 5, formatPercent},

@@ -3,11 +3,13 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "vbscript/coerce.h"
 #include "vbscript/error.h"
+#include "vbscript/text_units.h"
 
 namespace zindo::vbscript {
 
@@ -18,7 +20,8 @@ using Args = std::vector<Value>;
 // A group that took no part in a match is Empty, not "".
 struct MatchData {
     std::string value;
-    int32_t firstIndex = 0;
+    int32_t firstIndex = 0;  // in UTF-16 units, as scripts count
+    size_t byteOffset = 0;
     std::vector<Value> groups;
 };
 
@@ -67,7 +70,7 @@ public:
         if (!args.empty()) throw ScriptError(kErrWrongArgs);
         if (name.empty() || name == "value") return Value::str(data_.value, meter_);
         if (name == "firstindex") return Value::lng(data_.firstIndex);
-        if (name == "length") return Value::lng(static_cast<int32_t>(data_.value.size()));
+        if (name == "length") return Value::lng(static_cast<int32_t>(TextUnits(data_.value)));
         throw ScriptError(kErrNoProperty);
     }
 
@@ -180,7 +183,8 @@ private:
             pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
             MatchData m;
             m.value = subject.substr(ov[0], ov[1] - ov[0]);
-            m.firstIndex = static_cast<int32_t>(ov[0]);
+            m.firstIndex = static_cast<int32_t>(UnitOfByteOffset(subject, ov[0]));
+            m.byteOffset = ov[0];
             for (uint32_t g = 1; g <= groups; ++g) {
                 if (static_cast<int>(g) < rc && ov[2 * g] != PCRE2_UNSET)
                     m.groups.push_back(Value::str(subject.substr(ov[2 * g], ov[2 * g + 1] - ov[2 * g]), meter_));
@@ -188,7 +192,9 @@ private:
                     m.groups.push_back(Value());
             }
             if (!each(m)) return;
-            from = ov[1] > ov[0] ? ov[1] : ov[1] + 1;
+            // After an empty match the next search starts a character later.
+            from = ov[1] > ov[0] ? ov[1]
+                                 : ov[1] + std::max<size_t>(1, ByteOffsetOfUnit(std::string_view(subject).substr(ov[1]), 1));
         }
     }
 
@@ -196,7 +202,7 @@ private:
         std::string out;
         size_t copied = 0;
         forEachMatch(subject, [&](const MatchData& m) {
-            const size_t start = static_cast<size_t>(m.firstIndex), end = start + m.value.size();
+            const size_t start = m.byteOffset, end = start + m.value.size();
             out.append(subject, copied, start - copied);
             expand(with, m, subject, start, end, out);
             copied = end;
