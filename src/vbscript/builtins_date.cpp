@@ -74,6 +74,45 @@ Value dateAdd(Interpreter&, A& a) {
     return Value::date(fromParts(p));
 }
 
+// The week of the year of date with weeks starting on `first` (1 Sunday .. 7 Saturday): week 1
+// is the one holding January 1st (firstWeek 1), the first with four days (2) or the first full
+// week (3); the days before week 1 belong to the last week of the year before.
+int weekOfYear(double date, int first, long firstWeek) {
+    const DateParts p = SplitDate(date);
+    const int dayOfYear = static_cast<int>(std::floor(date) - DateFromParts(p.year, 1, 1)) + 1;
+    const int jan1Offset = (SplitDate(DateFromParts(p.year, 1, 1)).weekday - first + 7) % 7;
+    const int daysInFirst = 7 - jan1Offset;
+    int week = (dayOfYear - 1 + jan1Offset) / 7 + 1;
+    if ((firstWeek == 2 && daysInFirst < 4) || (firstWeek == 3 && daysInFirst < 7)) --week;
+    return week > 0 ? week : weekOfYear(DateFromParts(p.year - 1, 12, 31), first, firstWeek);
+}
+
+// DatePart(interval, date[, first day of week[, first week of year]]): the part of the date the
+// interval names; "w" counts from the first day of the week, "ww" as weekOfYear.
+Value datePart(Interpreter&, A& a) {
+    if (a[0].isNull()) throw ScriptError(kErrInvalidNull);
+    const int first = firstDay(a, 2);
+    long firstWeek = a.size() > 3 && !a[3].isEmpty() ? ToLong(a[3]) : 1;
+    if (firstWeek < 0 || firstWeek > 3) throw ScriptError(kErrInvalidCall);
+    if (firstWeek == 0) firstWeek = 1;
+    if (a[1].isNull()) return a[1];
+    const std::string unit = LowerName(ToStr(a[0]));
+    const double date = ToDate(a[1]);
+    const DateParts p = SplitDate(date);
+    const int dayOfYear = static_cast<int>(std::floor(date) - DateFromParts(p.year, 1, 1)) + 1;
+    if (unit == "yyyy") return Value::integer(p.year);
+    if (unit == "q") return Value::integer((p.month - 1) / 3 + 1);
+    if (unit == "m") return Value::integer(p.month);
+    if (unit == "y") return Value::integer(dayOfYear);
+    if (unit == "d") return Value::integer(p.day);
+    if (unit == "w") return Value::integer((p.weekday - first + 7) % 7 + 1);
+    if (unit == "h") return Value::integer(p.hour);
+    if (unit == "n") return Value::integer(p.minute);
+    if (unit == "s") return Value::integer(p.second);
+    if (unit == "ww") return Value::integer(weekOfYear(date, first, firstWeek));
+    throw ScriptError(kErrInvalidCall);
+}
+
 Value dateDiff(Interpreter&, A& a) {
     const std::string unit = LowerName(ToStr(a[0]));
     const double d1 = ToDate(a[1]), d2 = ToDate(a[2]);
@@ -164,7 +203,7 @@ void AddDateBuiltins(std::vector<BuiltinDef>& out) {
         {"minute", 1, 1, [](Interpreter&, A& a) { return part(a, 4); }},
         {"second", 1, 1, [](Interpreter&, A& a) { return part(a, 5); }},
         {"weekday", 1, 2, [](Interpreter&, A& a) { return weekday(a); }},
-        {"dateadd", 3, 3, dateAdd}, {"datediff", 3, 5, dateDiff},
+        {"dateadd", 3, 3, dateAdd}, {"datediff", 3, 5, dateDiff}, {"datepart", 2, 4, datePart},
         {"dateserial", 3, 3, dateSerial}, {"timeserial", 3, 3, timeSerial},
         {"datevalue", 1, 1, [](Interpreter&, A& a) { return Value::date(std::trunc(ToDate(a[0]))); }},
         {"timevalue", 1, 1, [](Interpreter&, A& a) { const double d = ToDate(a[0]); return Value::date(std::fabs(d - std::trunc(d))); }},

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace zindo::vbscript {
 
@@ -188,6 +189,73 @@ Value ascw(Interpreter&, A& a) {
     if (cp > 0xFFFF) cp = 0xD800 + ((cp - 0x10000) >> 10);  // the first unit of the pair
     return Value::integer(static_cast<int16_t>(static_cast<uint16_t>(cp)));
 }
+// Escape leaves letters, digits and @*_+-./ alone, writes other characters below 256 as %XX and
+// the rest as %uXXXX (UTF-16 units); Unescape reads both back and leaves a malformed % alone.
+Value escape(Interpreter& in, A& a) {
+    if (a[0].isNull()) return a[0];
+    const std::string s = S(a, 0);
+    std::string out;
+    char buf[8];
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = ByteOffsetOfUnit(std::string_view(s).substr(i), 1);
+        uint32_t cp = FirstCodePoint(std::string_view(s).substr(i, n));
+        i += n;
+        if (cp < 0x80 && (std::isalnum(static_cast<int>(cp)) || std::strchr("@*_+-./", static_cast<int>(cp)))) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        if (cp < 0x100) {
+            std::snprintf(buf, sizeof buf, "%%%02X", cp);
+            out += buf;
+        } else if (cp < 0x10000) {
+            std::snprintf(buf, sizeof buf, "%%u%04X", cp);
+            out += buf;
+        } else {
+            cp -= 0x10000;
+            std::snprintf(buf, sizeof buf, "%%u%04X", 0xD800 + (cp >> 10));
+            out += buf;
+            std::snprintf(buf, sizeof buf, "%%u%04X", 0xDC00 + (cp & 0x3FF));
+            out += buf;
+        }
+    }
+    return in.str(std::move(out));
+}
+Value unescape(Interpreter& in, A& a) {
+    if (a[0].isNull()) return a[0];
+    const std::string s = S(a, 0);
+    auto hexAt = [&](size_t at, size_t digits, uint32_t& value) {
+        if (at + digits > s.size()) return false;
+        value = 0;
+        for (size_t k = 0; k < digits; ++k) {
+            const char c = s[at + k];
+            if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+            value = value * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
+        }
+        return true;
+    };
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        uint32_t v = 0;
+        if (s[i] == '%' && i + 1 < s.size() && (s[i + 1] == 'u' || s[i + 1] == 'U') && hexAt(i + 2, 4, v)) {
+            uint32_t low = 0;
+            // A surrogate pair written as two escapes is one character.
+            if (v >= 0xD800 && v < 0xDC00 && i + 11 < s.size() + 1 && s.compare(i + 6, 2, "%u") == 0 && hexAt(i + 8, 4, low) &&
+                low >= 0xDC00 && low < 0xE000) {
+                out += Utf8OfCodePoint(0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00));
+                i += 12;
+            } else {
+                out += Utf8OfCodePoint(v);
+                i += 6;
+            }
+        } else if (s[i] == '%' && hexAt(i + 1, 2, v)) {
+            out += Utf8OfCodePoint(v);
+            i += 3;
+        } else {
+            out += s[i++];
+        }
+    }
+    return in.str(std::move(out));
+}
 Value radix(Interpreter& in, A& a, bool hex) {
     if (a[0].isNull()) return Value::null();
     const Value& v = a[0];
@@ -255,7 +323,7 @@ void AddStringBuiltins(std::vector<BuiltinDef>& out) {
         {"hex", 1, 1, [](Interpreter& in, A& a) { return radix(in, a, true); }},
         {"oct", 1, 1, [](Interpreter& in, A& a) { return radix(in, a, false); }},
         {"formatnumber", 1, 5, formatNumber}, {"formatpercent", 1, 5, formatPercent},
-        {"formatcurrency", 1, 5, formatCurrency},
+        {"formatcurrency", 1, 5, formatCurrency}, {"escape", 1, 1, escape}, {"unescape", 1, 1, unescape},
     });
 }
 

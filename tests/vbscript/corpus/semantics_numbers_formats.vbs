@@ -38,3 +38,10 @@ x = RGB(-1, 0, 0) : WScript.Echo "RGB -1: " & Err.Number : Err.Clear
 WScript.Echo "RGB past 255: " & RGB(300, 0, 1)
 Err.Raise &H10000& : WScript.Echo "Raise 65536: " & Err.Number : Err.Clear
 Err.Raise -20 : WScript.Echo "Raise -20: " & Err.Number : Err.Clear
+On Error GoTo 0
+
+' Escape and Unescape; DatePart with the first day of the week and the first week of the year.
+WScript.Echo Escape("a b/" & ChrW(233) & ChrW(8364) & "%") & " " & (Unescape(Escape("a b/" & ChrW(8364))) = "a b/" & ChrW(8364)) & " " & Unescape("%zz%4") & " " & AscW(Unescape("%u20ac"))
+d = DateSerial(2026, 1, 1)
+WScript.Echo DatePart("yyyy", d) & " " & DatePart("q", #5/5/2026#) & " " & DatePart("y", #2/1/2026#) & " " & DatePart("w", d) & " " & DatePart("w", d, vbMonday)
+WScript.Echo DatePart("ww", d) & " " & DatePart("ww", #12/31/2026#) & " " & DatePart("ww", d, vbMonday, vbFirstFourDays) & " " & DatePart("ww", #1/4/2026#, vbMonday, vbFirstFullWeek) & " " & DatePart("h", #3:04:05 PM#)
