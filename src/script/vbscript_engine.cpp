@@ -47,14 +47,34 @@ private:
     HostObjectPtr host_;
 };
 
-// An engine object (a script's dictionary or class) handed to a host object.
+// An engine object (a script's dictionary or class, or the dictionary JavaScript makes) as a
+// host object.
 class EngineObjectProxy : public HostObject {
 public:
     explicit EngineObjectProxy(std::shared_ptr<vbscript::Object> object) : object_(std::move(object)) {}
     const std::shared_ptr<vbscript::Object>& object() const { return object_; }
 
     QString TypeName() const override { return QString::fromStdString(object_->typeName()); }
-    QList<MemberInfo> Members() const override { return {}; }
+    QList<MemberInfo> Members() const override {
+        QList<MemberInfo> out;
+        for (const vbscript::MemberDescription& m : object_->members())
+            out.push_back({QString::fromLatin1(m.name), m.method ? MemberKind::Method : MemberKind::Property, m.settable, m.indexed});
+        return out;
+    }
+    QString DefaultMember() const override {
+        for (const vbscript::MemberDescription& m : object_->members())
+            if (m.isDefault) return QString::fromLatin1(m.name);
+        return {};
+    }
+    std::optional<QVariantList> Elements() override {
+        try {
+            QVariantList out;
+            for (const vbscript::Value& v : object_->enumerate()) out << FromVbs(v);
+            return out;
+        } catch (const vbscript::ScriptError&) {
+            return std::nullopt;
+        }
+    }
     QVariant Invoke(const QString& member, const QVariantList& args) override { return call(member, vbscript::CallKind::Get, args); }
     void Put(const QString& member, const QVariantList& args, const QVariant& value) override {
         call(member, vbscript::CallKind::Let, QVariantList(args) << value);
@@ -149,12 +169,16 @@ QVariant FromVbs(const vbscript::Value& value) {
     return {};
 }
 
+HostObjectPtr EngineObjectHost(std::shared_ptr<vbscript::Object> object) {
+    return std::make_shared<EngineObjectProxy>(std::move(object));
+}
+
 void AddCatalogObjects(vbscript::Engine& engine, ObjectCatalog& catalog) {
     engine.addObjectFactory([&catalog](const std::string& progId) -> std::shared_ptr<vbscript::Object> {
         const QString id = QString::fromStdString(progId);
         if (!catalog.Has(id)) return nullptr;
         try {
-            return std::make_shared<HostObjectAdapter>(catalog.Create(id));
+            return ToVbs(FromObject(catalog.Create(id))).objectRef();
         } catch (const HostError& e) {
             throw vbscript::ScriptError(e.number, e.description.toStdString());
         }

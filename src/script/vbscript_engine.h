@@ -38,6 +38,9 @@ private:
 // dictionary).
 void AddCatalogObjects(vbscript::Engine& engine, ObjectCatalog& catalog);
 
+// An engine object as a host object: what JavaScript and the host's objects see of it.
+HostObjectPtr EngineObjectHost(std::shared_ptr<vbscript::Object> object);
+
 // Conversions between the host's values and the engine's.
 vbscript::Value ToVbs(const QVariant& value);
 QVariant FromVbs(const vbscript::Value& value);

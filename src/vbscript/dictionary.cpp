@@ -82,6 +82,13 @@ Value Dictionary::list(bool keys) const {
     return Value::array(arr);
 }
 
+std::vector<MemberDescription> Dictionary::members() const {
+    return {
+        {"Add", true}, {"Exists", true}, {"Items", true}, {"Keys", true}, {"Remove", true}, {"RemoveAll", true},
+        {"Count", false}, {"Item", false, true, true, true}, {"Key", false, true, true}, {"CompareMode", false, true},
+    };
+}
+
 std::vector<Value> Dictionary::enumerate() {
     std::vector<Value> out;
     for (const Entry& e : entries_) if (e.alive) out.push_back(e.key);

@@ -19,6 +19,7 @@ public:
     Value invoke(std::string_view name, CallKind kind, std::vector<Value>& args) override;
     std::vector<Value> enumerate() override;  // the keys
     bool hasDefault() const override { return true; }
+    std::vector<MemberDescription> members() const override;
 
 private:
     std::string keyOf(const Value& key) const;

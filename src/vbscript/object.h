@@ -17,6 +17,15 @@ enum class CallKind {
     Set,     // object assignment: Set obj.Name(args) = value
 };
 
+// One member of an object, for hosts that bind members ahead of a call (JavaScript).
+struct MemberDescription {
+    const char* name;      // as scripts usually spell it ("CompareMode")
+    bool method = false;   // a method; otherwise a property
+    bool settable = false; // a property that can be assigned
+    bool indexed = false;  // a property read with arguments (a dictionary's Item)
+    bool isDefault = false;
+};
+
 class Object {
 public:
     virtual ~Object() = default;
@@ -30,6 +39,8 @@ public:
     virtual std::vector<Value> enumerate();
     // Whether the object has a default member (for printing and comparing it as a value).
     virtual bool hasDefault() const { return false; }
+    // The members, where the object lists them (built-in objects do; a script's class does not).
+    virtual std::vector<MemberDescription> members() const { return {}; }
 };
 
 }  // namespace zindo::vbscript

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "script/dictionary_object.h"
 #include "script/file_system_object.h"
 #include "script/jscript_engine.h"
 #include "script/object_catalog.h"
@@ -30,27 +29,33 @@ int ErrorNumber(const std::function<void()>& f) {
 
 }  // namespace
 
+// The catalog's dictionary, as the host and JavaScript reach it.
 TEST(Dictionary, KeepsOrderTellsKeyKindsApartAndAddsOnRead) {
-    DictionaryObject d;
-    d.Add(1, "one");
-    d.Add("1", "text one");
-    d.Add("b", 2);
-    EXPECT_EQ(ErrorNumber([&] { d.Add(1.0, "again"); }), 457);  // 1 and 1.0 are one key
-    EXPECT_EQ(d.Keys(), (QVariantList{1, "1", "b"}));
-    EXPECT_EQ(d.Item("1").toString(), "text one");
-    EXPECT_FALSE(d.Item("missing").isValid());  // read of a missing key adds it, Empty
-    EXPECT_EQ(d.Count(), 4);
-    EXPECT_FALSE(d.Exists("B"));
-    EXPECT_EQ(ErrorNumber([&] { d.Remove("nope"); }), 32811);
-    d.Remove("1");
-    EXPECT_EQ(d.Items(), (QVariantList{"one", 2, QVariant()}));
-    EXPECT_EQ(ErrorNumber([&] { d.SetCompareMode(1); }), 5);  // only while empty
-    d.RemoveAll();
-    d.SetCompareMode(1);
-    d.Add("Key", 1);
-    EXPECT_TRUE(d.Exists("KEY"));
-    d.Put("Key", {"kEy"}, "Renamed");
-    EXPECT_EQ(d.Keys(), QVariantList{"Renamed"});
+    ObjectCatalog catalog(WaitWithEvents);
+    const HostObjectPtr d = catalog.Create("Scripting.Dictionary");
+    auto call = [&](const char* member, const QVariantList& args = {}) { return d->Invoke(member, args); };
+    EXPECT_EQ(d->TypeName(), "Dictionary");
+    EXPECT_EQ(d->DefaultMember(), "Item");
+    call("Add", {1, "one"});
+    call("Add", {"1", "text one"});
+    call("Add", {"b", 2});
+    EXPECT_EQ(ErrorNumber([&] { call("Add", {1.0, "again"}); }), 457);  // 1 and 1.0 are one key
+    EXPECT_EQ(call("Keys"), (QVariantList{1, "1", "b"}));
+    EXPECT_EQ(call("Item", {"1"}).toString(), "text one");
+    EXPECT_FALSE(call("item", {"missing"}).isValid());  // read of a missing key adds it, Empty
+    EXPECT_EQ(call("Count"), 4);
+    EXPECT_FALSE(call("Exists", {"B"}).toBool());
+    EXPECT_EQ(ErrorNumber([&] { call("Remove", {"nope"}); }), 32811);
+    call("Remove", {"1"});
+    EXPECT_EQ(call("Items"), (QVariantList{"one", 2, QVariant()}));
+    EXPECT_EQ(d->Elements(), (QVariantList{1, "b", "missing"}));
+    EXPECT_EQ(ErrorNumber([&] { d->Put("CompareMode", {}, 1); }), 5);  // only while empty
+    call("RemoveAll");
+    d->Put("CompareMode", {}, 1);
+    call("Add", {"Key", 1});
+    EXPECT_TRUE(call("Exists", {"KEY"}).toBool());
+    d->Put("Key", {"kEy"}, "Renamed");
+    EXPECT_EQ(call("Keys"), QVariantList{"Renamed"});
 }
 
 TEST(FileSystem, WritesAppendsAndReadsWithWindowsPaths) {
