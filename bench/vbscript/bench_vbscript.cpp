@@ -1,12 +1,22 @@
 // bench_vbscript: the VBScript engine against JavaScript on QJSEngine running the same program
-// in the same run (ratios are JS time / VBScript time: 1 means as fast), and the parser alone
-// on a generated 10,000-line script. Prints "BENCH <name> <value> <unit>" lines.
+// in the same run (ratios are JS time / VBScript time: 1 means as fast), the parser alone on a
+// generated 10,000-line script, and six kernels against Wine's VBScript engine (its cscript, in
+// a prefix kept next to this program) and Lua 5.4, each kernel timing itself (vbs.<kernel>.vs_wine
+// and .vs_lua are the other's time / ours). Prints "BENCH <name> <value> <unit>" lines.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJSEngine>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "script_kernels.h"
+#include "vbscript/coerce.h"
 #include "vbscript/engine.h"
 #include "vbscript/parser.h"
 
@@ -87,6 +97,88 @@ double runJs(const char* text) {
     return seconds([&] { (void)f.call(); });
 }
 
+// Best of `runs` of a kernel's own time in ms, or -1 when it could not run.
+template <typename Run>
+double bestOf(int runs, Run run) {
+    double best = -1;
+    for (int i = 0; i < runs; ++i) {
+        const double ms = run();
+        if (ms < 0) return -1;
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
+double kernelOurs(const bench::ScriptKernel& k) {
+    vbscript::Engine engine;
+    engine.limits().time_ms = 0;
+    engine.limits().steps = 0;
+    if (auto err = engine.load(k.vbs)) {
+        std::fprintf(stderr, "%s: %s\n", k.name, err->message().c_str());
+        return -1;
+    }
+    const vbscript::CallResult r = engine.call("Kernel");
+    if (!r.ok()) {
+        std::fprintf(stderr, "%s: %s\n", k.name, r.error->message().c_str());
+        return -1;
+    }
+    return vbscript::ToDouble(r.value);
+}
+
+// Runs a program on a script file and reads the number it prints.
+double kernelProcess(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
+        return -1;
+    }
+    bool ok = false;
+    const QStringList lines = QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const double ms = lines.isEmpty() ? -1 : lines.last().trimmed().toDouble(&ok);
+    return ok ? ms : -1;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const std::string& text) {
+    QFile f(dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(text.c_str());
+    return f.fileName();
+}
+
+void benchKernels() {
+    const QString wine = QStandardPaths::findExecutable("wine");
+    const QString lua = QStandardPaths::findExecutable("lua5.4");
+    if (wine.isEmpty()) std::fprintf(stderr, "wine is not installed: no vs_wine figures (./zindo setup installs it)\n");
+    if (lua.isEmpty()) std::fprintf(stderr, "lua5.4 is not installed: no vs_lua figures (./zindo setup installs it)\n");
+    QTemporaryDir dir;
+    QProcessEnvironment wineEnv = QProcessEnvironment::systemEnvironment();
+    // A prefix of its own next to the benchmark, made on the first run; no Mono or Gecko.
+    wineEnv.insert("WINEPREFIX", QCoreApplication::applicationDirPath() + "/wine-prefix");
+    wineEnv.insert("WINEDEBUG", "-all");
+    wineEnv.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
+    const int runs = qEnvironmentVariableIntValue("ZINDO_BENCH_KERNEL_RUNS") > 0 ? qEnvironmentVariableIntValue("ZINDO_BENCH_KERNEL_RUNS") : 3;
+    for (const bench::ScriptKernel& k : bench::kScriptKernels) {
+        const double ours = bestOf(runs, [&] { return kernelOurs(k); });
+        std::printf("BENCH vbs.%s.ms %.1f ms\n", k.name, ours);
+        if (!wine.isEmpty()) {
+            const QString file = writeFile(dir, QStringLiteral("%1.vbs").arg(k.name), std::string(k.vbs) + "\r\nWScript.Echo Kernel()\r\n");
+            const QString windowsPath = "Z:" + QDir::toNativeSeparators(file).replace('/', '\\');
+            const double theirs = bestOf(runs, [&] { return kernelProcess(wine, {"cscript.exe", "//nologo", windowsPath}, wineEnv); });
+            std::printf("BENCH vbs.%s.wine_ms %.1f ms\n", k.name, theirs);
+            if (ours > 0 && theirs > 0) std::printf("BENCH vbs.%s.vs_wine %.2f ratio\n", k.name, theirs / ours);
+        }
+        if (!lua.isEmpty()) {
+            const QString file = writeFile(dir, QStringLiteral("%1.lua").arg(k.name), std::string(k.lua) + "\nprint(kernel())\n");
+            const double theirs = bestOf(runs, [&] { return kernelProcess(lua, {file}, QProcessEnvironment::systemEnvironment()); });
+            std::printf("BENCH vbs.%s.lua_ms %.1f ms\n", k.name, theirs);
+            if (ours > 0 && theirs > 0) std::printf("BENCH vbs.%s.vs_lua %.3f ratio\n", k.name, theirs / ours);
+        }
+        std::fflush(stdout);
+    }
+}
+
 std::string generatedScript(int lines) {
     std::string text;
     for (int i = 0; text.size() < 1 || i < lines; ) {
@@ -114,5 +206,7 @@ int main(int argc, char** argv) {
     std::printf("BENCH vbs.calls.seconds %.3f s\nBENCH js.calls.seconds %.3f s\n", vbsCalls, jsCalls);
     std::printf("BENCH vbs.calls.vs_js %.3f ratio\n", jsCalls / vbsCalls);
     std::printf("BENCH vbs.parse.lines_per_s %.0f lines/s\n", 10000.0 * rounds / parse);
+    std::fflush(stdout);
+    benchKernels();
     return 0;
 }

@@ -102,6 +102,7 @@ struct Stmt {
     ExitKind exit = ExitKind::None;
     LoopKind loop = LoopKind::Forever;
     bool preserve = false;
+    bool selfAppend = false;           // Assign "x = x & a & ...": may grow x's text in place
 };
 
 enum class ProcKind : uint8_t { Sub, Function, PropGet, PropLet, PropSet };
@@ -122,6 +123,7 @@ struct Proc {
     std::vector<Param> params;  // slots 1..n; slot 0 is the result
     Block body;
     std::unordered_map<std::string, int> locals;  // every local name and its slot
+    std::vector<bool> constSlots;                 // the locals that are constants
     int slotCount = 1;
     ClassDef* owner = nullptr;
 };

@@ -43,7 +43,10 @@ Interpreter::Flow Interpreter::dispatch(Stmt& s, Frame& f) {
         }
         return Flow::Normal;
     }
-    case SK::Assign: assign(*s.a, eval(*s.b, f), false, f); return Flow::Normal;
+    case SK::Assign:
+        if (s.selfAppend && appendInPlace(s, f)) return Flow::Normal;
+        assign(*s.a, eval(*s.b, f), false, f);
+        return Flow::Normal;
     case SK::Set: assign(*s.a, eval(*s.b, f), true, f); return Flow::Normal;
     case SK::Dim: execDim(s, f); return Flow::Normal;
     case SK::ReDim: execReDim(s, f); return Flow::Normal;
@@ -53,6 +56,7 @@ Interpreter::Flow Interpreter::dispatch(Stmt& s, Frame& f) {
             name.kind = EK::Ident;
             name.bind = d.bind;
             if (Value* slot = variable(name, f)) *slot = eval(*d.value, f);
+            if (d.bind.kind == Binding::Global) globals_[d.bind.index].isConst = true;
         }
         return Flow::Normal;
     case SK::If: return execIf(s, f);
@@ -99,7 +103,7 @@ void Interpreter::store(Value& slot, Value v, bool isSet) {
 void Interpreter::assign(Expr& target, Value v, bool isSet, Frame& f) {
     if (target.kind == EK::Ident) {
         if (Value* slot = variable(target, f)) {
-            if (target.bind.kind == Binding::Global && globals_[target.bind.index].isConst) throw ScriptError(kErrIllegalAssign);
+            if (isConstant(target, f)) throw ScriptError(kErrIllegalAssign);
             store(*slot, std::move(v), isSet);
             return;
         }
@@ -151,6 +155,42 @@ std::shared_ptr<Array> Interpreter::newArray(std::vector<ExprPtr>& bounds, Frame
     }
     if (count > 1e9 || meter_->wouldExceed(static_cast<size_t>(count * sizeof(Value)))) throw ScriptError(kErrOutOfMemory);
     return std::make_shared<Array>(std::move(upper), fixed, meter_);
+}
+
+// Whether the name is a constant of the script or the host: assigning to one is error 501.
+bool Interpreter::isConstant(const Expr& name, const Frame& f) const {
+    const int i = name.bind.index;
+    if (name.bind.kind == Binding::Global) return globals_[i].isConst;
+    return name.bind.kind == Binding::Local && f.proc && static_cast<size_t>(i) < f.proc->constSlots.size() &&
+           f.proc->constSlots[i];
+}
+
+// "x = x & a & b" where x holds the only reference to its text and each part appended is a
+// literal or a plain variable (reading them runs no script code): the text grows where it is,
+// so building a text by appends takes time linear in its length instead of a copy per append.
+// Anything else (x not a text, a part that calls something) takes the usual way.
+bool Interpreter::appendInPlace(Stmt& s, Frame& f) {
+    Value* target = variable(*s.a, f);
+    if (!target || !target->ownsText()) return false;
+    if (isConstant(*s.a, f)) return false;
+    constexpr int kMaxParts = 8;
+    const Expr* parts[kMaxParts];
+    int n = 0;
+    for (const Expr* e = s.b.get(); e->kind == EK::Binary; e = e->target.get()) {
+        if (n == kMaxParts) return false;
+        parts[n++] = e->rhs.get();
+    }
+    std::string added;
+    for (int i = n - 1; i >= 0; --i) {
+        const Expr& p = *parts[i];
+        const Value* v = p.kind == EK::Literal ? &p.literal : p.kind == EK::Ident ? variable(const_cast<Expr&>(p), f) : nullptr;
+        if (!v || v->isObject() || v->isArray()) return false;
+        if (!v->isNull()) added += ToStr(*v);
+    }
+    if (target->text().size() + added.size() > meter_->max_string_bytes) throw ScriptError(kErrOutOfString);
+    if (meter_->wouldExceed(added.size())) throw ScriptError(kErrOutOfMemory);
+    target->appendText(added);
+    return true;
 }
 
 void Interpreter::execDim(Stmt& s, Frame& f) {

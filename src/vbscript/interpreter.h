@@ -199,6 +199,8 @@ private:
     Flow exec(Block& b, Frame& f);
     Flow execStmt(Stmt& s, Frame& f);
     Flow dispatch(Stmt& s, Frame& f);
+    bool appendInPlace(Stmt& s, Frame& f);
+    bool isConstant(const Expr& name, const Frame& f) const;
     void assign(Expr& target, Value v, bool isSet, Frame& f);
     void store(Value& slot, Value v, bool isSet);
     void execDim(Stmt& s, Frame& f);

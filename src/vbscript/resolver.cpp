@@ -86,6 +86,17 @@ public:
             }
             block(c.body);
         }
+        if (s.kind == SK::Assign && s.a->kind == EK::Ident) s.selfAppend = appendsToItself(*s.a, *s.b);
+    }
+
+    // "x = x & a & b": a chain of & whose first operand is the variable assigned to.
+    static bool appendsToItself(const Expr& target, const Expr& value) {
+        const Expr* e = &value;
+        if (e->kind != EK::Binary || e->op != BinOp::Concat) return false;
+        while (e->kind == EK::Binary && e->op == BinOp::Concat) e = e->target.get();
+        return e->kind == EK::Ident && e->bind.kind == target.bind.kind && e->bind.index == target.bind.index &&
+               (target.bind.kind == Binding::Local || target.bind.kind == Binding::Global ||
+                target.bind.kind == Binding::Implicit || target.bind.kind == Binding::Field);
     }
 
 private:
@@ -100,6 +111,11 @@ void collectLocals(Block& b, Proc& p) {
         if (s->kind == SK::Dim || s->kind == SK::Const) {
             for (auto& d : s->dims) {
                 if (!p.locals.count(d.name)) p.locals.emplace(d.name, p.slotCount++);
+                if (s->kind == SK::Const) {
+                    const size_t slot = static_cast<size_t>(p.locals[d.name]);
+                    if (p.constSlots.size() <= slot) p.constSlots.resize(slot + 1, false);
+                    p.constSlots[slot] = true;
+                }
             }
         }
         for (auto& inner : s->blocks) collectLocals(inner, p);

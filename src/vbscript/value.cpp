@@ -28,6 +28,12 @@ Value Value::str(std::string s, std::shared_ptr<MemoryMeter> meter) {
     return v;
 }
 
+void Value::appendText(std::string_view more) {
+    auto* data = static_cast<StringData*>(heap_.get());
+    data->text += more;
+    if (data->meter) data->meter->charge(more.size());
+}
+
 Value Value::object(std::shared_ptr<Object> o) {
     Value v;
     v.type_ = VType::Object;

@@ -57,6 +57,9 @@ public:
     bool isEmpty() const { return type_ == VType::Empty; }
     bool isNull() const { return type_ == VType::Null; }
     bool isString() const { return type_ == VType::String; }
+    // A non-empty string no other value shares: appendText may grow it where it is.
+    bool ownsText() const { return type_ == VType::String && heap_ && heap_.use_count() == 1; }
+    void appendText(std::string_view more);
     bool isObject() const { return type_ == VType::Object; }
     bool isNothing() const { return type_ == VType::Object && !heap_; }
     bool isArray() const { return type_ == VType::Array; }

@@ -53,3 +53,26 @@ WScript.Echo "ReDim Preserve fixed bad bound: " & Err.Number
 Err.Clear
 ReDim fixed(4)
 WScript.Echo "ReDim fixed: " & Err.Number
+
+' A constant cannot be assigned to, at the top level or in a procedure.
+Const Title = "Zindo"
+Title = "other"
+WScript.Echo "assign to Const: " & Err.Number & " " & Title
+Err.Clear
+Sub LocalConst
+    Const Balls = 3
+    Balls = 4
+End Sub
+LocalConst
+WScript.Echo "assign to local Const: " & Err.Number
+Err.Clear
+On Error GoTo 0
+
+' Building a text by appends: the same text whether or not another name holds it.
+s = "a"
+kept = s
+For i = 1 To 3
+    s = s & i & "," & Null
+Next
+s = s & s
+WScript.Echo s & " " & kept & " " & Len(s)
