@@ -38,6 +38,7 @@ struct Expr {
     int line = 0;
     int column = 0;
     bool numericLiteral = false;   // a number written in the script (see Compare)
+    bool statementCall = false;    // Call: a call statement, whose value nothing takes
     int height = 1;                // nested evaluations this node needs (itself included)
     bool negate = true;            // Unary: true "-", false "Not"
     BinOp op = BinOp::Add;

@@ -154,7 +154,7 @@ void AddMathBuiltins(std::vector<BuiltinDef>& out) {
         {"round", 1, 2, roundFn}, {"abs", 1, 1, absFn}, {"sgn", 1, 1, sgn},
         {"sqr", 1, 1, unary<sqrChecked>}, {"exp", 1, 1, unary<expChecked>}, {"log", 1, 1, unary<logChecked>},
         {"sin", 1, 1, unary<sinF>}, {"cos", 1, 1, unary<cosF>}, {"tan", 1, 1, unary<tanF>},
-        {"atn", 1, 1, unary<atnF>}, {"rnd", 0, 1, rnd}, {"randomize", 0, 1, randomize},
+        {"atn", 1, 1, unary<atnF>}, {"rnd", 0, 1, rnd}, {"randomize", 0, 1, randomize, false, true},
     });
 }
 

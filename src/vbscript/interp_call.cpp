@@ -110,7 +110,11 @@ Value Interpreter::callBuiltin(int index, Expr* call, Frame& f) {
     std::vector<Value> args = evalArgs(call, 0, f);
     const int n = static_cast<int>(args.size());
     if (n < def.minArgs || n > def.maxArgs) throw ScriptError(kErrWrongArgs);
-    return def.fn(*this, args);
+    Value result = def.fn(*this, args);
+    const bool asStatement = call && call->statementCall;
+    if (def.valueRequired && asStatement) throw ScriptError(kErrUnsupportedType);
+    if (def.isStatement && !asStatement) throw ScriptError(kErrTypeMismatch);
+    return result;
 }
 
 Value Interpreter::evalCall(Expr& e, Frame& f) {

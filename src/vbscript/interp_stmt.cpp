@@ -33,14 +33,8 @@ Interpreter::Flow Interpreter::dispatch(Stmt& s, Frame& f) {
     switch (s.kind) {
     case SK::Call: {
         Expr& c = *s.a;
-        if (c.kind == EK::Call && c.target->kind == EK::Member) {
-            callMember(*c.target, &c, f, CallKind::Get, nullptr);
-        } else {
-            eval(c, f);
-            if (c.kind == EK::Call && c.target->kind == EK::Ident && c.target->bind.kind == Binding::Builtin &&
-                Builtins()[c.target->bind.index].valueRequired)
-                throw ScriptError(kErrUnsupportedType);
-        }
+        if (c.kind == EK::Call && c.target->kind == EK::Member) callMember(*c.target, &c, f, CallKind::Get, nullptr);
+        else eval(c, f);
         return Flow::Normal;
     }
     case SK::Assign:

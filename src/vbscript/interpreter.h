@@ -83,6 +83,8 @@ struct BuiltinDef {
     // A conversion whose value a statement throws away ("Call CInt(1)") is error 458, as the
     // numeric conversions are.
     bool valueRequired = false;
+    // A statement with no value ("Randomize"): using it as a value is error 13.
+    bool isStatement = false;
 };
 
 // Creates an object for a ProgID (lower case) or returns null when it is not known.

@@ -87,6 +87,7 @@ public:
             block(c.body);
         }
         if (s.kind == SK::Assign && s.a->kind == EK::Ident) s.selfAppend = appendsToItself(*s.a, *s.b);
+        if (s.kind == SK::Call && s.a->kind == EK::Call) s.a->statementCall = true;
     }
 
     // "x = x & a & b": a chain of & whose first operand is the variable assigned to.

@@ -149,3 +149,12 @@ With o
     WScript.Echo .end
     If .if = "if member" Then WScript.Echo "if inside With"
 End With
+
+' Randomize is a statement: its value is no value.
+On Error Resume Next
+Randomize 3
+Randomize
+WScript.Echo "Randomize as a statement: " & Err.Number
+x = Randomize(3)
+WScript.Echo "Randomize as a value: " & Err.Number & " " & IsEmpty(x)
+On Error GoTo 0
