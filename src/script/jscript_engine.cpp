@@ -23,8 +23,8 @@ QString Prelude() {
 QJSValue JsHandle::call(const QString& member, const QJSValue& args) {
     try {
         const QVariantList list = engine_.argsFromJs(args);
-        return engine_.toJs(object_->Invoke(member, list));
-    } catch (const HostError& e) {
+        return engine_.toJs(CallMember(*object_, member, list));
+    } catch (const vbscript::ScriptError& e) {
         engine_.raise(e);
         return {};
     }
@@ -32,16 +32,16 @@ QJSValue JsHandle::call(const QString& member, const QJSValue& args) {
 
 void JsHandle::put(const QString& member, const QJSValue& args, const QJSValue& value) {
     try {
-        object_->Put(member, engine_.argsFromJs(args), engine_.fromJs(value));
-    } catch (const HostError& e) {
+        PutMember(*object_, member, engine_.argsFromJs(args), engine_.fromJs(value));
+    } catch (const vbscript::ScriptError& e) {
         engine_.raise(e);
     }
 }
 
 QJSValue JsHandle::elements() {
-    const std::optional<QVariantList> items = object_->Elements();
+    const std::optional<QVariantList> items = ElementsOf(*object_);
     if (!items) {
-        engine_.raise({451, QStringLiteral("Object not a collection")});
+        engine_.raise(vbscript::ScriptError(vbscript::kErrNotEnumerable));
         return {};
     }
     return engine_.toJs(*items);
@@ -50,7 +50,7 @@ QJSValue JsHandle::elements() {
 QJSValue JsCatalogBridge::create(const QString& progId) {
     try {
         return engine_.toJs(FromObject(engine_.catalog().Create(progId)));
-    } catch (const HostError& e) {
+    } catch (const vbscript::ScriptError& e) {
         engine_.raise(e);
         return {};
     }
@@ -68,11 +68,12 @@ JScriptEngine::JScriptEngine(ObjectCatalog& catalog, ScriptLimits limits)
 
 JScriptEngine::~JScriptEngine() = default;
 
-void JScriptEngine::raise(const HostError& error) {
-    QJSValue e = js_.newErrorObject(QJSValue::GenericError, error.description);
+void JScriptEngine::raise(const vbscript::ScriptError& error) {
+    const QString description = QString::fromStdString(error.description);
+    QJSValue e = js_.newErrorObject(QJSValue::GenericError, description);
     // JScript numbers runtime errors in the facility of the script runtime (0x800A0000).
     e.setProperty(QStringLiteral("number"), static_cast<int>(0x800A0000u | static_cast<uint32_t>(error.number & 0xFFFF)));
-    e.setProperty(QStringLiteral("description"), error.description);
+    e.setProperty(QStringLiteral("description"), description);
     js_.throwError(e);
 }
 
@@ -82,7 +83,7 @@ QJSValue JScriptEngine::toJs(const QVariant& value) {
     if (HostObjectPtr object = ObjectOf(value)) {
         QJSValue members = js_.newArray();
         quint32 i = 0;
-        for (const MemberInfo& m : object->Members()) {
+        for (const MemberInfo& m : MembersOf(*object)) {
             QJSValue info = js_.newObject();
             info.setProperty(QStringLiteral("name"), m.name);
             info.setProperty(QStringLiteral("kind"), m.kind == MemberKind::Method ? QStringLiteral("method") : QStringLiteral("property"));

@@ -66,7 +66,7 @@ public:
     QVariant fromJs(const QJSValue& value, int depth = 0);
     QVariantList argsFromJs(const QJSValue& array);
     // Raises a host error in the script as a JScript error object (number and description).
-    void raise(const HostError& error);
+    void raise(const vbscript::ScriptError& error);
 
     ObjectCatalog& catalog() { return catalog_; }
     QJSEngine& js() { return js_; }

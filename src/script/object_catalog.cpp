@@ -5,14 +5,13 @@
 #include "script/file_system_object.h"
 #include "script/pin_display_object.h"
 #include "script/shell_object.h"
-#include "script/vbscript_engine.h"
 #include "vbscript/dictionary.h"
 
 namespace zindo::script {
 
 ObjectCatalog::ObjectCatalog(EventWait wait) : wait_(std::move(wait)), files_(std::make_shared<FileBudget>(kMaxOpenFiles)) {
     // One dictionary for both languages: the VBScript engine's own.
-    Add(QStringLiteral("Scripting.Dictionary"), [] { return EngineObjectHost(std::make_shared<vbscript::Dictionary>(nullptr)); });
+    Add(QStringLiteral("Scripting.Dictionary"), [] { return std::make_shared<vbscript::Dictionary>(nullptr); });
     Add(QStringLiteral("Scripting.FileSystemObject"), [files = files_] { return std::make_shared<FileSystemObject>(files); });
     Add(QStringLiteral("WScript.Shell"), [this] { return std::make_shared<ShellObject>(wait_); });
     Add(QStringLiteral("ZindoPlayer.PinDisplay"), [this] { return PinDisplayObject::Create(QDBusConnection::sessionBus(), wait_); });

@@ -1,8 +1,7 @@
-// VBScript game scripts on Zindo's own VBScript engine: host objects become engine objects
-// (members by name, the default member, For Each over a collection), values cross with their
-// subtypes, and the engine's step, time and memory limits bound every load and call. Objects
-// of the catalog other than the engine's built-in dictionary are made by CreateObject. Script
-// thread only.
+// VBScript game scripts on Zindo's own VBScript engine: host objects are engine objects already
+// (see host_object.h), and the engine's step, time and memory limits bound every load and call.
+// Objects of the catalog other than the engine's built-in dictionary are made by CreateObject.
+// Script thread only.
 #pragma once
 
 #include <memory>
@@ -38,11 +37,5 @@ private:
 // dictionary).
 void AddCatalogObjects(vbscript::Engine& engine, ObjectCatalog& catalog);
 
-// An engine object as a host object: what JavaScript and the host's objects see of it.
-HostObjectPtr EngineObjectHost(std::shared_ptr<vbscript::Object> object);
-
-// Conversions between the host's values and the engine's.
-vbscript::Value ToVbs(const QVariant& value);
-QVariant FromVbs(const vbscript::Value& value);
 
 }  // namespace zindo::script

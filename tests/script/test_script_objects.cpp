@@ -21,7 +21,7 @@ namespace {
 int ErrorNumber(const std::function<void()>& f) {
     try {
         f();
-    } catch (const HostError& e) {
+    } catch (const zindo::vbscript::ScriptError& e) {
         return e.number;
     }
     return 0;
@@ -33,9 +33,9 @@ int ErrorNumber(const std::function<void()>& f) {
 TEST(Dictionary, KeepsOrderTellsKeyKindsApartAndAddsOnRead) {
     ObjectCatalog catalog(WaitWithEvents);
     const HostObjectPtr d = catalog.Create("Scripting.Dictionary");
-    auto call = [&](const char* member, const QVariantList& args = {}) { return d->Invoke(member, args); };
-    EXPECT_EQ(d->TypeName(), "Dictionary");
-    EXPECT_EQ(d->DefaultMember(), "Item");
+    auto call = [&](const char* member, const QVariantList& args = {}) { return CallMember(*d, member, args); };
+    EXPECT_EQ(d->typeName(), "Dictionary");
+    EXPECT_EQ(DefaultMemberOf(*d), "Item");
     call("Add", {1, "one"});
     call("Add", {"1", "text one"});
     call("Add", {"b", 2});
@@ -48,13 +48,13 @@ TEST(Dictionary, KeepsOrderTellsKeyKindsApartAndAddsOnRead) {
     EXPECT_EQ(ErrorNumber([&] { call("Remove", {"nope"}); }), 32811);
     call("Remove", {"1"});
     EXPECT_EQ(call("Items"), (QVariantList{"one", 2, QVariant()}));
-    EXPECT_EQ(d->Elements(), (QVariantList{1, "b", "missing"}));
-    EXPECT_EQ(ErrorNumber([&] { d->Put("CompareMode", {}, 1); }), 5);  // only while empty
+    EXPECT_EQ(ElementsOf(*d), (QVariantList{1, "b", "missing"}));
+    EXPECT_EQ(ErrorNumber([&] { PutMember(*d, "CompareMode", {}, 1); }), 5);  // only while empty
     call("RemoveAll");
-    d->Put("CompareMode", {}, 1);
+    PutMember(*d, "CompareMode", {}, 1);
     call("Add", {"Key", 1});
     EXPECT_TRUE(call("Exists", {"KEY"}).toBool());
-    d->Put("Key", {"kEy"}, "Renamed");
+    PutMember(*d, "Key", {"kEy"}, "Renamed");
     EXPECT_EQ(call("Keys"), QVariantList{"Renamed"});
 }
 
@@ -64,25 +64,25 @@ TEST(FileSystem, WritesAppendsAndReadsWithWindowsPaths) {
     FileSystemObject fso(std::make_shared<FileBudget>(4));
     const QString file = dir.path() + "\\SCORES\\high.txt";  // another case, Windows separators
     auto out = ObjectOf(fso.CreateTextFile(file, true));
-    out->Invoke("WriteLine", {"first"});
-    out->Invoke("Write", {"second"});
-    out->Invoke("Close", {});
+    CallMember(*out, "WriteLine", {"first"});
+    CallMember(*out, "Write", {"second"});
+    CallMember(*out, "Close", {});
     auto more = ObjectOf(fso.OpenTextFile(file, TextStreamObject::ForAppending, false));
-    more->Invoke("WriteLine", {" line"});
-    more->Invoke("Close", {});
+    CallMember(*more, "WriteLine", {" line"});
+    CallMember(*more, "Close", {});
     EXPECT_TRUE(fso.FileExists(dir.path() + "/scores/HIGH.TXT"));
     auto in = ObjectOf(fso.OpenTextFile(file, TextStreamObject::ForReading, false));
-    EXPECT_EQ(in->Invoke("ReadLine", {}).toString(), "first");
-    EXPECT_FALSE(in->Invoke("AtEndOfStream", {}).toBool());
-    EXPECT_EQ(in->Invoke("ReadLine", {}).toString(), "second line");
-    EXPECT_TRUE(in->Invoke("AtEndOfStream", {}).toBool());
-    EXPECT_EQ(ErrorNumber([&] { in->Invoke("ReadLine", {}); }), 62);
-    EXPECT_EQ(ErrorNumber([&] { in->Invoke("WriteLine", {"x"}); }), 54);
+    EXPECT_EQ(CallMember(*in, "ReadLine", {}).toString(), "first");
+    EXPECT_FALSE(CallMember(*in, "AtEndOfStream", {}).toBool());
+    EXPECT_EQ(CallMember(*in, "ReadLine", {}).toString(), "second line");
+    EXPECT_TRUE(CallMember(*in, "AtEndOfStream", {}).toBool());
+    EXPECT_EQ(ErrorNumber([&] { CallMember(*in, "ReadLine", {}); }), 62);
+    EXPECT_EQ(ErrorNumber([&] { CallMember(*in, "WriteLine", {"x"}); }), 54);
     EXPECT_EQ(ErrorNumber([&] { fso.OpenTextFile(dir.path() + "/none.txt", 1, false); }), 53);
     EXPECT_EQ(ErrorNumber([&] { fso.OpenTextFile(dir.path() + "/none/x.txt", 2, true); }), 76);
     EXPECT_EQ(ErrorNumber([&] { fso.OpenTextFile(file, 3, false); }), 5);
     EXPECT_EQ(ErrorNumber([&] { fso.CreateTextFile(file, false); }), 58);
-    EXPECT_EQ(ObjectOf(fso.GetFile(file))->Invoke("Name", {}).toString(), "high.txt");
+    EXPECT_EQ(CallMember(*ObjectOf(fso.GetFile(file)), "Name", {}).toString(), "high.txt");
     fso.DeleteFile(file);
     EXPECT_FALSE(fso.FileExists(file));
     EXPECT_EQ(ErrorNumber([&] { fso.DeleteFile(file); }), 53);
@@ -94,7 +94,7 @@ TEST(FileSystem, OpenFilesAreBoundedAndClosingGivesThemBack) {
     std::vector<HostObjectPtr> open;
     for (int i = 0; i < 3; ++i) open.push_back(ObjectOf(fso.CreateTextFile(dir.filePath(QString::number(i)), true)));
     EXPECT_EQ(ErrorNumber([&] { fso.CreateTextFile(dir.filePath("more"), true); }), 67);
-    open[0]->Invoke("Close", {});
+    CallMember(*open[0], "Close", {});
     open.pop_back();  // a stream the script drops closes too
     EXPECT_EQ(ErrorNumber([&] { fso.CreateTextFile(dir.filePath("more"), true); }), 0);
 }
