@@ -17,6 +17,7 @@
 #include "context/driver_services.h"
 #include "driver/dispatcher.h"
 #include "game/game_init.h"
+#include "protocol/command.h"
 
 class QLabel;
 class QMenu;
@@ -72,6 +73,8 @@ public:
     // Intake and routing.
     void WMCopyData(const QByteArray& utf8);
     void WMPipeMSG(const QString& text);
+    // Reads a received text once and routes it: a control word, trigger data, or a message
+    // for the dispatcher; anything else is traced.
     void ProcessPipeMSG(const QString& text);
     void SendPipeMSG(const QString& text);
     void SendSelfZnDMSG(const QString& text);
@@ -122,6 +125,9 @@ protected:
 
 private:
     void onEndpointMessage(const platform::ReceivedMessage& m);
+    void ControlWordReceived(protocol::ControlWord word);
+    // The word this driver announces its start with.
+    protocol::ControlWord StartedWord() const;
     void Terminate();
     // Shows the setup dialog modally; false when one is open already.
     bool RunSetupDialog();

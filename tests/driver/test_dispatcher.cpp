@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "common/clock.h"
+#include "context/driver_context.h"
 #include "context/driver_services.h"
 #include "context/screen_table.h"
 #include "driver/dispatcher.h"
@@ -21,7 +23,7 @@ namespace {
 
 class Dispatcher : public ::testing::Test {
 protected:
-    Dispatcher() : services(table, &log), d(table, services) {
+    Dispatcher() : ctx(clock), table(ctx.screens), services(table, &log), d(ctx, services) {
         services.CreateScreenWindow(2);
         log.clear();
     }
@@ -30,7 +32,9 @@ protected:
         d.ProcessJSONMsg(text, false);
         return log;
     }
-    context::ScreenTable table;
+    common::ManualClock clock;
+    context::DriverContext ctx;
+    context::ScreenTable& table;
     QStringList log;
     FakeServices services;
     CommandDispatcher d;
@@ -155,9 +159,9 @@ TEST_F(Dispatcher, ScriptMessagesOnlyWhileAScriptRuns) {
 TEST_F(Dispatcher, CustomCommandForAllScreensGoesToEachInSlotOrder) {
     services.CreateScreenWindow(0);
     services.CreateScreenWindow(7);
-    EXPECT_EQ(run(R"({"mt":301,"SN":99})"),
-              (QStringList{"Create 0", "Create 7", R"(Custom0 {"mt":301,"SN":99})", R"(Custom2 {"mt":301,"SN":99})",
-                           R"(Custom7 {"mt":301,"SN":99})"})
+    EXPECT_EQ(run(R"({"mt":301,"SN":99,"FN":1})"),
+              (QStringList{"Create 0", "Create 7", R"(Custom0 {"mt":301,"SN":99,"FN":1})", R"(Custom2 {"mt":301,"SN":99,"FN":1})",
+                           R"(Custom7 {"mt":301,"SN":99,"FN":1})"})
                   .mid(2));
 }
 

@@ -9,6 +9,7 @@
 #include "common/line_log.h"
 #include "context/driver_context.h"
 #include "game/trigger_engine.h"
+#include "protocol/command.h"
 #include "../support/line_log_capture.h"
 #include "../support/null_screen.h"
 #include "../support/null_services.h"
@@ -326,7 +327,7 @@ TEST(TriggerDataText, LetterNumberAndValue) {
         {"*W99999999999=1", false, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        const auto r = definitions::ParseTriggerData(QString::fromUtf8(c.text));
+        const auto r = protocol::ReadSwitchReport(QString::fromUtf8(c.text));
         ASSERT_EQ(r.has_value(), c.read) << c.text;
         if (!r) continue;
         EXPECT_EQ(r->letter, QChar(c.letter)) << c.text;

@@ -485,7 +485,7 @@ TEST(CustomCommandRoutes, TypeThreeHundredOneAndActionNineReachTheScreens) {
     common::ManualClock clock;
     context::DriverContext ctx{clock};
     testing::FactoryServices services{ctx};
-    driver::CommandDispatcher dispatcher{ctx.screens, services};
+    driver::CommandDispatcher dispatcher{ctx, services};
     QStringList posted;
     ctx.posting.toDriver = [&](const QString& t) { posted << t; };
     auto send = [&](const char* text) { dispatcher.ProcessJSONMsg(QString::fromUtf8(text), false); };
