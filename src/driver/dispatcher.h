@@ -16,9 +16,6 @@ namespace zindo::context {
 class DriverContext;
 class DriverServices;
 }
-namespace zindo::game {
-class GameInit;
-}
 
 namespace zindo::driver {
 
@@ -31,9 +28,9 @@ struct DelayedMsg {
 
 class CommandDispatcher {
 public:
-    // game: game start-up and the game's script for the messages that reach them (types 300
-    // and 1000); nullptr where no game runs (those messages are then traced and dropped).
-    CommandDispatcher(context::DriverContext& ctx, context::DriverServices& services, game::GameInit* game = nullptr);
+    // ctx: the screen table and the driver's shared parts the messages reach; services: what
+    // only the driver core does (screens, the start batch, the timer, sound and the game).
+    CommandDispatcher(context::DriverContext& ctx, context::DriverServices& services);
 
     // Handles one message; never raises.
     void Process(const protocol::Message& msg, bool force);
@@ -50,15 +47,12 @@ public:
     int32_t MsgHoldMS() const { return msgHoldMS_; }
     const std::vector<DelayedMsg>& DelayedMsgQueue() const { return delayedMsgQueue_; }
 
-    void setGame(game::GameInit* game) { game_ = game; }
-
 private:
     // Checks the type's screen and keys and makes its call.
     void run(const MessageType& type, const protocol::Message& msg, int sn);
 
     context::DriverContext& ctx_;
     context::DriverServices& services_;
-    game::GameInit* game_;
     int32_t msgHoldMS_ = -1;
     std::vector<DelayedMsg> delayedMsgQueue_;
 };

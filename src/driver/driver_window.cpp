@@ -36,7 +36,7 @@ TMainDisplayForm::TMainDisplayForm(QStringList args, context::DriverContext& ctx
     : QWidget(parent),
       args_(std::move(args)),
       ctx_(ctx),
-      dispatcher_(ctx, *this, &b2s_),
+      dispatcher_(ctx, *this),
       b2s_(ctx, *this),
       msgQTimer_(ctx.clock.createTimer([this] { msgQTimerTimer(); })),
       statsTimer_(ctx.clock.createTimer([this] { StatsTimerTimer(); })),

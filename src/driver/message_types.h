@@ -19,21 +19,16 @@ class ScreenTable;
 class ScreenWindowApi;
 }
 
-namespace zindo::game {
-class GameInit;
-}
-
 namespace zindo::driver {
 
 class CommandDispatcher;
 
 // One message being carried out: where it goes, the message as read (the values of its keys
-// by position) and what the calls reach: the driver context, game start-up and the driver core.
+// by position) and what the calls reach: the driver context and the driver core.
 struct MsgCall {
     CommandDispatcher& dispatcher;
     context::DriverServices& services;
     context::DriverContext& ctx;
-    game::GameInit* game;  // nullptr where no game can run
     context::ScreenTable& screens;
     context::ScreenWindowApi* window;  // Screen scope: the window of slot sn; otherwise nullptr
     int sn;
