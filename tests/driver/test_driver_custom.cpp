@@ -51,6 +51,13 @@ protected:
         ASSERT_TRUE(driver_.waitForStarted(10000));
         ASSERT_TRUE(WaitFor([] { return platform::EndpointExists("ZindoDisplayMain"); }));
     }
+    // The driver with screens 0 and 1 of the game "Game" open.
+    void startWithTwoScreens(const QString& busAddress) {
+        start(busAddress);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(send(R"({"mt":1, "SN":0, "root": "Game"})"));
+        ASSERT_TRUE(send(R"({"mt":1, "SN":1, "root": "Game"})"));
+    }
     // Sends from another thread while this one keeps its event loop (and the stand-in) going.
     static bool send(const char* text) {
         platform::SendResult r = platform::SendResult::Failed;
@@ -73,9 +80,8 @@ TEST_F(DriverCustom, DirectOutputCallsReachTheServiceInOrder) {
     if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon did not start";
     DirectOutputStandIn service(bus.address(), DirectOutputStandIn::Answer::Reply);
     ASSERT_TRUE(service.registered());
-    start(bus.address());
-    ASSERT_TRUE(send(R"({"mt":1, "SN":0, "root": "Game"})"));
-    ASSERT_TRUE(send(R"({"mt":1, "SN":1, "root": "Game"})"));
+    startWithTwoScreens(bus.address());
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(send(R"({"mt":301, "SN":0, "FN":202, "EL":"E1", "EV":1})"));  // before the start
     ASSERT_TRUE(send(R"({"mt":301, "SN":0, "FN":201})"));
     ASSERT_TRUE(send(R"({"mt":301, "SN":1, "FN":200, "N1":"Attack", "N2":"attack.vpx", "N3":"afm_113b"})"));
@@ -99,9 +105,8 @@ TEST_F(DriverCustom, DirectOutputToEveryScreenReachesTheServiceOnce) {
     if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon did not start";
     DirectOutputStandIn service(bus.address(), DirectOutputStandIn::Answer::Reply);
     ASSERT_TRUE(service.registered());
-    start(bus.address());
-    ASSERT_TRUE(send(R"({"mt":1, "SN":0, "root": "Game"})"));
-    ASSERT_TRUE(send(R"({"mt":1, "SN":1, "root": "Game"})"));
+    startWithTwoScreens(bus.address());
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(send(R"({"mt":301, "SN":99, "FN":200, "N1":"Attack", "N2":"attack.vpx", "N3":"afm_113b"})"));
     ASSERT_TRUE(send(R"({"mt":301, "SN":99, "FN":202, "EL":"S12", "EV":1})"));
     ASSERT_TRUE(send(R"({"mt":301, "SN":99, "FN":201})"));
