@@ -1,7 +1,8 @@
 // Custom screen commands through the real ZindoDisplay process: DirectOutput calls reach a
 // stand-in service (on a bus of the test's own) in order and with their arguments, none before
-// the start or after the finish, once for a command to every screen; and on the X server, type-301 commands hide and show screens
-// (one or all with screen 99) and set a screen's opacity property.
+// the start or after the finish, once for a command to every screen; and on the X server,
+// type-301 commands hide and show screens (one or all with screen 99) and set a screen's
+// opacity property.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -51,13 +52,6 @@ protected:
         ASSERT_TRUE(driver_.waitForStarted(10000));
         ASSERT_TRUE(WaitFor([] { return platform::EndpointExists("ZindoDisplayMain"); }));
     }
-    // The driver with screens 0 and 1 of the game "Game" open.
-    void startWithTwoScreens(const QString& busAddress) {
-        start(busAddress);
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(send(R"({"mt":1, "SN":0, "root": "Game"})"));
-        ASSERT_TRUE(send(R"({"mt":1, "SN":1, "root": "Game"})"));
-    }
     // Sends from another thread while this one keeps its event loop (and the stand-in) going.
     static bool send(const char* text) {
         platform::SendResult r = platform::SendResult::Failed;
@@ -80,8 +74,9 @@ TEST_F(DriverCustom, DirectOutputCallsReachTheServiceInOrder) {
     if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon did not start";
     DirectOutputStandIn service(bus.address(), DirectOutputStandIn::Answer::Reply);
     ASSERT_TRUE(service.registered());
-    startWithTwoScreens(bus.address());
-    if (HasFatalFailure()) return;
+    start(bus.address());
+    ASSERT_TRUE(send(R"({"mt":1, "SN":0, "root": "Game"})"));
+    ASSERT_TRUE(send(R"({"mt":1, "SN":1, "root": "Game"})"));
     ASSERT_TRUE(send(R"({"mt":301, "SN":0, "FN":202, "EL":"E1", "EV":1})"));  // before the start
     ASSERT_TRUE(send(R"({"mt":301, "SN":0, "FN":201})"));
     ASSERT_TRUE(send(R"({"mt":301, "SN":1, "FN":200, "N1":"Attack", "N2":"attack.vpx", "N3":"afm_113b"})"));
@@ -96,17 +91,10 @@ TEST_F(DriverCustom, DirectOutputCallsReachTheServiceInOrder) {
     EXPECT_EQ(service.calls, QStringList({"Init(Attack,attack.vpx,afm_113b)", "UpdateNamedTableElement(S12,1)",
                                           "UpdateNamedTableElement(W7,-2)", "Finish()"}))
         << "the type-22 text is a plain play request, not a command";
-}
 
-// The framework is one for the whole driver: a command to every screen reaches it once, however
-// many screens are open.
-TEST_F(DriverCustom, DirectOutputToEveryScreenReachesTheServiceOnce) {
-    PrivateBus bus;
-    if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon did not start";
-    DirectOutputStandIn service(bus.address(), DirectOutputStandIn::Answer::Reply);
-    ASSERT_TRUE(service.registered());
-    startWithTwoScreens(bus.address());
-    if (HasFatalFailure()) return;
+    // The framework is one for the whole driver: a command to every screen reaches it once,
+    // however many screens are open.
+    service.calls.clear();
     ASSERT_TRUE(send(R"({"mt":301, "SN":99, "FN":200, "N1":"Attack", "N2":"attack.vpx", "N3":"afm_113b"})"));
     ASSERT_TRUE(send(R"({"mt":301, "SN":99, "FN":202, "EL":"S12", "EV":1})"));
     ASSERT_TRUE(send(R"({"mt":301, "SN":99, "FN":201})"));
