@@ -368,8 +368,6 @@ void TMainDisplayForm::PlayPositionalSound(const QString& ns, int sX, int sY, in
 
 void TMainDisplayForm::B2SInitMsg(const QString& TN, const QString& RN) { b2s_.B2SInitMsg(TN, RN); }
 
-bool TMainDisplayForm::GameScriptActive() const { return ctx_.game.ScriptActive(); }
-
 void TMainDisplayForm::PlaySoundTrigger(const QString& name, const QString& position, int volume) {
     ctx_.sound.PlaySoundTrigger(name, position, volume);
 }

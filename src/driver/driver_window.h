@@ -111,7 +111,6 @@ public:
     void RunInitBatch(const QString& mediaFolder) override;
     void PlayPositionalSound(const QString& ns, int sX, int sY, int sZ, int vol, const QString& sp) override;
     void B2SInitMsg(const QString& TN, const QString& RN) override;
-    bool GameScriptActive() const override;
     void ScriptSendMsg(const QString& msg) override;
     void EnableMsgQTimer() override;
     void ProcessJSONMsg(const QString& text, bool force) override { dispatcher_.ProcessJSONMsg(text, force); }

@@ -91,7 +91,7 @@ constexpr MessageType kMessageTypes[] = {
     On(M::LabelShowPage, [](const MsgCall& c) { c.window->SetPageNum(c.i(0), c.i(1), c.t(2)); }),
     On(M::ScriptMsg,
        [](const MsgCall& c) {
-           if (c.services.GameScriptActive()) c.services.ScriptSendMsg(c.text());
+           if (c.ctx.game.ScriptActive()) c.services.ScriptSendMsg(c.text());
        }),
     On(M::CustomMsg, customMsg),
     On(M::SoundAdd, nullptr),

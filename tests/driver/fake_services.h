@@ -34,7 +34,6 @@ public:
         log_->append(QString("ssf %1 %2 %3").arg(n, p).arg(v));
     }
     void B2SInitMsg(const QString& tn, const QString& rn) override { log_->append("B2SInit " + tn + "|" + rn); }
-    bool GameScriptActive() const override { return scriptActive; }
     void ScriptSendMsg(const QString& m) override { log_->append("Script " + m); }
     void EnableMsgQTimer() override { log_->append("EnableTimer"); }
     void ProcessJSONMsg(const QString& text, bool force) override {
@@ -42,7 +41,6 @@ public:
     }
     void CloseAllDisplays() override { log_->append("CloseAllDisplays"); }
 
-    bool scriptActive = false;
     std::function<void(const QString& text, bool force)> processJSON;
 
 private:

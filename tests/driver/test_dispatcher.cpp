@@ -154,7 +154,7 @@ TEST_F(Dispatcher, FirstMissingKeyEndsTheMessage) {
 
 TEST_F(Dispatcher, ScriptMessagesOnlyWhileAScriptRuns) {
     EXPECT_TRUE(run(R"({"mt":300,"SN":0,"x":1})").isEmpty());
-    services.scriptActive = true;
+    ctx.game.setScriptActive(true);
     EXPECT_EQ(run(R"({"mt":300,"SN":0,"x":1})"), QStringList{R"(Script {"mt":300,"SN":0,"x":1})"});
 }
 

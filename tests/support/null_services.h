@@ -13,7 +13,6 @@ public:
     void PlayPositionalSound(const QString&, int, int, int, int, const QString&) override {}
     void PlaySoundTrigger(const QString&, const QString&, int) override {}
     void B2SInitMsg(const QString&, const QString&) override {}
-    bool GameScriptActive() const override { return false; }
     void ScriptSendMsg(const QString&) override {}
     void EnableMsgQTimer() override {}
     void ProcessJSONMsg(const QString&, bool) override {}
