@@ -3,6 +3,7 @@
 #include <iterator>
 #include <optional>
 
+#include "context/driver_context.h"
 #include "context/driver_services.h"
 #include "context/screen_table.h"
 #include "driver/dispatcher.h"
