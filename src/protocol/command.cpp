@@ -35,8 +35,6 @@ QString ControlText(ControlWord word) {
 }
 
 std::optional<ControlWord> ReadControlWord(const QString& text) {
-    // The longest word has 20 characters: a longer text is none, whatever it holds.
-    if (text.size() > 20) return std::nullopt;
     for (const WordText& w : kWords)
         if (text == QLatin1String(w.text)) return w.word;
     return std::nullopt;
