@@ -362,15 +362,7 @@ void TMainDisplayForm::RunInitBatch(const QString& mediaFolder) {
     }
 }
 
-void TMainDisplayForm::PlayPositionalSound(const QString& ns, int sX, int sY, int sZ, int vol, const QString& sp) {
-    ctx_.sound.PlayPositionalSound(ns, sX, sY, sZ, vol, sp);
-}
-
 void TMainDisplayForm::B2SInitMsg(const QString& TN, const QString& RN) { b2s_.B2SInitMsg(TN, RN); }
-
-void TMainDisplayForm::PlaySoundTrigger(const QString& name, const QString& position, int volume) {
-    ctx_.sound.PlaySoundTrigger(name, position, volume);
-}
 
 // The game script hears type-300 texts.
 void TMainDisplayForm::ScriptSendMsg(const QString& msg) { b2s_.SendScriptMsg(msg); }

@@ -109,12 +109,10 @@ public:
     // DriverServices
     context::ScreenWindowApi* CreateScreenWindow(int n) override;
     void RunInitBatch(const QString& mediaFolder) override;
-    void PlayPositionalSound(const QString& ns, int sX, int sY, int sZ, int vol, const QString& sp) override;
     void B2SInitMsg(const QString& TN, const QString& RN) override;
     void ScriptSendMsg(const QString& msg) override;
     void EnableMsgQTimer() override;
     void ProcessJSONMsg(const QString& text, bool force) override { dispatcher_.ProcessJSONMsg(text, force); }
-    void PlaySoundTrigger(const QString& name, const QString& position, int volume) override;
 
 signals:
     void terminateRequested();  // the application should end after the current message

@@ -97,7 +97,7 @@ constexpr MessageType kMessageTypes[] = {
     On(M::CustomMsg, customMsg),
     On(M::SoundAdd, nullptr),
     On(M::SoundPlay, nullptr),
-    On(M::ZnDSound, [](const MsgCall& c) { c.services.PlayPositionalSound(c.t(0), c.i(1), c.i(2), c.i(3), c.i(4), c.t(5)); }),
+    On(M::ZnDSound, [](const MsgCall& c) { c.ctx.sound.PlayPositionalSound(c.t(0), c.i(1), c.i(2), c.i(3), c.i(4), c.t(5)); }),
     On(M::B2SInit, [](const MsgCall& c) { c.services.B2SInitMsg(c.t(0), c.t(1)); }),
 };
 

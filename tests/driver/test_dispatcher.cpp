@@ -25,9 +25,17 @@ namespace {
 
 class Dispatcher : public ::testing::Test {
 protected:
-    Dispatcher() : ctx(clock), table(ctx.screens), services(table, &log), d(ctx, services) {
+    Dispatcher() : ctx(clock, hearing()), table(ctx.screens), services(table, &log), d(ctx, services) {
         services.CreateScreenWindow(2);
         log.clear();
+    }
+    // Positional sounds as the context's sound system hears them.
+    sound::SoundSystemOptions hearing() {
+        sound::SoundSystemOptions options;
+        options.heard = [this](const sound::EffectSoundRequest& r) {
+            log.append(QString("Sound %1 %2 %3 %4 %5 %6").arg(r.name).arg(r.x).arg(r.y).arg(r.z).arg(r.volume).arg(r.special));
+        };
+        return options;
     }
     QStringList run(const QString& text) {
         log.clear();
