@@ -12,6 +12,7 @@
 #include "definitions/game_definitions.h"
 #include "definitions/switch_tables.h"
 #include "fuzz_support.h"
+#include "protocol/command.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static definitions::SwitchTables tables;
 
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const std::optional<definitions::SwitchReport> report = definitions::ParseTriggerData(text);
+    const std::optional<protocol::SwitchReport> report = protocol::ReadSwitchReport(text);
     if (!report) return 0;
     if (report->number < 0 || report->number > 2024) std::abort();
     if (tables.Store(report->letter, report->number, report->value) && tables.Value(report->letter, report->number) != report->value)

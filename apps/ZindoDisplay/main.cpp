@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
             form.FormShow();
         }
         // An end asked for before the loop runs (the setup dialog of "/config" closed, or a
-        // "ZNDX" while it was open) would be lost on the loop's start: none is entered then.
+        // disconnect word while it was open) would be lost on the loop's start: none is entered then.
         if (!form.Terminating()) app.exec();
         return 0;
     });

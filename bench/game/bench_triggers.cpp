@@ -26,11 +26,7 @@ const char kLetters[] = {'D', 'E', 'G', 'L', 'M', 'S', 'W'};
 using RefusingScreen = zindo::testing::NullScreen;
 
 // The driver core as firing sees it, doing nothing.
-class QuietServices : public zindo::testing::NullServices {
-public:
-    void PlaySoundTrigger(const QString&, const QString&, int) override { ++sounds; }
-    long sounds = 0;
-};
+using QuietServices = zindo::testing::NullServices;
 
 struct SwitchRef {
     char letter;

@@ -156,7 +156,7 @@ bool MakeLatencyClips(const QString& game) {
 void Latency(int n, const char* prefix) {
     auto screen = MakeScreen(n, QRect(0, 400, 640, 360), {QStringLiteral("lat0"), QStringLiteral("lat1")});
     zindo::testing::NullServices services;
-    driver::CommandDispatcher dispatcher(Context().screens, services);
+    driver::CommandDispatcher dispatcher(Context(), services);
     std::vector<double> ms;
     for (int i = 0; i < 51; ++i) {
         const QString text =

@@ -7,6 +7,9 @@
 #include <QString>
 #include <cstdint>
 
+namespace zindo::protocol {
+class CustomCommand;
+}
 namespace zindo::video {
 struct TVideoFrame;
 }
@@ -66,7 +69,9 @@ public:
                           int xAlign, int YAlign, int xMargin, int yMargin, int PageNum, int lVis) = 0;
     virtual void SetLabel(const QString& Labelname, const QString& lCaption, int lVisible, const QString& Special) = 0;
     virtual void SetPageNum(int PageNum, int Seconds, const QString& special) = 0;
-    virtual void CustomJSONMsg(const QString& text) = 0;
+    // A custom command already read (a screen-scoped one, or a driver-scoped one sent to this
+    // screen alone); every screen a command goes to gets the same value.
+    virtual void CustomJSONMsg(const protocol::CustomCommand& command) = 0;
 
     // Shutdown path of the driver core: destroy the media player, then ask the window to
     // close itself (the 12345 request, handled later on the event loop).

@@ -6,22 +6,9 @@
 #include <QChar>
 #include <array>
 #include <cstdint>
-#include <QString>
 #include <optional>
 
 namespace zindo::definitions {
-
-// One switch report of the table's trigger data, "*W25=1": the letter after the first
-// character, the number up to the "=", the value after it.
-struct SwitchReport {
-    QChar letter;
-    int number = 0;
-    uint8_t value = 0;
-};
-
-// Reads a trigger data text: nullopt without an "=" between the third and the last character
-// or with a number that is not 0..2024; a value that is not 0..255 reads as 0.
-std::optional<SwitchReport> ParseTriggerData(const QString& text);
 
 class SwitchTables {
 public:

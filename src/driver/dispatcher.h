@@ -1,20 +1,20 @@
-// The command dispatcher: parses every JSON command text, runs the hold ("mt" 5) and its
-// delay queue, and carries out each message type as its entry in the driver's table
-// (driver/message_types.h) says. It owns the hold
-// state (MsgHoldMS, DelayedMsgQueue); screens come from the ScreenForms table. Window thread
-// only; ProcessJSONMsg may be re-entered (type 1000 creates screens through it).
+// The command dispatcher: takes every command message (read once into a protocol::Message),
+// runs the hold ("mt" 5) and its delay queue, and carries out each message type as its entry
+// in the driver's table (driver/message_types.h) says. It owns the hold state (MsgHoldMS,
+// DelayedMsgQueue); screens come from the context's ScreenForms table. A message it cannot
+// carry out is traced (the trace switch) with the reason and its first characters. Window
+// thread only; Process may be re-entered (type 1000 creates screens through it).
 #pragma once
 
 #include <QString>
 #include <cstdint>
 #include <vector>
 
-namespace zindo::common {
-class JsonValue;
-}
+#include "protocol/command.h"
+
 namespace zindo::context {
+class DriverContext;
 class DriverServices;
-class ScreenTable;
 }
 
 namespace zindo::driver {
@@ -22,19 +22,23 @@ namespace zindo::driver {
 struct MessageType;
 
 struct DelayedMsg {
-    QString text;
+    protocol::Message message;  // as read when it came in
     int32_t remaining_ms = 0;
 };
 
 class CommandDispatcher {
 public:
-    CommandDispatcher(context::ScreenTable& screens, context::DriverServices& services);
+    // ctx: the screen table and the driver's shared parts the messages reach; services: what
+    // only the driver core does (screens, the start batch, the timer, sound and the game).
+    CommandDispatcher(context::DriverContext& ctx, context::DriverServices& services);
 
-    // Handles one command text; never raises.
+    // Handles one message; never raises.
+    void Process(const protocol::Message& msg, bool force);
+    // Reads a command text as a message and handles it; never raises.
     void ProcessJSONMsg(const QString& text, bool force);
 
     // The hold part of one delay-queue tick: counts the hold down and releases every held
-    // text whose remaining time fell below 0, in queue order.
+    // message whose remaining time fell below 0, in queue order.
     void TickHold(int interval_ms);
 
     // The hold command (type 5) with its "dl" value.
@@ -44,10 +48,10 @@ public:
     const std::vector<DelayedMsg>& DelayedMsgQueue() const { return delayedMsgQueue_; }
 
 private:
-    // Checks the type's screen, reads its keys and makes its call.
-    void run(const MessageType& type, const common::JsonValue& msg, int sn, const QString& text);
+    // Checks the type's screen and keys and makes its call.
+    void run(const MessageType& type, const protocol::Message& msg, int sn);
 
-    context::ScreenTable& screens_;
+    context::DriverContext& ctx_;
     context::DriverServices& services_;
     int32_t msgHoldMS_ = -1;
     std::vector<DelayedMsg> delayedMsgQueue_;

@@ -18,6 +18,7 @@
 #include "common/paths.h"
 #include "platform/endpoint.h"
 #include "platform/process.h"
+#include "protocol/command.h"
 #include "setup/setup_form.h"
 
 #ifndef ZINDO_VERSION_TEXT
@@ -35,7 +36,7 @@ TMainDisplayForm::TMainDisplayForm(QStringList args, context::DriverContext& ctx
     : QWidget(parent),
       args_(std::move(args)),
       ctx_(ctx),
-      dispatcher_(ctx.screens, *this),
+      dispatcher_(ctx, *this),
       b2s_(ctx, *this),
       msgQTimer_(ctx.clock.createTimer([this] { msgQTimerTimer(); })),
       statsTimer_(ctx.clock.createTimer([this] { StatsTimerTimer(); })),
@@ -123,7 +124,7 @@ bool TMainDisplayForm::FormCreate(QString* error) {
     endpoint_ = std::make_unique<platform::EndpointServer>(caption_, [this](const platform::ReceivedMessage& m) { onEndpointMessage(m); });
     if (!endpoint_->listen(error)) return false;
 
-    SendPipeMSG(vantorMode_ ? QStringLiteral("DriverStartedXVantor") : QStringLiteral("DriverStartedX"));
+    SendPipeMSG(protocol::ControlText(StartedWord()));
     playerCount_ = 0;
     if (arg1.toLower() == u"/config") configMode_ = true;
     if (QFileInfo::exists(QStringLiteral("ZNDDEBUG.TXT")) || common::FileExistsCI(exe + QStringLiteral("ZNDDEBUG.TXT"))) ctx_.log.DebugMemo = true;
@@ -225,13 +226,27 @@ void TMainDisplayForm::WMPipeMSG(const QString& text) {
 }
 
 void TMainDisplayForm::ProcessPipeMSG(const QString& text) {
-    if (text == u"HI") {
-        SendPipeMSG(vantorMode_ ? QStringLiteral("DriverStartedXVantor") : QStringLiteral("DriverStartedX"));
-    } else if (text == u"ZNDC") {
+    const protocol::Command command = protocol::ReadCommand(text);
+    if (const auto* word = std::get_if<protocol::ControlWord>(&command)) {
+        ControlWordReceived(*word);
+    } else if (const auto* report = std::get_if<protocol::SwitchReport>(&command)) {
+        b2s_.HandleTriggerData(*report);
+    } else if (const auto* msg = std::get_if<protocol::Message>(&command)) {
+        dispatcher_.Process(*msg, false);
+    } else {
+        protocol::TraceDropped("ProcessPipeMSG", std::get<protocol::Unreadable>(command).reason, text);
+    }
+}
+
+void TMainDisplayForm::ControlWordReceived(protocol::ControlWord word) {
+    switch (word) {
+    case protocol::ControlWord::Hello: SendPipeMSG(protocol::ControlText(StartedWord())); break;
+    case protocol::ControlWord::Connect:
         playerCount_ += 1;
         AppendMemo(QStringLiteral("ZND Connection"));
         common::LogLine(QStringLiteral("ZND Connection Increased"));
-    } else if (text == u"ZNDX") {
+        break;
+    case protocol::ControlWord::Disconnect:
         playerCount_ -= 1;
         common::LogLine(QStringLiteral("ZND Disconnect"));
         AppendMemo(QStringLiteral("ZND Disonnect!"));
@@ -242,13 +257,16 @@ void TMainDisplayForm::ProcessPipeMSG(const QString& text) {
             Terminate();
             playerCount_ = 0;
         }
-    } else if (text.size() >= 2) {
-        if (text.front() == u'*') {
-            b2s_.HandleTriggerData(text);
-        } else {
-            dispatcher_.ProcessJSONMsg(text, false);
-        }
+        break;
+    default:
+        // The driver's own announcements mean nothing to it.
+        protocol::TraceDropped("ProcessPipeMSG", "an announcement of a driver", protocol::ControlText(word));
+        break;
     }
+}
+
+protocol::ControlWord TMainDisplayForm::StartedWord() const {
+    return vantorMode_ ? protocol::ControlWord::DriverStartedVantor : protocol::ControlWord::DriverStarted;
 }
 
 void TMainDisplayForm::SendPipeMSG(const QString& text) {
@@ -344,17 +362,7 @@ void TMainDisplayForm::RunInitBatch(const QString& mediaFolder) {
     }
 }
 
-void TMainDisplayForm::PlayPositionalSound(const QString& ns, int sX, int sY, int sZ, int vol, const QString& sp) {
-    ctx_.sound.PlayPositionalSound(ns, sX, sY, sZ, vol, sp);
-}
-
 void TMainDisplayForm::B2SInitMsg(const QString& TN, const QString& RN) { b2s_.B2SInitMsg(TN, RN); }
-
-bool TMainDisplayForm::GameScriptActive() const { return ctx_.game.ScriptActive(); }
-
-void TMainDisplayForm::PlaySoundTrigger(const QString& name, const QString& position, int volume) {
-    ctx_.sound.PlaySoundTrigger(name, position, volume);
-}
 
 // The game script hears type-300 texts.
 void TMainDisplayForm::ScriptSendMsg(const QString& msg) { b2s_.SendScriptMsg(msg); }

@@ -17,6 +17,7 @@
 #include "context/driver_services.h"
 #include "driver/dispatcher.h"
 #include "game/game_init.h"
+#include "protocol/command.h"
 
 class QLabel;
 class QMenu;
@@ -72,6 +73,8 @@ public:
     // Intake and routing.
     void WMCopyData(const QByteArray& utf8);
     void WMPipeMSG(const QString& text);
+    // Reads a received text once and routes it: a control word, trigger data, or a message
+    // for the dispatcher; anything else is traced.
     void ProcessPipeMSG(const QString& text);
     void SendPipeMSG(const QString& text);
     void SendSelfZnDMSG(const QString& text);
@@ -106,13 +109,10 @@ public:
     // DriverServices
     context::ScreenWindowApi* CreateScreenWindow(int n) override;
     void RunInitBatch(const QString& mediaFolder) override;
-    void PlayPositionalSound(const QString& ns, int sX, int sY, int sZ, int vol, const QString& sp) override;
     void B2SInitMsg(const QString& TN, const QString& RN) override;
-    bool GameScriptActive() const override;
     void ScriptSendMsg(const QString& msg) override;
     void EnableMsgQTimer() override;
     void ProcessJSONMsg(const QString& text, bool force) override { dispatcher_.ProcessJSONMsg(text, force); }
-    void PlaySoundTrigger(const QString& name, const QString& position, int volume) override;
 
 signals:
     void terminateRequested();  // the application should end after the current message
@@ -122,6 +122,9 @@ protected:
 
 private:
     void onEndpointMessage(const platform::ReceivedMessage& m);
+    void ControlWordReceived(protocol::ControlWord word);
+    // The word this driver announces its start with.
+    protocol::ControlWord StartedWord() const;
     void Terminate();
     // Shows the setup dialog modally; false when one is open already.
     bool RunSetupDialog();

@@ -3,15 +3,18 @@
 #include <iterator>
 #include <optional>
 
+#include "context/driver_context.h"
 #include "context/driver_services.h"
 #include "context/screen_table.h"
 #include "driver/dispatcher.h"
+#include "screens/custom_commands.h"
 
 namespace zindo::driver {
 
 namespace {
 
 using M = protocol::MsgType;
+constexpr const char* kWho = "ProcessJSONMsg";
 using Call = void (*)(const MsgCall&);
 
 constexpr MessageType On(M type, Call call) { return {protocol::FindMessageDef(type), call}; }
@@ -37,11 +40,22 @@ void playFunc(const MsgCall& c) {
     }
 }
 
+// A custom command is read once; a screen function runs on each screen it is sent to, a driver
+// function once, when the screen it names (any, for screen 99) is open.
 void customMsg(const MsgCall& c) {
-    if (c.sn == protocol::kAllScreensSN) {
-        c.screens.forEach([&](int, context::ScreenWindowApi& w) { w.CustomJSONMsg(c.text); });
-    } else if (context::ScreenWindowApi* w = c.screens.at(c.sn)) {
-        w->CustomJSONMsg(c.text);
+    const std::optional<protocol::CustomCommand> command = screens::ReadCustomCommand(*c.msg.json, c.text());
+    if (!command) return protocol::TraceDropped(kWho, "no function of the custom commands", c.text());
+    const bool all = c.sn == protocol::kAllScreensSN;
+    bool open = false;
+    if (all) c.screens.forEach([&](int, context::ScreenWindowApi&) { open = true; });
+    else open = c.screens.at(c.sn) != nullptr;
+    if (!open) return protocol::TraceDropped(kWho, "no window on that screen", c.text());
+    if (command->scope() == protocol::CustomScope::Driver) {
+        screens::RunDriverCommand(c.ctx, *command);
+    } else if (all) {
+        c.screens.forEach([&](int, context::ScreenWindowApi& w) { w.CustomJSONMsg(*command); });
+    } else {
+        c.screens.at(c.sn)->CustomJSONMsg(*command);
     }
 }
 
@@ -78,12 +92,12 @@ constexpr MessageType kMessageTypes[] = {
     On(M::LabelShowPage, [](const MsgCall& c) { c.window->SetPageNum(c.i(0), c.i(1), c.t(2)); }),
     On(M::ScriptMsg,
        [](const MsgCall& c) {
-           if (c.services.GameScriptActive()) c.services.ScriptSendMsg(c.text);
+           if (c.ctx.game.ScriptActive()) c.services.ScriptSendMsg(c.text());
        }),
     On(M::CustomMsg, customMsg),
     On(M::SoundAdd, nullptr),
     On(M::SoundPlay, nullptr),
-    On(M::ZnDSound, [](const MsgCall& c) { c.services.PlayPositionalSound(c.t(0), c.i(1), c.i(2), c.i(3), c.i(4), c.t(5)); }),
+    On(M::ZnDSound, [](const MsgCall& c) { c.ctx.sound.PlayPositionalSound(c.t(0), c.i(1), c.i(2), c.i(3), c.i(4), c.t(5)); }),
     On(M::B2SInit, [](const MsgCall& c) { c.services.B2SInitMsg(c.t(0), c.t(1)); }),
 };
 

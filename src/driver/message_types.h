@@ -9,9 +9,11 @@
 #include <span>
 
 #include "protocol/message_set.h"
+#include "protocol/command.h"
 #include "protocol/message_text.h"
 
 namespace zindo::context {
+class DriverContext;
 class DriverServices;
 class ScreenTable;
 class ScreenWindowApi;
@@ -21,19 +23,21 @@ namespace zindo::driver {
 
 class CommandDispatcher;
 
-// One message being carried out: where it goes and the values of its keys by position.
+// One message being carried out: where it goes, the message as read (the values of its keys
+// by position) and what the calls reach: the driver context and the driver core.
 struct MsgCall {
     CommandDispatcher& dispatcher;
     context::DriverServices& services;
+    context::DriverContext& ctx;
     context::ScreenTable& screens;
     context::ScreenWindowApi* window;  // Screen scope: the window of slot sn; otherwise nullptr
     int sn;
-    const QString& text;  // the whole message text
-    protocol::KeyValues values{};
+    const protocol::Message& msg;
 
-    const QString& t(int key) const { return values.text(key); }
-    int32_t i(int key) const { return values.integer32(key); }
-    int64_t i64(int key) const { return values.integer64(key); }
+    const QString& text() const { return msg.text; }
+    const QString& t(int key) const { return msg.values.text(key); }
+    int32_t i(int key) const { return msg.values.integer32(key); }
+    int64_t i64(int key) const { return msg.values.integer64(key); }
 };
 
 struct MessageType {

@@ -176,10 +176,12 @@ void GameInit::applyScreenMode(const definitions::TZndScreen& s, context::Screen
 }
 
 void GameInit::HandleTriggerData(const QString& text) {
+    if (const std::optional<protocol::SwitchReport> report = protocol::ReadSwitchReport(text)) HandleTriggerData(*report);
+}
+
+void GameInit::HandleTriggerData(const protocol::SwitchReport& report) {
     if (!b2sReady_) return;
-    const std::optional<definitions::SwitchReport> report = definitions::ParseTriggerData(text);
-    if (!report) return;
-    const auto [letter, number, value] = *report;
+    const auto [letter, number, value] = report;
     ctx_.switches.Store(letter, number, value);
     // The script hears of every report, even one that repeats the stored value; its errors
     // stay in the script host, so the triggers still fire.

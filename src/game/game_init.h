@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "game/trigger_engine.h"
+#include "protocol/command.h"
 #include "script/active_script_form.h"
 
 namespace zindo::context {
@@ -29,6 +30,9 @@ public:
     GameInit(context::DriverContext& ctx, context::DriverServices& services);
 
     void B2SInitMsg(const QString& TN, const QString& RN);
+    // A switch report: stored, told to the script, its triggers fired (only once a game is set).
+    void HandleTriggerData(const protocol::SwitchReport& report);
+    // Trigger data as a text ("*W25=1"), read by the protocol's reader; nothing when unreadable.
     void HandleTriggerData(const QString& text);
     // The delayed-firing part of a delay-queue tick.
     void TickDelayedFires(int interval_ms);

@@ -75,7 +75,7 @@ void TriggerEngine::FireEvent(definitions::TZndEvent& record, bool immediate) {
     if (coolDown_s > 0 && (now_ms - record.LastPlayed_ms) / 1000 < coolDown_s) return;
 
     if (record.PlayType == definitions::paPlaySSF) {
-        services_.PlaySoundTrigger(record.playfile, record.Des, record.Volume);
+        ctx_.sound.PlaySoundTrigger(record.playfile, record.Des, record.Volume);
         return;
     }
     if (record.useDefs == 1) {

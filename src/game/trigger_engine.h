@@ -20,7 +20,7 @@ namespace zindo::game {
 class TriggerEngine {
 public:
     // ctx gives the switch tables, the screen table, the running game (its delayed firings),
-    // the clock and the debug view; services the sound trigger and the delay-queue timer.
+    // the sound, the clock and the debug view; services the delay-queue timer.
     TriggerEngine(context::DriverContext& ctx, context::DriverServices& services);
 
     // Called after a value for (letter, number) was stored (or for a letter without a table).

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/debug_trace.h"
+#include "protocol/command.h"
 #include "platform/endpoint.h"
 
 namespace zindo::player {
@@ -36,11 +37,7 @@ struct TJsonCopyDataSendThread::Shared {
 
 namespace {
 
-constexpr qsizetype kTracedTextChars = 80;  // of a dropped text, in its trace line
-
-void TraceDrop(const char* why, const QString& text) {
-    common::DebugTrace(QStringLiteral("TJsonCopyDataSender: text dropped (%1): %2").arg(QLatin1String(why), text.left(kTracedTextChars)));
-}
+void TraceDrop(const char* why, const QString& text) { protocol::TraceDropped("TJsonCopyDataSender", why, text); }
 
 // False when the text was not delivered.
 bool Deliver(platform::EndpointClient& client, const QString& text, const QString& target, int32_t channel, uint32_t timeout_ms) {

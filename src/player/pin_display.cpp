@@ -7,6 +7,7 @@
 
 #include "common/clock.h"
 #include "common/debug_trace.h"
+#include "protocol/command.h"
 #include "common/ini.h"
 #include "common/paths.h"
 #include "common/textfile.h"
@@ -61,7 +62,7 @@ TPinDisplay::~TPinDisplay() {
         if (Done done = std::move(waitingDone_)) done(QStringLiteral("The object was released while it waited for the driver"));
     }
     if (!ZNDconnected()) return;
-    SendPipeMSG(QStringLiteral("ZNDX"));
+    SendPipeMSG(protocol::ControlText(protocol::ControlWord::Disconnect));
     std::lock_guard lock(form_.CountLock);
     form_.ConnectionCount -= 1;
     if (form_.ConnectionCount < 1 && !isVantor) form_.KillDriver(srv_title);
@@ -164,7 +165,7 @@ void TPinDisplay::B2SInitUntil(const QString& TName, const QString& RomName, int
                 }
             }
         }
-        SendPipeMSG(QStringLiteral("HI"));
+        SendPipeMSG(protocol::ControlText(protocol::ControlWord::Hello));
     } else {
         form_.StartDriver();
     }
@@ -187,7 +188,7 @@ void TPinDisplay::FinishB2SInit(const QString& msg) {
     if (isVantor || form_.DriverStartedFlag) {
         SendPipeMSG(msg);
         if (!ZNDconnected()) {
-            SendPipeMSG(QStringLiteral("ZNDC"));
+            SendPipeMSG(protocol::ControlText(protocol::ControlWord::Connect));
             if (!isVantor) {
                 std::lock_guard lock(form_.CountLock);
                 form_.ConnectionCount += 1;
@@ -219,7 +220,7 @@ void TPinDisplay::FinishInit(int ScreenNum, const QString& RootDir) {
     srv_hwd = platform::EndpointExists(srv_title);
     if (isVantor || form_.DriverStartedFlag) SendPipeMSG(msg);
     if (!ZNDconnected()) {
-        SendPipeMSG(QStringLiteral("ZNDC"));
+        SendPipeMSG(protocol::ControlText(protocol::ControlWord::Connect));
         SetConnected(true);
     }
     CurGameName = form_.PlayerPath + QStringLiteral("ZNDVideos/") + RootDir;
@@ -232,7 +233,7 @@ void TPinDisplay::InitZnDMenu() {
 }
 
 void TPinDisplay::CloseApp() {
-    SendPipeMSG(QStringLiteral("ZNDX"));
+    SendPipeMSG(protocol::ControlText(protocol::ControlWord::Disconnect));
     ZNDconnected_ = false;
 }
 

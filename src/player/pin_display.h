@@ -1,6 +1,6 @@
 // TPinDisplay, one automation object of a client: turns each call into one command text for
 // the display driver (queued copy-data, or the legacy posted route), or answers it locally
-// (screen status, definitions, window grabs, game values). Destroying it says "ZNDX" and ends
+// (screen status, definitions, window grabs, game values). Destroying it says ZNDX and ends
 // the driver with the last connection. Lives on the server's GUI thread; the main window
 // owns the shared state it uses. A call that fails throws std::runtime_error; the two
 // initialisations, which may wait for the driver, report their end through a callback instead

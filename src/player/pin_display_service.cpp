@@ -154,7 +154,7 @@ void PinDisplayService::onBusLost() {
     if (busCheck_) busCheck_->stop();
     if (idleExit_) idleExit_->stop();
     common::DebugTrace(QStringLiteral("ZNDPLAYER:  session bus lost, releasing %1 objects").arg(objects_.size()));
-    // Every object goes as if its owner released it (each says "ZNDX" to the driver), but
+    // Every object goes as if its owner released it (each says ZNDX to the driver), but
     // the server ends once, after the last. The owners' watches are left: there is no bus
     // to take them back from.
     while (!objects_.empty()) {

@@ -9,7 +9,7 @@
 // the driver has answered or its limit has passed; other calls to that object wait behind it
 // in their order, calls to other objects go on meanwhile. A server that loses its bus (the
 // session ended, the bus daemon went) can serve nobody again: it releases every object (the
-// driver hears "ZNDX" for each) and ends as after its last release, the driver with it.
+// driver hears ZNDX for each) and ends as after its last release, the driver with it.
 #pragma once
 
 #include <QDBusConnection>

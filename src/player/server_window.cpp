@@ -16,6 +16,7 @@
 
 #include "common/clock.h"
 #include "common/debug_trace.h"
+#include "protocol/command.h"
 #include "common/json.h"
 #include "common/paths.h"
 #include "definitions/game_definitions.h"
@@ -183,7 +184,7 @@ void TZNDMainForm::StartDriver() {
     DriverLaunchedFlag = true;
     srv_hwd = platform::EndpointExists(srv_Title);
     if (srv_hwd) {
-        SendPipeMSG(QStringLiteral("HI"));
+        SendPipeMSG(protocol::ControlText(protocol::ControlWord::Hello));
         return;
     }
     if (!driverProcess_) {
@@ -243,7 +244,7 @@ void TZNDMainForm::KillDriver(const QString& title) {
     DriverLaunchedFlag = false;
     DriverStartedFlag = false;
     common::DebugTrace(QStringLiteral("ZNDPLAYER:  Killing server title ") + title);
-    // Texts still queued for the driver (a last "ZNDX") reach it before the close request.
+    // Texts still queued for the driver (a last disconnect word) reach it before the close request.
     (title == srv_Title ? JsonSenderMain : JsonSenderMenu).Flush(kKillDriverWait_ms);
     if (platform::EndpointExists(title)) platform::EndpointClient(title).postClose(kPostTimeout_ms);
     const int64_t start_ms = clock_.monotonicMs();
@@ -286,8 +287,9 @@ void TZNDMainForm::onEndpointMessage(const platform::ReceivedMessage& m) {
 }
 
 void TZNDMainForm::WMPipeMSG(const QString& text) {
-    if (text == u"DriverStartedXVantor") return;
-    if (text == u"DriverStartedX") {
+    const std::optional<protocol::ControlWord> word = protocol::ReadControlWord(text);
+    if (word == protocol::ControlWord::DriverStartedVantor) return;
+    if (word == protocol::ControlWord::DriverStarted) {
         srv_hwd = platform::EndpointExists(srv_Title);
         if (srv_hwd) {
             LabelStat->setText(QStringLiteral("Display Running X"));
@@ -296,7 +298,7 @@ void TZNDMainForm::WMPipeMSG(const QString& text) {
             DriverStartedFlag = true;
             ResumeDriverWaits();
         }
-    } else if (text == u"DriverStarted") {
+    } else if (word == protocol::ControlWord::DriverStartedOld) {
         srv_hwd = platform::EndpointExists(srv_Title);
         if (srv_hwd) {
             DriverStartedFlag = true;
@@ -305,6 +307,8 @@ void TZNDMainForm::WMPipeMSG(const QString& text) {
         }
     } else if (text.contains(QStringLiteral("MT"))) {
         SetZnDStatus(text);
+    } else {
+        protocol::TraceDropped("TZNDMainForm.WMPipeMSG", "not an announcement or a status", text);
     }
 }
 
@@ -356,7 +360,7 @@ void TZNDMainForm::FormClose() {
     if (closed_) return;
     closed_ = true;
     if (StartedByAutomation) emit withdrawRegistration();
-    SendPipeMSG(QStringLiteral("ZNDX"));
+    SendPipeMSG(protocol::ControlText(protocol::ControlWord::Disconnect));
     common::DebugTrace(QStringLiteral("ZNDPLAYER:  FORM CLOSE"));
 }
 

@@ -2,9 +2,11 @@
 // the window (visibility, stacking, transparency, other programs' windows), playback (volume,
 // fades, playlist mode, seeking, stopping), the label overlay, and outside facilities (panel
 // effects, external programs, recording, DirectOutput). Only the command table calls them.
+// Functions of the driver scope take the driver context instead of a screen.
 // Window thread only.
 #pragma once
 
+#include "context/driver_context.h"
 #include "screens/custom_commands.h"
 
 namespace zindo::screens::custom {
@@ -15,7 +17,7 @@ void SetFocusFlags(TVLCForm& s, const CustomArgs& a);     // 2
 void StayOnTop(TVLCForm& s, const CustomArgs& a);         // 4
 void SendToBack(TVLCForm& s, const CustomArgs& a);        // 5
 void BringToFront(TVLCForm& s, const CustomArgs& a);      // 6
-void HideForm1(TVLCForm& s, const CustomArgs& a);         // 9
+void HideForm1(context::DriverContext& ctx, const CustomArgs& a);// 9
 void PlaceOtherWindow(TVLCForm& s, const CustomArgs& a);  // 17
 void NormalScreen(TVLCForm& s, const CustomArgs& a);      // 18
 void KeyColour(TVLCForm& s, const CustomArgs& a);         // 19
@@ -29,7 +31,7 @@ void Nothing(TVLCForm& s, const CustomArgs& a);           // 24, 39
 // ---- Playback (custom_play_functions.cpp)
 void CustomImages(TVLCForm& s, const CustomArgs& a);      // 7
 void PositionReset(TVLCForm& s, const CustomArgs& a);     // 8
-void VolumeAll(TVLCForm& s, const CustomArgs& a);         // 10
+void VolumeAll(context::DriverContext& ctx, const CustomArgs& a);// 10
 void CurrentVolume(TVLCForm& s, const CustomArgs& a);     // 11, 40
 void ScreenOff(TVLCForm& s, const CustomArgs& a);         // 12
 void ScreenOffWithPage(TVLCForm& s, const CustomArgs& a); // 14
@@ -45,8 +47,7 @@ void Duck(TVLCForm& s, const CustomArgs& a);              // 42
 void Workspace(TVLCForm& s, const CustomArgs& a);         // 50
 void Seek(TVLCForm& s, const CustomArgs& a);              // 51
 void DuckDefault(TVLCForm& s, const CustomArgs& a);       // 54
-void FadeStep(TVLCForm& s, const CustomArgs& a);          // 55
-void FadeStepFH(TVLCForm& s, const CustomArgs& a);        // 56
+void FadeStep(TVLCForm& s, const CustomArgs& a);          // 55, 56
 void PlayerStop(TVLCForm& s, const CustomArgs& a);        // 300
 void StopAtEnd(TVLCForm& s, const CustomArgs& a);         // 301
 
@@ -58,13 +59,13 @@ void OverlayOnTop(TVLCForm& s, const CustomArgs& a);      // 23
 void OverlayPage(TVLCForm& s, const CustomArgs& a);       // 27
 void FontQuality(TVLCForm& s, const CustomArgs& a);       // 32
 void OverlayHideForItem(TVLCForm& s, const CustomArgs& a);  // 34
-void LabelShadow(TVLCForm& s, const CustomArgs& a);       // 38
+void LabelShadow(context::DriverContext& ctx, const CustomArgs& a);// 38
 void OverlayHideFrame(TVLCForm& s, const CustomArgs& a);  // 43
 void PaintInterval(TVLCForm& s, const CustomArgs& a);     // 44
 void SlowPc(TVLCForm& s, const CustomArgs& a);            // 45
 void PadText(TVLCForm& s, const CustomArgs& a);           // 46
 void PreciseTimer(TVLCForm& s, const CustomArgs& a);      // 47
-void LabelQuality(TVLCForm& s, const CustomArgs& a);      // 52
+void LabelQuality(context::DriverContext& ctx, const CustomArgs& a);// 52
 void OverlayFrameSize(TVLCForm& s, const CustomArgs& a);  // 53
 void OverlayHooking(TVLCForm& s, const CustomArgs& a);    // 57
 void LabelYScale(TVLCForm& s, const CustomArgs& a);       // 58
@@ -76,8 +77,8 @@ void StopEffects(TVLCForm& s, const CustomArgs& a);       // 61
 void RecordStart(TVLCForm& s, const CustomArgs& a);       // 100
 void RecordStop(TVLCForm& s, const CustomArgs& a);        // 101
 void RecordCancel(TVLCForm& s, const CustomArgs& a);      // 102
-void DirectOutputStart(TVLCForm& s, const CustomArgs& a);   // 200
-void DirectOutputFinish(TVLCForm& s, const CustomArgs& a);  // 201
-void DirectOutputElement(TVLCForm& s, const CustomArgs& a); // 202
+void DirectOutputStart(context::DriverContext& ctx, const CustomArgs& a);// 200
+void DirectOutputFinish(context::DriverContext& ctx, const CustomArgs& a);// 201
+void DirectOutputElement(context::DriverContext& ctx, const CustomArgs& a);// 202
 
 }  // namespace zindo::screens::custom

@@ -42,14 +42,14 @@ void RecordStart(TVLCForm& s, const CustomArgs& a) { s.RecordingStart(a.text("OF
 void RecordStop(TVLCForm& s, const CustomArgs&) { s.RecordingStop(); }
 void RecordCancel(TVLCForm& s, const CustomArgs&) { s.RecordingCancel(); }
 
-void DirectOutputStart(TVLCForm& s, const CustomArgs& a) {
-    s.Context().directOutput.Start(a.text("N1"), a.text("N2"), a.text("N3"));
+void DirectOutputStart(context::DriverContext& ctx, const CustomArgs& a) {
+    ctx.directOutput.Start(a.text("N1"), a.text("N2"), a.text("N3"));
 }
 
-void DirectOutputFinish(TVLCForm& s, const CustomArgs&) { s.Context().directOutput.Finish(); }
+void DirectOutputFinish(context::DriverContext& ctx, const CustomArgs&) { ctx.directOutput.Finish(); }
 
-void DirectOutputElement(TVLCForm& s, const CustomArgs& a) {
-    s.Context().directOutput.UpdateNamedTableElement(a.text("EL"), a.integer("EV"));
+void DirectOutputElement(context::DriverContext& ctx, const CustomArgs& a) {
+    ctx.directOutput.UpdateNamedTableElement(a.text("EL"), a.integer("EV"));
 }
 
 }  // namespace zindo::screens::custom

@@ -63,8 +63,8 @@ void OverlayHideForItem(TVLCForm& s, const CustomArgs&) {
     if (OverlayOf(s)) s.hideOverlayForCurrentItem();
 }
 
-void LabelShadow(TVLCForm& s, const CustomArgs& a) {
-    overlay::LabelDefaults& defaults = s.Context().labelDefaults;
+void LabelShadow(context::DriverContext& ctx, const CustomArgs& a) {
+    overlay::LabelDefaults& defaults = ctx.labelDefaults;
     defaults.shadowOn = a.integer("SD") == 1;
     defaults.shadowColor = a.colour("SC");
 }
@@ -94,9 +94,9 @@ void PreciseTimer(TVLCForm& s, const CustomArgs& a) {
     if (form && ks > 10) form->useKSTimer(ks);
 }
 
-void LabelQuality(TVLCForm& s, const CustomArgs& a) {
+void LabelQuality(context::DriverContext& ctx, const CustomArgs& a) {
     const int sc = a.integer("SC");
-    if (sc >= 0) s.Context().labelDefaults.quality = sc;
+    if (sc >= 0) ctx.labelDefaults.quality = sc;
 }
 
 void OverlayFrameSize(TVLCForm& s, const CustomArgs& a) {

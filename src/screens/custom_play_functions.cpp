@@ -33,7 +33,7 @@ void CustomImages(TVLCForm& s, const CustomArgs& a) { s.Picture().UseCustomImg =
 
 void PositionReset(TVLCForm& s, const CustomArgs&) { s.PositionReset(); }
 
-void VolumeAll(TVLCForm& s, const CustomArgs& a) { SetVolumeAllScreens(s.Context().screens, a.integer("VL")); }
+void VolumeAll(context::DriverContext& ctx, const CustomArgs& a) { SetVolumeAllScreens(ctx.screens, a.integer("VL")); }
 
 void CurrentVolume(TVLCForm& s, const CustomArgs& a) { s.SetCurrentVolume(a.integer("VL")); }
 
@@ -111,8 +111,6 @@ void FadeStep(TVLCForm& s, const CustomArgs& a) {
     // A step of 0 would leave a fading-in item invisible for good: the slowest fade is 1.
     if (fs >= 0) s.Layout().FadeStep = std::clamp(fs, 1, kOpaqueFadeStep);
 }
-
-void FadeStepFH(TVLCForm& s, const CustomArgs& a) { FadeStep(s, a); }
 
 void PlayerStop(TVLCForm& s, const CustomArgs&) { s.vlcplayerstop(); }
 

@@ -46,8 +46,8 @@ void BringToFront(TVLCForm& s, const CustomArgs&) {
     s.Overlay().raise();
 }
 
-void HideForm1(TVLCForm& s, const CustomArgs&) {
-    platform::OtherWindows& desktop = s.DesktopWindows();
+void HideForm1(context::DriverContext& ctx, const CustomArgs&) {
+    platform::OtherWindows& desktop = ctx.desktop.windows();
     const uint32_t form1 = desktop.findWindowByTitle(QStringLiteral("Form1"));
     if (!form1) return;
     desktop.restack(form1, platform::StackPlace::Bottom);

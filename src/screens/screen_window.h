@@ -96,7 +96,9 @@ public:
                   int YAlign, int xMargin, int yMargin, int PageNum, int lVis) override;
     void SetLabel(const QString& Labelname, const QString& lCaption, int lVisible, const QString& Special) override;
     void SetPageNum(int PageNum, int Seconds, const QString& special) override;
-    void CustomJSONMsg(const QString& text) override;
+    void CustomJSONMsg(const protocol::CustomCommand& command) override;
+    // A custom command text (a play request with action 9, tests): read once, then run.
+    void CustomJSONMsg(const QString& text);
 
     void destroyPlayer() override;
     void requestClose() override;

@@ -2,20 +2,34 @@
 // window beyond its other parts (stacking, key colour, opacity, the overlay's display).
 #include <QPalette>
 #include <algorithm>
+#include <exception>
 
 #include "platform/compositor.h"
 #include "platform/other_windows.h"
+#include "protocol/command.h"
 #include "screens/custom_commands.h"
 #include "screens/screen_window.h"
 
 namespace zindo::screens {
 
-void TVLCForm::CustomJSONMsg(const QString& text) {
+void TVLCForm::CustomJSONMsg(const protocol::CustomCommand& command) {
     if (closing_) return;
     try {
-        RunCustomCommand(*this, text);
-    } catch (...) {
+        RunCustomCommand(*this, command);
+    } catch (const std::exception& e) {
         // A command that fails part way leaves the screen as it got; the driver goes on.
+        protocol::TraceDropped("TVLCForm.CustomJSONMsg", e.what(), command.wholeText());
+    } catch (...) {
+        protocol::TraceDropped("TVLCForm.CustomJSONMsg", "failed", command.wholeText());
+    }
+}
+
+void TVLCForm::CustomJSONMsg(const QString& text) {
+    if (closing_) return;
+    if (const std::optional<protocol::CustomCommand> command = ReadCustomCommand(text)) {
+        CustomJSONMsg(*command);
+    } else {
+        protocol::TraceDropped("TVLCForm.CustomJSONMsg", "no function of the custom commands", text);
     }
 }
 

@@ -126,7 +126,12 @@ const SoundEntry* SoundSystem::FindSound(const QString& name) const {
     return nullptr;
 }
 
-void SoundSystem::PlayPositionalSound(const QString& ns, int sX, int /*sY*/, int sZ, int vol, const QString& sp) {
+void SoundSystem::PlayPositionalSound(const QString& ns, int sX, int sY, int sZ, int vol, const QString& sp) {
+    if (options_.heard) options_.heard({false, ns, sX, sY, sZ, vol, sp, QString()});
+    playPositional(ns, sX, sZ, vol, sp);
+}
+
+void SoundSystem::playPositional(const QString& ns, int sX, int sZ, int vol, const QString& sp) {
     const int64_t x = ScalePosition(sX);
     const int64_t z = ScalePosition(sZ) - settings_.depth_adjust;
     if (!mixer_running_ || !effects_engine_) return;
@@ -183,10 +188,12 @@ void SoundSystem::PlayPositionalSound(const QString& ns, int sX, int /*sY*/, int
 }
 
 void SoundSystem::PlaySoundTrigger(const QString& name, const QString& position, int volume) {
+    if (options_.heard) options_.heard({true, name, 0, 0, 0, volume, QString(), position});
+    if (!mixer_running_ || !effects_engine_) return;  // nothing would play
     const QStringList parts = position.split(u',');
     if (parts.size() < 3) return;
     auto number = [](const QString& s) { return common::ParseIniInteger(s).value_or(0); };
-    PlayPositionalSound(name, number(parts[0]), number(parts[1]), number(parts[2]), volume, QString());
+    playPositional(name, number(parts[0]), number(parts[2]), volume, QString());
 }
 
 void SoundSystem::ShutdownSound() {

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,6 +29,17 @@ struct SoundEntry {
     SpeakerGains matrix{};
 };
 
+// One effect sound as asked for: a positional sound (message type 402) or a trigger's sound,
+// whose position is the record's "x,y,z" text.
+struct EffectSoundRequest {
+    bool trigger = false;
+    QString name;
+    int x = 0, y = 0, z = 0;  // positional sound
+    int volume = 0;
+    QString special;   // positional sound
+    QString position;  // trigger's sound
+};
+
 struct SoundSystemOptions {
     QString program_folder;  // settings file and device log; ExePath() when empty
     common::Clock* clock = nullptr;  // time of the device log; the system clock when null
@@ -36,6 +48,8 @@ struct SoundSystemOptions {
     int offline_speakers = 8;
     // Devices to log instead of asking the audio driver (tests).
     std::optional<std::vector<platform::AudioDeviceInfo>> devices;
+    // Hears every effect sound asked for, as it was asked, before anything plays (tests).
+    std::function<void(const EffectSoundRequest&)> heard;
 };
 
 class SoundSystem {
@@ -74,6 +88,7 @@ private:
     void InitSoundMixer();
     std::shared_ptr<AudioEngine> OpenEngine(int device_number);
     QString ProgramFolder() const;
+    void playPositional(const QString& ns, int sX, int sZ, int vol, const QString& sp);
 
     SoundSystemOptions options_;
     SoundSettings settings_;

@@ -27,14 +27,7 @@ public:
         return owned_.back().get();
     }
     void RunInitBatch(const QString& f) override { log_->append("RunInitBatch " + f); }
-    void PlayPositionalSound(const QString& ns, int x, int y, int z, int v, const QString& sp) override {
-        log_->append(QString("Sound %1 %2 %3 %4 %5 %6").arg(ns).arg(x).arg(y).arg(z).arg(v).arg(sp));
-    }
-    void PlaySoundTrigger(const QString& n, const QString& p, int v) override {
-        log_->append(QString("ssf %1 %2 %3").arg(n, p).arg(v));
-    }
     void B2SInitMsg(const QString& tn, const QString& rn) override { log_->append("B2SInit " + tn + "|" + rn); }
-    bool GameScriptActive() const override { return scriptActive; }
     void ScriptSendMsg(const QString& m) override { log_->append("Script " + m); }
     void EnableMsgQTimer() override { log_->append("EnableTimer"); }
     void ProcessJSONMsg(const QString& text, bool force) override {
@@ -42,7 +35,6 @@ public:
     }
     void CloseAllDisplays() override { log_->append("CloseAllDisplays"); }
 
-    bool scriptActive = false;
     std::function<void(const QString& text, bool force)> processJSON;
 
 private:

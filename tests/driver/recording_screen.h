@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "context/screen_api.h"
+#include "protocol/custom_command.h"
 
 namespace zindo::testing {
 using namespace zindo::driver;
@@ -48,7 +49,10 @@ public:
     }
     void SetLabel(const QString& l, const QString& c, int v, const QString& sp) override { rec(QString("SetLabel %1 %2 %3 %4").arg(l, c).arg(v).arg(sp)); }
     void SetPageNum(int p, int s, const QString& sp) override { rec(QString("SetPageNum %1 %2 %3").arg(p).arg(s).arg(sp)); }
-    void CustomJSONMsg(const QString& t) override { rec(QString("Custom%1 ").arg(n_) + t); }
+    void CustomJSONMsg(const protocol::CustomCommand& c) override {
+        lastCustom = &c;
+        rec(QString("Custom%1 ").arg(n_) + c.wholeText());
+    }
     void destroyPlayer() override { rec("destroyPlayer"); }
     void requestClose() override { rec("requestClose"); }
     void CustomScreenSize(const QString& s) override { rec("CustomScreenSize " + s); }
@@ -64,6 +68,9 @@ public:
     void setCaption(const QString& c) override { rec("caption " + c); }
     void setTransparent(bool on) override { rec(QString("transparent %1").arg(on)); }
     void LaunchBrowserZnD() override { rec("browser"); }
+
+    // The custom command value the screen was given last (it lives for the call only).
+    const protocol::CustomCommand* lastCustom = nullptr;
 
 private:
     void rec(const QString& s) { log_->append(s); }

@@ -5,11 +5,15 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "common/clock.h"
+#include "context/driver_context.h"
 #include "context/driver_services.h"
 #include "context/screen_table.h"
 #include "driver/dispatcher.h"
 #include "driver/message_types.h"
 #include "fake_services.h"
+#include "../support/desktop_standins.h"
+#include "../support/trace_capture.h"
 
 using namespace zindo;
 using namespace zindo::driver;
@@ -21,16 +25,26 @@ namespace {
 
 class Dispatcher : public ::testing::Test {
 protected:
-    Dispatcher() : services(table, &log), d(table, services) {
+    Dispatcher() : ctx(clock, hearing()), table(ctx.screens), services(table, &log), d(ctx, services) {
         services.CreateScreenWindow(2);
         log.clear();
+    }
+    // Positional sounds as the context's sound system hears them.
+    sound::SoundSystemOptions hearing() {
+        sound::SoundSystemOptions options;
+        options.heard = [this](const sound::EffectSoundRequest& r) {
+            log.append(QString("Sound %1 %2 %3 %4 %5 %6").arg(r.name).arg(r.x).arg(r.y).arg(r.z).arg(r.volume).arg(r.special));
+        };
+        return options;
     }
     QStringList run(const QString& text) {
         log.clear();
         d.ProcessJSONMsg(text, false);
         return log;
     }
-    context::ScreenTable table;
+    common::ManualClock clock;
+    context::DriverContext ctx;
+    context::ScreenTable& table;
     QStringList log;
     FakeServices services;
     CommandDispatcher d;
@@ -148,17 +162,67 @@ TEST_F(Dispatcher, FirstMissingKeyEndsTheMessage) {
 
 TEST_F(Dispatcher, ScriptMessagesOnlyWhileAScriptRuns) {
     EXPECT_TRUE(run(R"({"mt":300,"SN":0,"x":1})").isEmpty());
-    services.scriptActive = true;
+    ctx.game.setScriptActive(true);
     EXPECT_EQ(run(R"({"mt":300,"SN":0,"x":1})"), QStringList{R"(Script {"mt":300,"SN":0,"x":1})"});
 }
 
 TEST_F(Dispatcher, CustomCommandForAllScreensGoesToEachInSlotOrder) {
     services.CreateScreenWindow(0);
     services.CreateScreenWindow(7);
-    EXPECT_EQ(run(R"({"mt":301,"SN":99})"),
-              (QStringList{"Create 0", "Create 7", R"(Custom0 {"mt":301,"SN":99})", R"(Custom2 {"mt":301,"SN":99})",
-                           R"(Custom7 {"mt":301,"SN":99})"})
+    EXPECT_EQ(run(R"({"mt":301,"SN":99,"FN":1})"),
+              (QStringList{"Create 0", "Create 7", R"(Custom0 {"mt":301,"SN":99,"FN":1})", R"(Custom2 {"mt":301,"SN":99,"FN":1})",
+                           R"(Custom7 {"mt":301,"SN":99,"FN":1})"})
                   .mid(2));
+}
+
+// A type-301 text is read once: every screen it goes to gets the same value, and a function
+// of the whole driver runs once, on the driver, whatever screen the command names.
+TEST_F(Dispatcher, CustomCommandIsReadOnceAndADriverFunctionRunsOnce) {
+    services.CreateScreenWindow(0);
+    auto* s0 = static_cast<RecordingScreen*>(table.at(0));
+    auto* s2 = static_cast<RecordingScreen*>(table.at(2));
+    run(R"({"mt":301,"SN":99,"FN":11,"VL":40})");
+    ASSERT_NE(s0->lastCustom, nullptr);
+    EXPECT_EQ(s0->lastCustom, s2->lastCustom) << "one value for every screen";
+
+    zindo::testing::DesktopRecord record;
+    ctx.directOutput.useLink(std::make_unique<zindo::testing::RecordingDirectOutput>(record));
+    for (const char* text : {R"({"mt":301,"SN":99,"FN":200,"N1":"A","N2":"a.vpx","N3":"rom"})",
+                             R"({"mt":301,"SN":99,"FN":202,"EL":"S12","EV":1})", R"({"mt":301,"SN":2,"FN":201})"})
+        EXPECT_TRUE(run(text).isEmpty()) << text << ": no screen takes it";
+    zindo::testing::AnswerDirectOutput(record, true);
+    EXPECT_EQ(record.directOutputCalls, (QStringList{"Init(A,a.vpx,rom)", "UpdateNamedTableElement(S12,1)", "Finish()"}));
+    // A driver function for a screen that is not open does nothing, as a screen function.
+    EXPECT_TRUE(run(R"({"mt":301,"SN":5,"FN":200,"N1":"A","N2":"a.vpx","N3":"rom"})").isEmpty());
+    EXPECT_EQ(record.directOutputCalls.size(), 3);
+}
+
+// What the dispatcher cannot carry out is traced: one line with the reason and the text's start.
+TEST_F(Dispatcher, DroppedMessagesAreTraced) {
+    zindo::testing::TraceCapture trace;
+    const QString longText = QStringLiteral(R"({"mt":27,"SN":7,"Vol":1, "pad":")") + QString(200, u'x') + QStringLiteral(R"("})");
+    const struct {
+        QString text;
+        const char* reason;
+    } cases[] = {
+        {"not json", "not a JSON object"},
+        {R"({"SN":2})", "no integer \"mt\""},
+        {R"({"mt":4})", "no integer \"SN\""},
+        {R"({"mt":777,"SN":2})", "a type outside the message set"},
+        {R"({"mt":4,"SN":20})", "no such screen number"},
+        {longText, "no window on that screen"},
+        {R"({"mt":27,"SN":2})", "a key of the type is missing"},
+        {R"({"mt":301,"SN":2,"FN":13})", "no function of the custom commands"},
+        {R"({"mt":301,"SN":2,"FN":"1"})", "no function of the custom commands"},
+    };
+    for (const auto& c : cases) {
+        trace.clear();
+        EXPECT_TRUE(run(c.text).isEmpty()) << c.text.toStdString();
+        const QStringList lines = trace.lines();
+        ASSERT_EQ(lines.size(), 1) << c.text.toStdString() << " traced " << lines.join(u'|').toStdString();
+        const QString want = QStringLiteral("ProcessJSONMsg: text dropped (%1): %2").arg(QLatin1String(c.reason), c.text.left(80));
+        EXPECT_TRUE(lines[0].endsWith(want)) << lines[0].toStdString();
+    }
 }
 
 TEST_F(Dispatcher, ExceptionsInsideACommandAreSwallowed) {

@@ -1,7 +1,8 @@
 // Custom screen commands through the real ZindoDisplay process: DirectOutput calls reach a
 // stand-in service (on a bus of the test's own) in order and with their arguments, none before
-// the start or after the finish; and on the X server, type-301 commands hide and show screens
-// (one or all with screen 99) and set a screen's opacity property.
+// the start or after the finish, once for a command to every screen; and on the X server,
+// type-301 commands hide and show screens (one or all with screen 99) and set a screen's
+// opacity property.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -90,6 +91,16 @@ TEST_F(DriverCustom, DirectOutputCallsReachTheServiceInOrder) {
     EXPECT_EQ(service.calls, QStringList({"Init(Attack,attack.vpx,afm_113b)", "UpdateNamedTableElement(S12,1)",
                                           "UpdateNamedTableElement(W7,-2)", "Finish()"}))
         << "the type-22 text is a plain play request, not a command";
+
+    // The framework is one for the whole driver: a command to every screen reaches it once,
+    // however many screens are open.
+    service.calls.clear();
+    ASSERT_TRUE(send(R"({"mt":301, "SN":99, "FN":200, "N1":"Attack", "N2":"attack.vpx", "N3":"afm_113b"})"));
+    ASSERT_TRUE(send(R"({"mt":301, "SN":99, "FN":202, "EL":"S12", "EV":1})"));
+    ASSERT_TRUE(send(R"({"mt":301, "SN":99, "FN":201})"));
+    ASSERT_TRUE(WaitFor([&] { return service.calls.size() >= 3; }, 10000));
+    WaitFor([] { return false; }, 500);  // anything more would have arrived by now
+    EXPECT_EQ(service.calls, QStringList({"Init(Attack,attack.vpx,afm_113b)", "UpdateNamedTableElement(S12,1)", "Finish()"}));
 }
 
 TEST_F(DriverCustom, CommandsHideShowAndSetOpacityOnTheXServer) {

@@ -9,6 +9,7 @@
 #include "common/line_log.h"
 #include "context/driver_context.h"
 #include "game/trigger_engine.h"
+#include "protocol/command.h"
 #include "../support/line_log_capture.h"
 #include "../support/null_screen.h"
 #include "../support/null_services.h"
@@ -50,17 +51,14 @@ struct Sound {
     int volume;
 };
 
-// The driver core as firing sees it: the sound mixer, and the 100 ms delay-queue timer that
-// ticks the game's delayed firings.
+// The driver core as firing sees it: the 100 ms delay-queue timer that ticks the game's delayed
+// firings; and the trigger sounds the context's sound system heard.
 class RecordingServices : public zindo::testing::NullServices {
 public:
     RecordingServices(context::DriverContext& ctx) : ctx_(ctx), timer_(ctx.clock.createTimer([this] { tick(); })) {}
     TriggerEngine* engine = nullptr;
     std::vector<Sound> sounds;
 
-    void PlaySoundTrigger(const QString& name, const QString& position, int volume) override {
-        sounds.push_back({name, position, volume});
-    }
     void EnableMsgQTimer() override {
         if (!timer_->isActive()) timer_->start(100);
     }
@@ -73,12 +71,19 @@ private:
 
 class Triggers : public ::testing::Test {
 protected:
-    Triggers() : ctx(clock), screen(clock), host(ctx), engine(ctx, host) {
+    Triggers() : ctx(clock, hearing()), screen(clock), host(ctx), engine(ctx, host) {
         host.engine = &engine;
         ctx.screens.set(2, &screen);
         ctx.log.toMemo = [this](const QString& line) { memo << line; };
     }
     ~Triggers() override { ctx.screens.set(2, nullptr); }
+    sound::SoundSystemOptions hearing() {
+        sound::SoundSystemOptions options;
+        options.heard = [this](const sound::EffectSoundRequest& r) {
+            if (r.trigger) host.sounds.push_back({r.name, r.position, r.volume});
+        };
+        return options;
+    }
 
     // Loads a game whose triggers file holds these record lines (after a header).
     void load(std::initializer_list<const char*> records) {
@@ -326,7 +331,7 @@ TEST(TriggerDataText, LetterNumberAndValue) {
         {"*W99999999999=1", false, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        const auto r = definitions::ParseTriggerData(QString::fromUtf8(c.text));
+        const auto r = protocol::ReadSwitchReport(QString::fromUtf8(c.text));
         ASSERT_EQ(r.has_value(), c.read) << c.text;
         if (!r) continue;
         EXPECT_EQ(r->letter, QChar(c.letter)) << c.text;

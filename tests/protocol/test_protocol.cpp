@@ -10,6 +10,7 @@
 
 #include "common/json.h"
 #include "driver/message_types.h"
+#include "protocol/command.h"
 #include "protocol/message_set.h"
 #include "protocol/message_text.h"
 
@@ -88,24 +89,22 @@ const WriteCase kWriteCases[] = {
     {W::play, {3, Quote("Attract"), Quote(R"(C:\xtra.mp4)")}, R"({"mt":24, "SN":3, "play":"Attract","file":"C:\xtra.mp4"})", nullptr},
 };
 
-// Reads a text as the dispatcher does: the lenient reader, "mt" to the driver's table entry,
-// "SN", then the entry's keys. Sets `def` to the entry's type.
+// Reads a text as the driver's intake does: one protocol::Command, a message of the set with
+// "SN" and its keys. Sets `def` to the entry's type.
 std::optional<QString> ReadBack(const QString& text, const protocol::MessageDef*& def) {
     def = nullptr;
-    const std::optional<common::JsonValue> msg = common::parseLenientJson(text);
-    if (!msg || !msg->isObject()) return std::nullopt;
-    const std::optional<int64_t> mt = msg->getInt64(QLatin1String(protocol::kTypeKey));
-    const driver::MessageType* entry = mt ? driver::FindMessageType(*mt) : nullptr;
+    const protocol::Command command = protocol::ReadCommand(text);
+    const auto* msg = std::get_if<protocol::Message>(&command);
+    if (!msg) return std::nullopt;
+    const driver::MessageType* entry = driver::FindMessageType(msg->mt);
     if (!entry) return QStringLiteral("no type the driver knows");
     def = entry->def;
-    const std::optional<int32_t> sn = msg->getInt(QLatin1String(protocol::kScreenKey));
-    if (!sn) return QStringLiteral("no screen number");
-    protocol::KeyValues values;
-    if (!protocol::ReadKeys(*msg, *entry->def, values)) return QStringLiteral("a key is missing");
-    QStringList out{QLatin1String(protocol::kScreenKey) + u'=' + QString::number(*sn)};
+    if (!msg->sn) return QStringLiteral("no screen number");
+    if (!msg->keysRead) return QStringLiteral("a key is missing");
+    QStringList out{QLatin1String(protocol::kScreenKey) + u'=' + QString::number(*msg->sn)};
     for (int k = 0; k < entry->def->keyCount(); ++k) {
         const protocol::MsgKey& key = entry->def->keys[static_cast<size_t>(k)];
-        const QString value = key.kind == protocol::MsgKeyKind::Text ? values.text(k) : QString::number(values.integer64(k));
+        const QString value = key.kind == protocol::MsgKeyKind::Text ? msg->values.text(k) : QString::number(msg->values.integer64(k));
         out << QLatin1String(key.name) + u'=' + value;
     }
     return out.join(u' ');
@@ -171,4 +170,56 @@ TEST_F(Protocol, EachFuncWriterAsksTheDriverForItsFunction) {
 TEST_F(Protocol, TriggerDataInsertsTheIndexUnchanged) {
     EXPECT_EQ(protocol::WriteTriggerData(QStringLiteral("W25"), 1).toStdString(), "*W25=1");
     EXPECT_EQ(protocol::WriteTriggerData(QStringLiteral("S\"7"), -3).toStdString(), "*S\"7=-3");
+}
+
+// Every received text is read once into one kind of command; the control words are exact.
+TEST_F(Protocol, EveryTextReadsAsOneCommand) {
+    enum Kind { Word, Report, Msg, None };
+    const struct {
+        const char* text;
+        Kind kind;
+        const char* read;  // Word: the word's text again; Report: "letter number value"; Msg: "mt sn keysRead"
+    } cases[] = {
+        {"HI", Word, "HI"},
+        {"ZNDC", Word, "ZNDC"},
+        {"ZNDX", Word, "ZNDX"},
+        {"DriverStartedX", Word, "DriverStartedX"},
+        {"DriverStartedXVantor", Word, "DriverStartedXVantor"},
+        {"DriverStarted", Word, "DriverStarted"},
+        {"zndx", None, ""},
+        {"ZNDX ", None, ""},
+        {"H", None, ""},
+        {"", None, ""},
+        {"*W25=1", Report, "W 25 1"},
+        {"*S12=300", Report, "S 12 0"},
+        {"*W2025=1", None, ""},
+        {"*", None, ""},
+        {R"({"mt":27,"SN":2,"Vol":40})", Msg, "27 2 1"},
+        {R"({"mt":27,"SN":2})", Msg, "27 2 0"},
+        {R"({"mt":5,"dl":100})", Msg, "5 - 1"},
+        {R"({"mt":12345,"SN":1})", Msg, "12345 1 0"},
+        {R"({"SN":1})", None, ""},
+        {R"([1,2])", None, ""},
+        {"not json", None, ""},
+    };
+    for (const auto& c : cases) {
+        const protocol::Command command = protocol::ReadCommand(QString::fromUtf8(c.text));
+        QString read;
+        Kind kind = None;
+        if (const auto* w = std::get_if<protocol::ControlWord>(&command)) {
+            kind = Word;
+            read = protocol::ControlText(*w);
+        } else if (const auto* r = std::get_if<protocol::SwitchReport>(&command)) {
+            kind = Report;
+            read = QStringLiteral("%1 %2 %3").arg(r->letter).arg(r->number).arg(r->value);
+        } else if (const auto* m = std::get_if<protocol::Message>(&command)) {
+            kind = Msg;
+            read = QStringLiteral("%1 %2 %3").arg(m->mt).arg(m->sn ? QString::number(*m->sn) : QStringLiteral("-")).arg(m->keysRead);
+            EXPECT_EQ(m->text.toStdString(), c.text);
+        } else {
+            EXPECT_STRNE(std::get<protocol::Unreadable>(command).reason, "") << c.text;
+        }
+        EXPECT_EQ(kind, c.kind) << c.text;
+        EXPECT_EQ(read.toStdString(), c.read) << c.text;
+    }
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <functional>
 #include <memory>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -114,16 +115,24 @@ TEST(CustomCommandTable, HoldsEachFunctionOnceInNumberOrder) {
                                     40, 41, 42, 43, 44, 45, 46, 47, 50, 51, 52, 53,  54,  55,  56,  57,  58,  60,  61,
                                     100, 101, 102, 200, 201, 202, 300, 301};
     std::set<int> listed;
+    std::set<int> driverWide;
     int last = 0;
     for (const CustomCommandDef& def : CustomCommands()) {
         EXPECT_GT(def.fn, last) << "out of order or twice: " << def.fn;
         last = def.fn;
         listed.insert(def.fn);
-        EXPECT_NE(def.run, nullptr) << def.fn;
+        // The one function of its scope: a screen's, or the driver's (run once for every screen).
+        const bool onDriver = def.scope == protocol::CustomScope::Driver;
+        EXPECT_EQ(def.run != nullptr, !onDriver) << def.fn;
+        EXPECT_EQ(def.runOnDriver != nullptr, onDriver) << def.fn;
+        if (onDriver) driverWide.insert(def.fn);
         EXPECT_STRNE(def.what, "") << def.fn;
         EXPECT_EQ(FindCustomCommand(def.fn), &def);
     }
     EXPECT_EQ(listed, expected);
+    // What acts on the whole process: another program's window, every screen's volume, the
+    // defaults of labels made later, the DirectOutput framework.
+    EXPECT_EQ(driverWide, (std::set<int>{9, 10, 38, 52, 200, 201, 202}));
     for (int fn : {0, 13, 48, 49, 59, 62, 99, 103, 199, 203, 299, 302, -1})
         EXPECT_EQ(FindCustomCommand(fn), nullptr) << fn;
 }
@@ -477,6 +486,37 @@ TEST_F(CustomCommandRun, ActionNineRunsTheCommandAndPostsTheFileField) {
     EXPECT_EQ(postedToDriver_.size(), 1) << "no file name: nothing posted";
 }
 
+// A command is read by its entry's schema once: "FN" picks the entry, each key is read as the
+// kind the entry gives it; a missing key reads as the kind's default.
+TEST(CustomCommandTable, ReadsACommandByItsSchema) {
+    for (const char* none : {R"({"FN":"11"})", R"({"FN":11.5})", R"({"FN":4294967307})", R"({"FN":13})", R"({"VL":1})", "[11]", "x"})
+        EXPECT_FALSE(ReadCustomCommand(QString::fromUtf8(none)).has_value()) << none;
+
+    const auto volume = ReadCustomCommand(QStringLiteral(R"({"FN":11, "VL":99999999999})"));
+    ASSERT_TRUE(volume.has_value());
+    EXPECT_EQ(volume->fn(), 11);
+    EXPECT_EQ(volume->scope(), protocol::CustomScope::Screen);
+    EXPECT_EQ(volume->integer("VL"), std::numeric_limits<int>::max());
+
+    const auto key = ReadCustomCommand(QStringLiteral(R"({"FN":19, "TC":305419896})"));  // 0x12345678
+    ASSERT_TRUE(key.has_value());
+    EXPECT_TRUE(key->has("TC"));
+    EXPECT_FALSE(key->has("TM"));
+    EXPECT_EQ(key->colour("TC"), 0x345678u);
+    EXPECT_EQ(key->integer("TM"), 0);
+
+    const auto start = ReadCustomCommand(QStringLiteral(R"({"FN":200, "N1":12, "N3":"r"})"));
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(start->scope(), protocol::CustomScope::Driver);
+    EXPECT_EQ(start->text("N1"), "12");
+    EXPECT_EQ(start->text("N2"), "");
+    EXPECT_EQ(start->text("N3"), "r");
+
+    const auto scale = ReadCustomCommand(QStringLiteral(R"({"FN":58, "YS":1.5})"));
+    ASSERT_TRUE(scale.has_value());
+    EXPECT_DOUBLE_EQ(scale->number("YS"), 1.5);
+}
+
 // Type 301 through the dispatcher: to one screen, and to every screen with screen 99; a play
 // request with action 9 through the dispatcher.
 TEST(CustomCommandRoutes, TypeThreeHundredOneAndActionNineReachTheScreens) {
@@ -485,7 +525,7 @@ TEST(CustomCommandRoutes, TypeThreeHundredOneAndActionNineReachTheScreens) {
     common::ManualClock clock;
     context::DriverContext ctx{clock};
     testing::FactoryServices services{ctx};
-    driver::CommandDispatcher dispatcher{ctx.screens, services};
+    driver::CommandDispatcher dispatcher{ctx, services};
     QStringList posted;
     ctx.posting.toDriver = [&](const QString& t) { posted << t; };
     auto send = [&](const char* text) { dispatcher.ProcessJSONMsg(QString::fromUtf8(text), false); };

@@ -67,7 +67,7 @@ protected:
     common::ManualClock clock;
     context::DriverContext ctx{clock};
     FactoryServices services{ctx};
-    driver::CommandDispatcher dispatcher{ctx.screens, services};
+    driver::CommandDispatcher dispatcher{ctx, services};
     TVLCForm* screen = nullptr;
 };
 

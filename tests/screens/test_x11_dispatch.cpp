@@ -44,7 +44,7 @@ TEST(ScreenCommandsOnX11, TypeOneCreatesAndOtherTypesAct) {
     common::ManualClock clock;
     context::DriverContext ctx{clock};
     FactoryServices services(ctx);
-    driver::CommandDispatcher dispatcher(ctx.screens, services);
+    driver::CommandDispatcher dispatcher(ctx, services);
     auto send = [&](const char* text) { dispatcher.ProcessJSONMsg(QString::fromUtf8(text), false); };
 
     send(R"({"mt":1, "SN":0, "root": "Game"})");

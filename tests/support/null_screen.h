@@ -34,7 +34,7 @@ public:
     void AddLabel(const QString&, const QString&, int, int, int, int, int, int, int, int, int) override {}
     void SetLabel(const QString&, const QString&, int, const QString&) override {}
     void SetPageNum(int, int, const QString&) override {}
-    void CustomJSONMsg(const QString&) override {}
+    void CustomJSONMsg(const protocol::CustomCommand&) override {}
     void destroyPlayer() override {}
     void requestClose() override {}
 

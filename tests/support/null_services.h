@@ -10,10 +10,7 @@ class NullServices : public context::DriverServices {
 public:
     context::ScreenWindowApi* CreateScreenWindow(int) override { return nullptr; }
     void RunInitBatch(const QString&) override {}
-    void PlayPositionalSound(const QString&, int, int, int, int, const QString&) override {}
-    void PlaySoundTrigger(const QString&, const QString&, int) override {}
     void B2SInitMsg(const QString&, const QString&) override {}
-    bool GameScriptActive() const override { return false; }
     void ScriptSendMsg(const QString&) override {}
     void EnableMsgQTimer() override {}
     void ProcessJSONMsg(const QString&, bool) override {}
