@@ -90,7 +90,7 @@ BridgeConnection::~BridgeConnection() {
 }
 
 void BridgeConnection::Fail(LinkFailure why) {
-    if (failure_ == LinkFailure::None) failure_ = why;
+    failure_ = why;
     if (socket_ != INVALID_SOCKET) closesocket(socket_);
     socket_ = INVALID_SOCKET;
 }
@@ -180,8 +180,8 @@ bool BridgeConnection::ReadFrame(std::string* payload) {
 }
 
 bool BridgeConnection::Call(const bridge::Request& request, bridge::Answer* answer) {
-    if (socket_ == INVALID_SOCKET) {
-        if (failure_ == LinkFailure::None) failure_ = LinkFailure::Broken;
+    if (socket_ == INVALID_SOCKET) {  // failed before: the object stays cut off
+        failure_ = LinkFailure::Broken;
         return false;
     }
     if (!SendFrame(bridge::WriteRequest(request))) return false;
