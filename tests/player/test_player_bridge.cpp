@@ -6,11 +6,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTcpSocket>
 #include <optional>
 
-#include "platform/bridge_wire.h"
-#include "player_test_support.h"
+#include "bridge_test_client.h"
 
 using namespace zindo;
 using namespace zindo::player;
@@ -18,71 +16,6 @@ using namespace zindo::testing;
 namespace bridge = zindo::platform::bridge;
 
 namespace {
-
-QString BridgeFilePath() { return qEnvironmentVariable("ZINDO_RUNTIME_DIR") + "/" + bridge::kBridgeFileName; }
-
-std::optional<bridge::BridgeFile> ReadBridge() {
-    QFile f(BridgeFilePath());
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return bridge::ReadBridgeFile(f.readAll().toStdString());
-}
-
-// A blocking client of the bridge, as the Windows side is.
-class Client {
-public:
-    bool connect() {
-        const auto file = ReadBridge();
-        if (!file) return false;
-        secret_ = QByteArray::fromStdString(file->secret);
-        socket_.connectToHost(QStringLiteral("127.0.0.1"), file->port);
-        return socket_.waitForConnected(5000);
-    }
-    bool hello(const QByteArray& secret = {}) {
-        sendRaw(QByteArray::fromStdString(std::string(bridge::kBridgeHello)) + (secret.isNull() ? secret_ : secret));
-        return readFrame() == "OK";
-    }
-    bool open() { return connect() && hello(); }
-    void sendRaw(const QByteArray& payload) {
-        socket_.write(QByteArray::fromStdString(bridge::Frame(payload.toStdString())));
-        socket_.waitForBytesWritten(5000);
-    }
-    // The next frame; empty when the server closed the connection or said nothing for 5 s.
-    QByteArray readFrame() {
-        while (buffer_.size() < 4 || buffer_.size() < 4 + frameLength()) {
-            if (socket_.state() != QAbstractSocket::ConnectedState && socket_.bytesAvailable() == 0) return {};
-            if (!socket_.waitForReadyRead(5000) && socket_.bytesAvailable() == 0) return {};
-            buffer_ += socket_.readAll();
-        }
-        const QByteArray payload = buffer_.mid(4, frameLength());
-        buffer_.remove(0, 4 + payload.size());
-        return payload;
-    }
-    bridge::Answer call(bridge::CallKind kind, int32_t dispId, std::vector<bridge::Value> args) {
-        sendRaw(QByteArray::fromStdString(bridge::WriteRequest({kind, dispId, std::move(args)})));
-        for (;;) {
-            const QByteArray frame = readFrame();
-            const auto a = bridge::ReadAnswer(frame.toStdString());
-            if (!a) return bridge::Answer{bridge::AnswerStatus::Error, {}, bridge::BridgeError::Malformed, "no answer"};
-            if (a->status != bridge::AnswerStatus::Working) return *a;
-        }
-    }
-    bridge::Answer method(int32_t dispId, std::vector<bridge::Value> args = {}) { return call(bridge::CallKind::Method, dispId, std::move(args)); }
-    // True when the server closed the connection.
-    bool closedByServer() {
-        if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.waitForDisconnected(5000);
-        return socket_.state() == QAbstractSocket::UnconnectedState;
-    }
-    void close() {
-        socket_.disconnectFromHost();
-        if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.waitForDisconnected(2000);
-    }
-
-private:
-    qsizetype frameLength() const { return static_cast<qsizetype>(*bridge::Reader(buffer_.left(4).toStdString()).u32()); }
-    QTcpSocket socket_;
-    QByteArray secret_;
-    QByteArray buffer_;
-};
 
 class PlayerBridge : public ServerTest {
 protected:
@@ -145,7 +78,7 @@ const std::vector<Step> kSession = {
 TEST_F(PlayerBridge, ASessionGivesTheDriverTheSameTextsAsOnTheBus) {
     StartServer();
     {
-        Client c;
+        BridgeClient c;
         ASSERT_TRUE(c.open());
         for (const Step& s : kSession) {
             const bridge::Answer a = c.call(s.kind, s.dispId, s.bridgeArgs);
@@ -178,22 +111,22 @@ TEST_F(PlayerBridge, ASessionGivesTheDriverTheSameTextsAsOnTheBus) {
 
 TEST_F(PlayerBridge, OnlyAConnectionWithTheSecretIsServed) {
     StartServer();
-    Client keeper;  // holds the server while the others are refused
+    BridgeClient keeper;  // holds the server while the others are refused
     ASSERT_TRUE(keeper.open());
     const QByteArray wrong(64, 'a');
     struct Case {
         const char* what;
-        std::function<void(Client&)> send;
+        std::function<void(BridgeClient&)> send;
     };
     const std::vector<Case> cases = {
-        {"a wrong secret", [&](Client& c) { c.sendRaw(QByteArray::fromStdString(std::string(bridge::kBridgeHello)) + wrong); }},
-        {"the secret cut short", [&](Client& c) { c.sendRaw(QByteArray::fromStdString(std::string(bridge::kBridgeHello)) + "0123"); }},
-        {"a call instead of the hello", [&](Client& c) { c.sendRaw(QByteArray::fromStdString(bridge::WriteRequest({CallKind::Method, 245, {}}))); }},
-        {"a frame longer than any request", [&](Client& c) { c.sendRaw(QByteArray(bridge::kMaxRequestBytes + 1, 'x')); }},
-        {"nothing at all", [](Client&) {}},
+        {"a wrong secret", [&](BridgeClient& c) { c.sendRaw(QByteArray::fromStdString(std::string(bridge::kBridgeHello)) + wrong); }},
+        {"the secret cut short", [&](BridgeClient& c) { c.sendRaw(QByteArray::fromStdString(std::string(bridge::kBridgeHello)) + "0123"); }},
+        {"a call instead of the hello", [&](BridgeClient& c) { c.sendRaw(QByteArray::fromStdString(bridge::WriteRequest({CallKind::Method, 245, {}}))); }},
+        {"a frame longer than any request", [&](BridgeClient& c) { c.sendRaw(QByteArray(bridge::kMaxRequestBytes + 1, 'x')); }},
+        {"nothing at all", [](BridgeClient&) {}},
     };
     for (const Case& k : cases) {
-        Client c;
+        BridgeClient c;
         ASSERT_TRUE(c.connect()) << k.what;
         k.send(c);
         EXPECT_TRUE(c.readFrame().isEmpty()) << k.what;
@@ -211,7 +144,7 @@ TEST_F(PlayerBridge, BadCallsGetErrorsAndTheObjectGoesOn) {
     StartServer();
     ASSERT_EQ(QFileInfo(BridgeFilePath()).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser), 0)
         << "the bridge file is open to others";
-    Client c;
+    BridgeClient c;
     ASSERT_TRUE(c.open());
     struct Bad {
         CallKind kind;
@@ -250,7 +183,7 @@ TEST_F(PlayerBridge, AClientGoneMidCallReleasesItsObject) {
     InstallFakeDriver("ZindoDisplay", "2.0.0", "sleep 3");
     StartServer();
     {
-        Client c;
+        BridgeClient c;
         ASSERT_TRUE(c.open());
         c.sendRaw(QByteArray::fromStdString(bridge::WriteRequest({CallKind::Method, 228, {std::string(""), std::string("Demo")}})));
         const auto working = bridge::ReadAnswer(c.readFrame().toStdString());
@@ -264,11 +197,11 @@ TEST_F(PlayerBridge, AClientGoneMidCallReleasesItsObject) {
 TEST_F(PlayerBridge, AThousandObjectsLeaveMemoryAndDescriptorsFlat) {
     // No quarantine of freed memory, so the resident size shows what the server keeps.
     StartServer({"ASAN_OPTIONS=" + qEnvironmentVariable("ASAN_OPTIONS") + ":quarantine_size_mb=0"});
-    Client keeper;
+    BridgeClient keeper;
     ASSERT_TRUE(keeper.open());
     const auto cycle = [&](int n) {
         for (int i = 0; i < n; ++i) {
-            Client c;
+            BridgeClient c;
             ASSERT_TRUE(c.open());
             ASSERT_EQ(c.method(245).status, bridge::AnswerStatus::Ok);
             ASSERT_EQ(c.call(CallKind::Get, 215, {2}).status, bridge::AnswerStatus::Ok);
