@@ -268,41 +268,22 @@ public:
     HRESULT STDMETHODCALLTYPE GrabDC(LONG pWidth, LONG pHeight, BSTR wintitle, VARIANT* pixels) override {
         if (!pixels) return E_POINTER;
         VariantInit(pixels);
-        bridge::Answer a;
-        if (HRESULT hr = Call(CallKind::Method, 244, {I(pWidth), I(pHeight), S(wintitle)}, &a); FAILED(hr)) return hr;
-        const auto* values = std::get_if<std::vector<int32_t>>(&a.value);
-        const std::vector<int32_t> none;
-        if (!values) values = &none;
-        SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(values->size()));
-        if (!array) return E_OUTOFMEMORY;
-        VARIANT* data = nullptr;
-        SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
-        for (size_t i = 0; i < values->size(); ++i) {
-            V_VT(&data[i]) = VT_I4;
-            V_I4(&data[i]) = (*values)[i];
+        SAFEARRAY* array = nullptr;
+        const HRESULT hr = Grab<int32_t, VARIANT>(244, pWidth, pHeight, wintitle, VT_VARIANT, &array, [](VARIANT& v, int32_t x) {
+            V_VT(&v) = VT_I4;
+            V_I4(&v) = x;
+        });
+        if (SUCCEEDED(hr)) {
+            V_VT(pixels) = VT_ARRAY | VT_VARIANT;
+            V_ARRAY(pixels) = array;
         }
-        SafeArrayUnaccessData(array);
-        V_VT(pixels) = VT_ARRAY | VT_VARIANT;
-        V_ARRAY(pixels) = array;
-        return S_OK;
+        return hr;
     }
     HRESULT STDMETHODCALLTYPE GetVersion(BSTR* pver) override { return Get(245, {}, pver); }
     HRESULT STDMETHODCALLTYPE GrabDC2(LONG pWidth, LONG pHeight, BSTR wintitle, SAFEARRAY** pixels) override {
         if (!pixels) return E_POINTER;
         *pixels = nullptr;
-        bridge::Answer a;
-        if (HRESULT hr = Call(CallKind::Method, 246, {I(pWidth), I(pHeight), S(wintitle)}, &a); FAILED(hr)) return hr;
-        const auto* values = std::get_if<std::vector<uint32_t>>(&a.value);
-        const std::vector<uint32_t> none;
-        if (!values) values = &none;
-        SAFEARRAY* array = SafeArrayCreateVector(VT_UI4, 0, static_cast<ULONG>(values->size()));
-        if (!array) return E_OUTOFMEMORY;
-        uint32_t* data = nullptr;
-        SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
-        for (size_t i = 0; i < values->size(); ++i) data[i] = (*values)[i];
-        SafeArrayUnaccessData(array);
-        *pixels = array;
-        return S_OK;
+        return Grab<uint32_t, uint32_t>(246, pWidth, pHeight, wintitle, VT_UI4, pixels, [](uint32_t& e, uint32_t x) { e = x; });
     }
     HRESULT STDMETHODCALLTYPE playevent(LONG ScreenNum, BSTR playlist, BSTR playfilename, LONG volume, LONG priority, LONG playtype,
                                         LONG Seconds, BSTR Special) override {
@@ -341,6 +322,22 @@ private:
         case bridge::BridgeError::BadArgType: return Fail(DISP_E_TYPEMISMATCH, text);
         default: return Fail(E_FAIL, text);
         }
+    }
+    // A pixel grab: the server's values as a zero-based vector of elements of type vt.
+    template <typename T, typename Element, typename Store>
+    HRESULT Grab(int32_t dispId, LONG width, LONG height, BSTR title, VARTYPE vt, SAFEARRAY** out, Store store) {
+        bridge::Answer a;
+        if (HRESULT hr = Call(CallKind::Method, dispId, {I(width), I(height), S(title)}, &a); FAILED(hr)) return hr;
+        const auto* values = std::get_if<std::vector<T>>(&a.value);
+        const size_t count = values ? values->size() : 0;
+        SAFEARRAY* array = SafeArrayCreateVector(vt, 0, static_cast<ULONG>(count));
+        if (!array) return E_OUTOFMEMORY;
+        Element* data = nullptr;
+        SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
+        for (size_t i = 0; i < count; ++i) store(data[i], (*values)[i]);
+        SafeArrayUnaccessData(array);
+        *out = array;
+        return S_OK;
     }
     HRESULT Run(int32_t dispId, std::vector<Value> args) {
         bridge::Answer a;

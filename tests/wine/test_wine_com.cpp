@@ -91,6 +91,7 @@ struct Step {
 const std::vector<Step> kSession = {
     {R"(o.B2SInit "", game)", "B2SInit", {"", "Demo"}},
     {R"(o.Init scr, game)", "Init", {2, "Demo"}},
+    {R"(o.SendMSG "{""mt"":301,""SN"":2,""FN"":37}")", "SendMSG", {R"({"mt":301,"SN":2,"FN":37})"}},  // status reports on
     {R"(o.playlistadd scr, "Attract", 0, 0)", "playlistadd", {2, "Attract", 0, 0}},
     {R"(o.playlistplayex scr, "Attract", "", 100, 1)", "playlistplayex", {2, "Attract", "", 100, 1}},
     {R"(o.LabelInit scr)", "LabelInit", {2}},
@@ -186,14 +187,19 @@ TEST_F(WineCom, TheRealDriverShowsTheClipAndTheLabel) {
     WriteFile(Home() + "ZindoPlayer.ini", "[INFO2]\r\nScreenXPos=300\r\nScreenYPos=40\r\nScreenWidth=640\r\nScreenHeight=360\r\n");
     const QString done = Home() + "looked";
     QProcess cscript;
-    StartScript(cscript, WriteScript("show.vbs", SessionScript({"Set fso = CreateObject(\"Scripting.FileSystemObject\")", "Set sh = CreateObject(\"WScript.Shell\")"},
-                                                              // Status reports on, then a play the server hears of.
-                                                              {"o.SendMSG \"{\"\"mt\"\":301,\"\"SN\"\":2,\"\"FN\"\":37}\"",
-                                                               "o.playlistplayex scr, \"Attract\", \"\", 100, 1",
-                                                               // Wine's cscript has no WScript.Sleep: ping waits a second.
-                                                               "Do While Not fso.FileExists(WScript.Arguments(0))", "sh.Run \"ping -n 2 127.0.0.1\", 0, True", "Loop",
-                                                               "WScript.Echo \"at the end \" & o.isPlaying(scr)"})),
-                {WinePath(done)});
+    // The script waits till the server hears that screen 2 plays, then till the test has looked
+    // (Wine's cscript has no WScript.Sleep: ping waits a second).
+    const QStringList before = {"Set fso = CreateObject(\"Scripting.FileSystemObject\")", "Set sh = CreateObject(\"WScript.Shell\")"};
+    const QStringList after = {"n = 0",
+                               "Do While o.isPlaying(scr) = 0 And n < 30",
+                               "sh.Run \"ping -n 2 127.0.0.1\", 0, True",
+                               "n = n + 1",
+                               "Loop",
+                               "WScript.Echo \"now \" & o.isPlaying(scr)",
+                               "Do While Not fso.FileExists(WScript.Arguments(0))",
+                               "sh.Run \"ping -n 2 127.0.0.1\", 0, True",
+                               "Loop"};
+    StartScript(cscript, WriteScript("show.vbs", SessionScript(before, after)), {WinePath(done)});
     // Blue video with red text over it in screen 2's window.
     int blue = 0, red = 0;
     const auto look = [&] {
@@ -213,7 +219,7 @@ TEST_F(WineCom, TheRealDriverShowsTheClipAndTheLabel) {
     WriteFile(done, "");
     ASSERT_TRUE(Finished(cscript));
     const QString out = QString::fromUtf8(cscript.readAllStandardOutput());
-    EXPECT_TRUE(out.contains("at the end 1")) << out.toStdString() << cscript.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("now 1")) << out.toStdString() << cscript.readAllStandardError().toStdString();
     // The script's end releases the object: the driver hears "ZNDX" and ends, the server too.
     EXPECT_TRUE(WaitFor([] { return !platform::EndpointExists("ZindoDisplayMain"); }, 20000));
 }
