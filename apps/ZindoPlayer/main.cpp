@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "common/clock.h"
 #include "platform/desktop_platform.h"
@@ -82,6 +83,16 @@ int main(int argc, char** argv) {
     if (!busThere && !bridgeUp) {
         std::fprintf(stderr, "ZindoPlayer: %s\n", qPrintable(error));
         return 1;
+    }
+    // Without a bus, a server started for a Windows program that never comes ends as one
+    // started by the bus does.
+    std::unique_ptr<common::Timer> idleExit;
+    if (!busThere && form.StartedByAutomation) {
+        idleExit = form.clock().createTimer([&] {
+            idleExit->stop();
+            if (form.HeldObjects == 0) form.HandleLastRelease();
+        });
+        idleExit->start(player::kIdleExit_ms);
     }
     platform::SessionEndSignals sessionEnd;
     QObject::connect(&sessionEnd, &platform::SessionEndSignals::queryEndSession, &form, &player::TZNDMainForm::QueryEndSession);

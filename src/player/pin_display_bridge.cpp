@@ -2,6 +2,7 @@
 
 #include <QVariant>
 #include <QVariantList>
+#include <cstring>
 #include <exception>
 
 #include "common/clock.h"
