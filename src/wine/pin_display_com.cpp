@@ -468,6 +468,10 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
     RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + GuidText(CLSID_PinDisplay)).c_str());
     RegDeleteTreeW(HKEY_CLASSES_ROOT, kDefaultProgId);
+#ifdef _WIN64
     UnRegisterTypeLib(LIBID_ZindoPlayer, 1, 0, 0x409, SYS_WIN64);
+#else
+    UnRegisterTypeLib(LIBID_ZindoPlayer, 1, 0, 0x409, SYS_WIN32);
+#endif
     return S_OK;
 }

@@ -79,6 +79,8 @@ TEST_F(Install, IntoAPrefixWithTheActivationFileAndTheDesktopEntries) {
     EXPECT_TRUE(QFileInfo(prefix_ + "/bin/zindo-wine").isExecutable());
     if (!QLatin1String(ZINDO_WINE_DLL64).isEmpty())
         EXPECT_TRUE(QFileInfo::exists(prefix_ + "/lib/zindo/wine/x86_64/zindo_player_com.dll"));
+    if (!QLatin1String(ZINDO_WINE_DLL32).isEmpty())
+        EXPECT_TRUE(QFileInfo::exists(prefix_ + "/lib/zindo/wine/i686/zindo_player_com.dll"));
 }
 
 TEST_F(Install, APrefixThatCannotBeWrittenIsAClearError) {

@@ -21,6 +21,20 @@ namespace {
 
 constexpr const char* kProgId = "Cabinet.Backglass";
 
+// How cscript of one side of the prefix is started.
+struct Side {
+    const char* name;
+    QString loader;
+    QString cscript;
+};
+
+// Wine's 64-bit loader: "wine" starts 32-bit programs first where Wine's 32-bit side is there.
+QString Wine64() {
+    const QString inPath = QStandardPaths::findExecutable("wine64");
+    if (!inPath.isEmpty()) return inPath;
+    return QFile::exists("/usr/lib/wine/wine64") ? QStringLiteral("/usr/lib/wine/wine64") : QStringLiteral("wine");
+}
+
 QString WinePath(const QString& unixPath) { return "Z:" + QString(unixPath).replace('/', '\\'); }
 
 QProcessEnvironment WineEnv() {
@@ -57,6 +71,12 @@ protected:
         QDir(ZINDO_WINE_PREFIX).removeRecursively();
         prefixReady_ = RunWine("wineboot", {"--init"}).has_value() &&
                        RunWine(ZINDO_BIN_DIR "/zindo-wine", {"install", "--prefix", ZINDO_WINE_PREFIX, "--progid", kProgId}).has_value();
+        sides_ = {{"64-bit", Wine64(), "cscript"}};
+        // The 32-bit side, where a 32-bit DLL was built and Wine's 32-bit side is installed.
+        if (!QLatin1String(ZINDO_WINE_DLL32).isEmpty() && RunWine("wine", {"C:\\windows\\syswow64\\cmd.exe", "/c", "exit"}, 60000))
+            sides_.push_back({"32-bit", "wine", "C:\\windows\\syswow64\\cscript.exe"});
+        else
+            std::cout << "32-bit programs are not tested: no 32-bit DLL built or no 32-bit Wine\n";
     }
     static void TearDownTestSuite() {
         QProcess wineserver;  // ends the prefix's Wine processes; nothing to do when none runs
@@ -71,14 +91,15 @@ protected:
         ServerTest::SetUp();
     }
     // Starts cscript on a script; its standard output is read when it ends.
-    void StartScript(QProcess& cscript, const QString& path, const QStringList& args = {}) {
+    void StartScript(QProcess& cscript, const QString& path, const QStringList& args = {}, const Side& side = sides_.front()) {
         cscript.setProcessEnvironment(WineEnv());
-        cscript.start("wine", QStringList{"cscript", "//nologo", WinePath(path)} + args);
+        cscript.start(side.loader, QStringList{side.cscript, "//nologo", WinePath(path)} + args);
         ASSERT_TRUE(cscript.waitForStarted());
     }
     // Whether it ended (it may have while the test handled events).
     static bool Finished(QProcess& p) { return p.state() == QProcess::NotRunning || p.waitForFinished(120000); }
     static inline bool prefixReady_ = false;
+    static inline std::vector<Side> sides_;
 };
 
 // A table's session: each step as the VBScript line and as the same call over the bus.
@@ -110,23 +131,25 @@ QStringList SessionScript(const QStringList& before = {}, const QStringList& aft
 }  // namespace
 
 TEST_F(WineCom, AScriptGivesTheDriverTheSameTextsAsTheBusAndSaysGoodbye) {
-    QProcess cscript;
-    StartScript(cscript, WriteScript("session.vbs", SessionScript()));
-    ASSERT_TRUE(Finished(cscript));
-    const QString out = QString::fromUtf8(cscript.readAllStandardOutput());
-    EXPECT_EQ(cscript.exitCode(), 0) << out.toStdString() << cscript.readAllStandardError().toStdString();
-    EXPECT_TRUE(out.contains("isPlaying 0")) << out.toStdString();
-    ASSERT_TRUE(driverGot("ZNDX")) << "the script's end did not release the object";
-    ASSERT_TRUE(WaitFor([&] { return !bus_.serverRuns() && !platform::EndpointExists("ZindoDisplayMain"); }, 20000));
-    const QStringList throughWine = driverLines();
-    EXPECT_EQ(throughWine.back(), "ZNDX");
-
-    QFile::remove(Home() + "driver.txt");
     const QString o = bus_.create();
     for (const Step& s : kSession) EXPECT_EQ(bus_.pin(o, s.method, s.args).type(), QDBusMessage::ReplyMessage) << s.method;
     bus_.release(o);
     ASSERT_TRUE(driverGot("ZNDX"));
-    EXPECT_EQ(driverLines(), throughWine);
+    const QStringList throughBus = driverLines();
+
+    for (const Side& side : sides_) {
+        SCOPED_TRACE(side.name);
+        ASSERT_TRUE(WaitFor([&] { return !bus_.serverRuns() && !platform::EndpointExists("ZindoDisplayMain"); }, 20000));
+        QFile::remove(Home() + "driver.txt");
+        QProcess cscript;
+        StartScript(cscript, WriteScript("session.vbs", SessionScript()), {}, side);
+        ASSERT_TRUE(Finished(cscript));
+        const QString out = QString::fromUtf8(cscript.readAllStandardOutput());
+        EXPECT_EQ(cscript.exitCode(), 0) << out.toStdString() << cscript.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains("isPlaying 0")) << out.toStdString();
+        ASSERT_TRUE(driverGot("ZNDX")) << "the script's end did not release the object";
+        EXPECT_EQ(driverLines(), throughBus);
+    }
 }
 
 TEST_F(WineCom, BadCallsAndAServerThatStopsAnsweringGiveCatchableErrors) {
