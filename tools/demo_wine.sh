@@ -25,11 +25,13 @@ printf '%s\r\n' \
   'Zindo.playlistadd 2, "Background", 0, 0' \
   'Zindo.playlistplayex 2, "Background", "", 100, 1' \
   'Zindo.LabelInit 2' \
-  'Zindo.LabelNew 2, "wine", "DejaVu Sans", 12, 65535, 0, 1, 1, 0, 0, 0, 1' \
-  'Zindo.LabelSet 2, "wine", "Played by a Windows script under Wine", 1, "{'"'"'mt'"'"':2,'"'"'bold'"'"':1}"' \
+  'Zindo.LabelNew 2, "wine", "DejaVu Sans", 8, 65535, 0, 1, 1, 0, 0, 0, 1' \
+  'Zindo.LabelSet 2, "wine", "A Windows script under Wine", 1, "{'"'"'mt'"'"':2,'"'"'bold'"'"':1}"' \
   'WScript.Echo "Zindo " & Zindo.GetVersion() & ", screen 2 playing: " & Zindo.isPlaying(2)' \
   'sh.Run "ping -n 6 127.0.0.1", 0, True' > "$script"
-wine cscript //nologo "Z:${script//\//\\}" 2> "$OUT/wine-stderr.log" | sed 's/^/demo:   cscript: /' &
+# The 64-bit cscript: "wine" starts 32-bit programs first where Wine's 32-bit side is there.
+wine64=$(command -v wine64 || { [ -x /usr/lib/wine/wine64 ] && echo /usr/lib/wine/wine64; } || echo wine)
+"$wine64" cscript //nologo "Z:${script//\//\\}" 2> "$OUT/wine-stderr.log" | sed 's/^/demo:   cscript: /' &
 table=$!
 sleep 5
 geo="$(xwininfo -name ZNDSCREEN2 2>/dev/null)" || { say "no window for screen 2"; wait $table; exit 0; }
