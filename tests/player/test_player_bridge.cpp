@@ -4,7 +4,6 @@
 // a thousand objects made and released leave the server's memory and descriptors flat.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <optional>
 
@@ -220,11 +219,4 @@ TEST_F(PlayerBridge, AThousandObjectsLeaveMemoryAndDescriptorsFlat) {
     EXPECT_TRUE(WaitFor([&] { return server_.state() == QProcess::NotRunning; }, 15000));
 }
 
-int main(int argc, char** argv) {
-    const int outer = RunInsideOwnSessionBus(argc, argv);
-    if (outer >= 0) return outer;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return RunServerTests(argc, argv); }

@@ -8,7 +8,6 @@
 
 #include <signal.h>
 
-#include <QApplication>
 #include <QStandardPaths>
 
 #include "../driver/driver_x11_support.h"
@@ -247,12 +246,4 @@ TEST_F(WineCom, TheRealDriverShowsTheClipAndTheLabel) {
     EXPECT_TRUE(WaitFor([] { return !platform::EndpointExists("ZindoDisplayMain"); }, 20000));
 }
 
-int main(int argc, char** argv) {
-    const int outer = RunInsideOwnSessionBus(argc, argv);
-    if (outer >= 0) return outer;
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    else qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return RunServerTests(argc, argv); }
