@@ -8,6 +8,16 @@ include(GNUInstallDirs)
 install(TARGETS ZindoDisplay ZindoPlayer zindo-ctl zindo-msg zindo-effects-demo
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The COM servers for Windows programs under Wine (64-bit, 32-bit) that were built, and their
+# install tool.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/apps/zindo-wine/zindo-wine DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(ZINDO_WINE_DLL64)
+  install(FILES ${ZINDO_WINE_DLL64} DESTINATION lib/zindo/wine/x86_64)
+endif()
+if(ZINDO_WINE_DLL32)
+  install(FILES ${ZINDO_WINE_DLL32} DESTINATION lib/zindo/wine/i686)
+endif()
+
 set(ZINDO_DATA_IN "${CMAKE_SOURCE_DIR}/data")
 install(CODE "
   set(ZINDO_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")

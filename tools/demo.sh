@@ -8,8 +8,9 @@
 # video and a screen cut to a shape mask, shows
 # each full-screen effect of the OpenGL panel over the background video (the zindo-effects-demo
 # helper), plays a game whose script (VBScript, then JScript) keeps a high score in a label,
-# starts another program (a window of known title and colour) over a screen with FN 16, and
-# saves a screenshot of each screen window to demo-out/.
+# starts another program (a window of known title and colour) over a screen with FN 16, lets a
+# Windows table script run by Wine's cscript drive screen 2 through COM, and saves a screenshot
+# of each screen window to demo-out/.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$ROOT/build/bin"
@@ -318,6 +319,21 @@ shot 2 "8-closed-screen2"
 send ZNDX
 wait "$driver" || say "the driver ended with exit code $?" >&2
 driver=
+
+# --- 9. a Windows table script under Wine ----------------------------------------------------
+WG="$ZINDO_HOME/ZNDVideos/WineGame"
+if command -v wine > /dev/null && [ -f "$ROOT/build/wine/x86_64/zindo_player_com.dll" ]; then
+  say "part 9: a VBScript run by Wine's cscript calls Zindo through COM and drives screen 2"
+  mkdir -p "$WG/Background"
+  cp "$GAME/Background/loop.mp4" "$WG/Background/"
+  printf 'Number,Description,Playlist,PlayFile,Trans,Mode,VolumeMax,Location\r\n2,"Backglass",,,0,Show,100,\r\n' > "$WG/screens.znd"
+  printf 'Screen,Folder,Description,Sort,Rest,Volume,Priority\r\n2,Background,loop,0,0,100,0\r\n' > "$WG/playlists.znd"
+  printf 'Id,Active,Description,Trigger,Screen,Playlist,File,Volume,Priority,Length,Counter,Rest,PlayType,UseDefs\r\n' > "$WG/triggers.znd"
+  XDG_DATA_HOME="$ZINDO_RUNTIME_DIR/data" dbus-run-session -- "$ROOT/tools/demo_wine.sh" "$BIN" "$OUT" "$WG" "$ROOT/build/wine-prefix" \
+    2> "$OUT/wine-part-stderr.log" || say "the Wine part failed (see $OUT/wine-part-stderr.log)" >&2
+else
+  say "part 9 skipped: it needs wine and the COM server (g++-mingw-w64-x86-64, mingw-w64-tools)"
+fi
 
 say "driver log ($ZINDO_HOME/ZINDODebug.LOG):"
 sed 's/^/  /' "$ZINDO_HOME/ZINDODebug.LOG" | head -n 60

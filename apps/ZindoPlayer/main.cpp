@@ -1,15 +1,19 @@
 // ZindoPlayer: the automation server. Serves the automation objects on the session bus as
-// "org.zindo.ZindoPlayer", starts the display driver for them and ends it with the last one.
+// "org.zindo.ZindoPlayer" and to Windows programs under Wine on the loopback bridge, starts
+// the display driver for them and ends it with the last one. Without a session bus it serves
+// the bridge alone.
 //   ZindoPlayer /regserver | /unregserver   install or remove the user's bus activation file
 //   ZindoPlayer -Embedding                  started by the bus: ends with its last object
 #include <QApplication>
 #include <QDBusConnection>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "common/clock.h"
 #include "platform/desktop_platform.h"
 #include "platform/process.h"
+#include "player/pin_display_bridge.h"
 #include "player/pin_display_service.h"
 #include "player/registration.h"
 #include "player/server_window.h"
@@ -63,11 +67,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ZindoPlayer: %s\n", qPrintable(error));
         return 1;
     }
+    // The bus name first: a server that cannot take it (another one serves it) ends before
+    // its bridge file replaces the other's.
     player::PinDisplayService service(form, QDBusConnection::sessionBus());
     QObject::connect(&form, &player::TZNDMainForm::withdrawRegistration, &service, &player::PinDisplayService::Withdraw);
-    if (!service.Register(&error)) {
+    const bool busThere = QDBusConnection::sessionBus().isConnected();
+    if (!service.Register(&error) && busThere) {
         std::fprintf(stderr, "ZindoPlayer: %s\n", qPrintable(error));
         return 1;
+    }
+    player::PinDisplayBridge bridge(form);
+    QString bridgeError;
+    const bool bridgeUp = bridge.Listen(&bridgeError);
+    if (!bridgeUp) std::fprintf(stderr, "ZindoPlayer: no bridge for Windows programs: %s\n", qPrintable(bridgeError));
+    if (!busThere && !bridgeUp) {
+        std::fprintf(stderr, "ZindoPlayer: %s\n", qPrintable(error));
+        return 1;
+    }
+    // Without a bus, a server started for a Windows program that never comes ends as one
+    // started by the bus does.
+    std::unique_ptr<common::Timer> idleExit;
+    if (!busThere && form.StartedByAutomation) {
+        idleExit = form.clock().createTimer([&] {
+            idleExit->stop();
+            if (form.HeldObjects == 0) form.HandleLastRelease();
+        });
+        idleExit->start(player::kIdleExit_ms);
     }
     platform::SessionEndSignals sessionEnd;
     QObject::connect(&sessionEnd, &platform::SessionEndSignals::queryEndSession, &form, &player::TZNDMainForm::QueryEndSession);

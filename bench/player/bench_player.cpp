@@ -1,6 +1,9 @@
 // The automation server measured from a client on a private session bus:
 // - dbus.call_to_driver: a playlistplayex call until the driver receives its text (a receiver
 //   in this process stands in for the driver), p50/p99 over 10,000 calls;
+// - com.call_to_driver: the same call through the loopback bridge that the COM server of
+//   Windows programs speaks (from a client of the same wire protocol in this process), p50/p99,
+//   and com.vs_dbus, its p50 over the bus's p50 in the same run;
 // - dbus.calls.vs_noop: calls per second against the server, as a share of calls per second
 //   against a do-nothing bus method of the same signature, in the same run;
 // - server.cold_start_ms: with nothing running, Create plus the first B2SInit (the bus starts
@@ -17,7 +20,7 @@
 #include <vector>
 
 #include "platform/endpoint.h"
-#include "../../tests/player/player_test_support.h"
+#include "../../tests/player/bridge_test_client.h"
 
 using namespace zindo;
 using namespace zindo::player;
@@ -166,6 +169,34 @@ int main(int argc, char** argv) {
         lat_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
 
+    // The same call through the loopback bridge, on an object of its own.
+    std::vector<double> com_ms;
+    com_ms.reserve(kCalls);
+    int comLost = 0;
+    BridgeClient com;
+    const int64_t beforeInit = receiver.count.load();
+    if (!com.open() || com.method(228, {std::string(), std::string("Demo")}).status != bridge::AnswerStatus::Ok ||
+        !WaitFor([&] { return receiver.count.load() >= beforeInit + 2; }, 20000)) {
+        std::fprintf(stderr, "B2SInit through the bridge did not reach the stand-in driver\n");
+        return 1;
+    }
+    const std::vector<bridge::Value> playArgs = {2, std::string("Attract"), std::string(), 100, 5};
+    for (int i = 0; i < kCalls; ++i) {
+        const int64_t before = receiver.count.load();
+        const auto t0 = Steady::now();
+        const bridge::Answer a = com.method(204, playArgs);
+        bool arrived = false;
+        while (!(arrived = receiver.count.load() != before) && Steady::now() - t0 < kArrival) std::this_thread::yield();
+        if (a.status != bridge::AnswerStatus::Ok || !arrived) {
+            std::fprintf(stderr, "bridge call %d: %s\n", i, a.status != bridge::AnswerStatus::Ok ? a.errorText.c_str() : "the text did not reach the driver within 1 s");
+            ++comLost;
+            continue;
+        }
+        const Steady::time_point t1{Steady::duration(receiver.last_ns.load())};
+        com_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    com.close();
+
     QProcess noop;
     noop.start(QCoreApplication::applicationFilePath(), {"--noop-server"});
     if (!WaitFor([&] { return bus.connection().interface()->isServiceRegistered(kNoopName).value(); }, 20000)) return 1;
@@ -183,6 +214,10 @@ int main(int argc, char** argv) {
     std::printf("BENCH dbus.call_to_driver.p50_ms %.3f ms\n", percentile(lat_ms, 0.50));
     std::printf("BENCH dbus.call_to_driver.p99_ms %.3f ms\n", percentile(lat_ms, 0.99));
     std::printf("BENCH dbus.lost %d texts\n", lost);
+    std::printf("BENCH com.call_to_driver.p50_ms %.3f ms\n", percentile(com_ms, 0.50));
+    std::printf("BENCH com.call_to_driver.p99_ms %.3f ms\n", percentile(com_ms, 0.99));
+    std::printf("BENCH com.lost %d texts\n", comLost);
+    std::printf("BENCH com.vs_dbus %.3f ratio\n", percentile(com_ms, 0.50) / std::max(1e-9, percentile(lat_ms, 0.50)));
     std::printf("BENCH dbus.calls.server_rate %.0f calls/s\n", serverRate);
     std::printf("BENCH dbus.calls.noop_rate %.0f calls/s\n", noopRate);
     std::printf("BENCH dbus.calls.vs_noop %.3f ratio\n", serverRate / std::max(1.0, noopRate));

@@ -137,7 +137,7 @@ bool PinDisplayService::Register(QString* error) {
     if (form_.StartedByAutomation) {
         idleExit_ = form_.clock().createTimer([this] {
             idleExit_->stop();
-            if (objects_.empty()) {
+            if (form_.HeldObjects == 0) {
                 common::DebugTrace(QStringLiteral("ZNDPLAYER:  no object was created, ending"));
                 form_.HandleLastRelease();
             }
@@ -162,6 +162,7 @@ void PinDisplayService::onBusLost() {
         std::shared_ptr<TPinDisplay> object = std::move(it->second.object);
         objects_.erase(it);
         object.reset();
+        form_.ObjectLetGo(false);
     }
     form_.HandleLastRelease();
 }
@@ -193,6 +194,7 @@ QDBusObjectPath PinDisplayService::add(const QString& owner, const QString& name
     if (idleExit_) idleExit_->stop();
     const int id = nextId_++;
     objects_[id] = Entry{std::make_shared<TPinDisplay>(form_), owner, name};
+    form_.ObjectHeld();
     if (!owner.isEmpty()) watcher_.addWatchedService(owner);
     return QDBusObjectPath(pathOf(id));
 }
@@ -238,7 +240,7 @@ void PinDisplayService::remove(std::map<int, Entry>::iterator it) {
         if (!stillOwns) watcher_.removeWatchedService(owner);
     }
     object.reset();  // the destruction steps run here unless a call in progress still holds it
-    if (objects_.empty() && form_.StartedByAutomation) form_.HandleLastRelease();
+    form_.ObjectLetGo();
 }
 
 void PinDisplayService::onOwnerGone(const QString& owner) {

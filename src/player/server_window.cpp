@@ -333,6 +333,11 @@ void TZNDMainForm::HandleLastRelease() {
     Terminate();
 }
 
+void TZNDMainForm::ObjectLetGo(bool endWithLast) {
+    if (HeldObjects > 0) --HeldObjects;
+    if (HeldObjects == 0 && endWithLast && StartedByAutomation) HandleLastRelease();
+}
+
 void TZNDMainForm::QueryEndSession() {
     SessionEnding = true;
     if (StartedByAutomation) emit withdrawRegistration();

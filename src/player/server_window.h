@@ -87,6 +87,12 @@ public:
     void SetZnDStatus(const QString& text);
 
     void HandleLastRelease();
+    // Automation objects held by clients, over every front end (session bus, loopback
+    // bridge). Letting go of the last one of a server started by automation ends it as
+    // HandleLastRelease does, unless endWithLast is false (the caller ends the server itself).
+    void ObjectHeld() { ++HeldObjects; }
+    void ObjectLetGo(bool endWithLast = true);
+    int32_t HeldObjects = 0;
     void QueryEndSession();
     void EndSession(bool ending);
     bool FormCloseQuery();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -48,6 +49,17 @@ inline int RunInsideOwnSessionBus(int argc, char** argv) {
     QStringList args = {QStringLiteral("--"), QCoreApplication::applicationFilePath()};
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     return QProcess::execute(QStringLiteral("dbus-run-session"), args);
+}
+
+// The main() of a test program against the server: its own session bus (see above), then the
+// tests under a Qt application on the X display where there is one, else offscreen.
+inline int RunServerTests(int argc, char** argv) {
+    const int outer = RunInsideOwnSessionBus(argc, argv);
+    if (outer >= 0) return outer;
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
 
 inline QString Home() { return qEnvironmentVariable("ZINDO_HOME") + u'/'; }

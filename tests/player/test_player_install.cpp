@@ -75,6 +75,12 @@ TEST_F(Install, IntoAPrefixWithTheActivationFileAndTheDesktopEntries) {
     EXPECT_TRUE(setup.contains("Exec=\"" + prefix_ + "/bin/ZindoDisplay\" /config\n"));
     EXPECT_TRUE(readText(prefix_ + "/share/zindo/autostart/zindo-display-autostart.desktop")
                     .contains("Exec=\"" + prefix_ + "/bin/ZindoDisplay\"\n"));
+    // The COM server for Windows programs under Wine, where it was built, and its install tool.
+    EXPECT_TRUE(QFileInfo(prefix_ + "/bin/zindo-wine").isExecutable());
+    if (!QLatin1String(ZINDO_WINE_DLL64).isEmpty())
+        EXPECT_TRUE(QFileInfo::exists(prefix_ + "/lib/zindo/wine/x86_64/zindo_player_com.dll"));
+    if (!QLatin1String(ZINDO_WINE_DLL32).isEmpty())
+        EXPECT_TRUE(QFileInfo::exists(prefix_ + "/lib/zindo/wine/i686/zindo_player_com.dll"));
 }
 
 TEST_F(Install, APrefixThatCannotBeWrittenIsAClearError) {
