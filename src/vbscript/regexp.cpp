@@ -38,21 +38,24 @@ Value indexArg(Args& args, size_t count) {
     return Value::lng(i);
 }
 
-class SubMatches : public Object {
+// The matches of Execute and the groups of one match: Count, Item(i) (the default member) and
+// For Each.
+class ValueList : public Object {
 public:
-    explicit SubMatches(std::vector<Value> groups) : groups_(std::move(groups)) {}
-    std::string typeName() const override { return "ISubMatches"; }
+    ValueList(const char* typeName, std::vector<Value> items) : typeName_(typeName), items_(std::move(items)) {}
+    std::string typeName() const override { return typeName_; }
     bool hasDefault() const override { return true; }
     Value invoke(std::string_view name, CallKind kind, Args& args) override {
         if (kind != CallKind::Get) throw ScriptError(kErrNoProperty);
-        if (name == "count") return Value::lng(static_cast<int32_t>(groups_.size()));
-        if (name.empty() || name == "item") return groups_[indexArg(args, groups_.size()).intValue()];
+        if (name == "count") return Value::lng(static_cast<int32_t>(items_.size()));
+        if (name.empty() || name == "item") return items_[indexArg(args, items_.size()).intValue()];
         throw ScriptError(kErrNoProperty);
     }
-    std::vector<Value> enumerate() override { return groups_; }
+    std::vector<Value> enumerate() override { return items_; }
 
 private:
-    std::vector<Value> groups_;
+    const char* typeName_;
+    std::vector<Value> items_;
 };
 
 class Match : public Object {
@@ -64,7 +67,7 @@ public:
         if (kind != CallKind::Get) throw ScriptError(kErrNoProperty);
         if (name == "submatches") {
             // "m.SubMatches(0)": arguments go to the collection's default member.
-            auto groups = std::make_shared<SubMatches>(data_.groups);
+            auto groups = std::make_shared<ValueList>("ISubMatches", data_.groups);
             return args.empty() ? Value::object(groups) : groups->invoke("", kind, args);
         }
         if (!args.empty()) throw ScriptError(kErrWrongArgs);
@@ -77,23 +80,6 @@ public:
 private:
     MatchData data_;
     std::shared_ptr<MemoryMeter> meter_;
-};
-
-class Matches : public Object {
-public:
-    explicit Matches(std::vector<Value> items) : items_(std::move(items)) {}
-    std::string typeName() const override { return "IMatchCollection2"; }
-    bool hasDefault() const override { return true; }
-    Value invoke(std::string_view name, CallKind kind, Args& args) override {
-        if (kind != CallKind::Get) throw ScriptError(kErrNoProperty);
-        if (name == "count") return Value::lng(static_cast<int32_t>(items_.size()));
-        if (name.empty() || name == "item") return items_[indexArg(args, items_.size()).intValue()];
-        throw ScriptError(kErrNoProperty);
-    }
-    std::vector<Value> enumerate() override { return items_; }
-
-private:
-    std::vector<Value> items_;
 };
 
 struct CodeFree {
@@ -128,7 +114,7 @@ public:
                 items.push_back(Value::object(std::make_shared<Match>(m, meter_)));
                 return global_;
             });
-            return Value::object(std::make_shared<Matches>(std::move(items)));
+            return Value::object(std::make_shared<ValueList>("IMatchCollection2", std::move(items)));
         }
         if (name == "replace") {
             if (args.size() != 2) throw ScriptError(kErrWrongArgs);

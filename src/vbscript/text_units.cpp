@@ -30,35 +30,38 @@ bool IsAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+namespace {
+
+struct Place {
+    size_t bytes = 0;
+    size_t units = 0;
+};
+
+// Walks s a character at a time from its start until `done(place)` or the end.
+template <typename Done>
+Place walk(std::string_view s, Done done) {
+    Place at;
+    while (at.bytes < s.size() && !done(at)) {
+        const size_t n = stepAt(s, at.bytes);
+        at.units += n == 4 ? 2 : 1;
+        at.bytes += n;
+    }
+    return at;
+}
+
+}  // namespace
+
 size_t TextUnits(std::string_view s) {
     if (IsAscii(s)) return s.size();
-    size_t units = 0;
-    for (size_t i = 0; i < s.size();) {
-        const size_t n = stepAt(s, i);
-        units += n == 4 ? 2 : 1;
-        i += n;
-    }
-    return units;
+    return walk(s, [](const Place&) { return false; }).units;
 }
 
 size_t ByteOffsetOfUnit(std::string_view s, size_t units) {
-    size_t i = 0;
-    for (size_t u = 0; i < s.size() && u < units;) {
-        const size_t n = stepAt(s, i);
-        u += n == 4 ? 2 : 1;
-        i += n;
-    }
-    return i;
+    return walk(s, [&](const Place& at) { return at.units >= units; }).bytes;
 }
 
 size_t UnitOfByteOffset(std::string_view s, size_t bytes) {
-    size_t units = 0;
-    for (size_t i = 0; i < s.size() && i < bytes;) {
-        const size_t n = stepAt(s, i);
-        units += n == 4 ? 2 : 1;
-        i += n;
-    }
-    return units;
+    return walk(s, [&](const Place& at) { return at.bytes >= bytes; }).units;
 }
 
 std::string ReverseText(std::string_view s) {
