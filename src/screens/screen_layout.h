@@ -1,7 +1,8 @@
 // ScreenLayout: where one screen window stands and how big it is - its settings from
-// "ZindoPlayer.ini" (it owns them; their placement part is the screen's ScreenPlacement), the window and video-area rectangles, and the geometry
-// commands (custom geometry, hole, workspace re-fit, reset). It moves and masks the window and
-// its video area but knows nothing of playback. Window thread only; owns no widgets.
+// "ZindoPlayer.ini" (it owns them; their placement part is the screen's ScreenPlacement), the
+// window and video-area rectangles, and the geometry commands (custom geometry, hole,
+// workspace re-fit, reset). It moves and masks the window and its video area but knows
+// nothing of playback. Window thread only; owns no widgets.
 #pragma once
 
 #include <QRect>
