@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "context/driver_context.h"
 #include "screens/screen_layout.h"
 #include "setup/desktop_monitors.h"
 

@@ -11,11 +11,14 @@
 #include <QString>
 #include <QWidget>
 
-#include "context/driver_context.h"
 #include "screens/screen_settings.h"
 #include "setup/placement_geometry.h"
 
 class QPushButton;
+
+namespace zindo::context {
+class DriverContext;
+}
 
 namespace zindo::setup {
 
