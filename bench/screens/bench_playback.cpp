@@ -28,6 +28,7 @@
 #include "context/driver_context.h"
 #include "context/screen_table.h"
 #include "driver/dispatcher.h"
+#include "game/game_init.h"
 #include "screens/screen_window.h"
 #include "../../tests/support/null_services.h"
 #include "../../tests/support/run_ffmpeg.h"
@@ -156,7 +157,8 @@ bool MakeLatencyClips(const QString& game) {
 void Latency(int n, const char* prefix) {
     auto screen = MakeScreen(n, QRect(0, 400, 640, 360), {QStringLiteral("lat0"), QStringLiteral("lat1")});
     zindo::testing::NullServices services;
-    driver::CommandDispatcher dispatcher(Context(), services);
+    game::GameInit game(Context(), services);
+    driver::CommandDispatcher dispatcher(Context(), services, game);
     std::vector<double> ms;
     for (int i = 0; i < 51; ++i) {
         const QString text =

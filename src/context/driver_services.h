@@ -1,8 +1,9 @@
 // What the driver core offers the command dispatcher, game start-up and trigger firing besides
-// the driver context: screen creation, the start batch, game initialisation, a message for the
-// game script, the delay-queue timer, and (for game start-up) the dispatcher itself and closing
-// all displays. Sound and whether a script runs are the context's sections. The driver's main
-// window implements it; tests use a recording double. Window thread only.
+// the driver context: screen creation, the start batch, the delay-queue timer, and (for game
+// start-up) the dispatcher itself and closing all displays. Sound and whether a script runs are
+// the context's sections; game start-up and the script's messages are the game's
+// (game::GameInit), which the dispatcher reaches directly. The driver's main window implements
+// it; tests use a recording double. Window thread only.
 #pragma once
 
 #include <QString>
@@ -19,8 +20,6 @@ public:
     virtual ScreenWindowApi* CreateScreenWindow(int n) = 0;
     // Runs the game's start batch once per game.
     virtual void RunInitBatch(const QString& mediaFolder) = 0;
-    virtual void B2SInitMsg(const QString& TN, const QString& RN) = 0;
-    virtual void ScriptSendMsg(const QString& msg) = 0;
     // Enables the 100 ms delay-queue timer (it is never disabled again).
     virtual void EnableMsgQTimer() = 0;
 

@@ -22,8 +22,8 @@ int32_t saturatingAdd(int32_t a, int64_t b) {
 
 }  // namespace
 
-CommandDispatcher::CommandDispatcher(context::DriverContext& ctx, context::DriverServices& services)
-    : ctx_(ctx), services_(services) {}
+CommandDispatcher::CommandDispatcher(context::DriverContext& ctx, context::DriverServices& services, game::GameInit& game)
+    : ctx_(ctx), services_(services), game_(game) {}
 
 void CommandDispatcher::ProcessJSONMsg(const QString& text, bool force) {
     protocol::Command command = protocol::ReadMessage(text);
@@ -100,7 +100,7 @@ void CommandDispatcher::run(const MessageType& type, const protocol::Message& ms
         if (!window) return protocol::TraceDropped(kWho, "no window on that screen", msg.text);
     }
     if (!msg.keysRead) return protocol::TraceDropped(kWho, "a key of the type is missing", msg.text);
-    MsgCall call{*this, services_, ctx_, ctx_.screens, window, sn, msg};
+    MsgCall call{*this, services_, ctx_, game_, ctx_.screens, window, sn, msg};
     if (type.call) type.call(call);
 }
 

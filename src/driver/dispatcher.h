@@ -17,6 +17,10 @@ class DriverContext;
 class DriverServices;
 }
 
+namespace zindo::game {
+class GameInit;
+}
+
 namespace zindo::driver {
 
 struct MessageType;
@@ -29,8 +33,9 @@ struct DelayedMsg {
 class CommandDispatcher {
 public:
     // ctx: the screen table and the driver's shared parts the messages reach; services: what
-    // only the driver core does (screens, the start batch, the timer, sound and the game).
-    CommandDispatcher(context::DriverContext& ctx, context::DriverServices& services);
+    // only the driver core does (screens, the start batch, the timer); game: game start-up and
+    // the script's messages. All must outlive the dispatcher.
+    CommandDispatcher(context::DriverContext& ctx, context::DriverServices& services, game::GameInit& game);
 
     // Handles one message; never raises.
     void Process(const protocol::Message& msg, bool force);
@@ -53,6 +58,7 @@ private:
 
     context::DriverContext& ctx_;
     context::DriverServices& services_;
+    game::GameInit& game_;
     int32_t msgHoldMS_ = -1;
     std::vector<DelayedMsg> delayedMsgQueue_;
 };

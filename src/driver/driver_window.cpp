@@ -36,8 +36,8 @@ TMainDisplayForm::TMainDisplayForm(QStringList args, context::DriverContext& ctx
     : QWidget(parent),
       args_(std::move(args)),
       ctx_(ctx),
-      dispatcher_(ctx, *this),
       b2s_(ctx, *this),
+      dispatcher_(ctx, *this, b2s_),
       msgQTimer_(ctx.clock.createTimer([this] { msgQTimerTimer(); })),
       statsTimer_(ctx.clock.createTimer([this] { StatsTimerTimer(); })),
       srvClient_(std::make_unique<platform::EndpointClient>(srv_title)),
@@ -361,11 +361,6 @@ void TMainDisplayForm::RunInitBatch(const QString& mediaFolder) {
         common::LogLine(QStringLiteral("Init batch not run: ") + why);
     }
 }
-
-void TMainDisplayForm::B2SInitMsg(const QString& TN, const QString& RN) { b2s_.B2SInitMsg(TN, RN); }
-
-// The game script hears type-300 texts.
-void TMainDisplayForm::ScriptSendMsg(const QString& msg) { b2s_.SendScriptMsg(msg); }
 
 void TMainDisplayForm::EnableMsgQTimer() {
     if (!msgQTimer_->isActive()) msgQTimer_->start(kMsgQInterval_ms);

@@ -109,8 +109,6 @@ public:
     // DriverServices
     context::ScreenWindowApi* CreateScreenWindow(int n) override;
     void RunInitBatch(const QString& mediaFolder) override;
-    void B2SInitMsg(const QString& TN, const QString& RN) override;
-    void ScriptSendMsg(const QString& msg) override;
     void EnableMsgQTimer() override;
     void ProcessJSONMsg(const QString& text, bool force) override { dispatcher_.ProcessJSONMsg(text, force); }
 
@@ -131,8 +129,8 @@ private:
 
     QStringList args_;
     context::DriverContext& ctx_;
+    game::GameInit b2s_;  // before the dispatcher, which holds it
     CommandDispatcher dispatcher_;
-    game::GameInit b2s_;
     std::unique_ptr<common::Timer> msgQTimer_;
     std::unique_ptr<common::Timer> statsTimer_;
     std::unique_ptr<platform::EndpointServer> endpoint_;

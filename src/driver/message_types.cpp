@@ -7,6 +7,7 @@
 #include "context/driver_services.h"
 #include "context/screen_table.h"
 #include "driver/dispatcher.h"
+#include "game/game_init.h"
 #include "screens/custom_commands.h"
 
 namespace zindo::driver {
@@ -92,13 +93,13 @@ constexpr MessageType kMessageTypes[] = {
     On(M::LabelShowPage, [](const MsgCall& c) { c.window->SetPageNum(c.i(0), c.i(1), c.t(2)); }),
     On(M::ScriptMsg,
        [](const MsgCall& c) {
-           if (c.ctx.game.ScriptActive()) c.services.ScriptSendMsg(c.text());
+           if (c.ctx.game.ScriptActive()) c.game.SendScriptMsg(c.text());
        }),
     On(M::CustomMsg, customMsg),
     On(M::SoundAdd, nullptr),
     On(M::SoundPlay, nullptr),
     On(M::ZnDSound, [](const MsgCall& c) { c.ctx.sound.PlayPositionalSound(c.t(0), c.i(1), c.i(2), c.i(3), c.i(4), c.t(5)); }),
-    On(M::B2SInit, [](const MsgCall& c) { c.services.B2SInitMsg(c.t(0), c.t(1)); }),
+    On(M::B2SInit, [](const MsgCall& c) { c.game.B2SInitMsg(c.t(0), c.t(1)); }),
 };
 
 // Every type of the message set has its entry here, in the same order.

@@ -19,16 +19,21 @@ class ScreenTable;
 class ScreenWindowApi;
 }
 
+namespace zindo::game {
+class GameInit;
+}
+
 namespace zindo::driver {
 
 class CommandDispatcher;
 
 // One message being carried out: where it goes, the message as read (the values of its keys
-// by position) and what the calls reach: the driver context and the driver core.
+// by position) and what the calls reach: the driver context, the game and the driver core.
 struct MsgCall {
     CommandDispatcher& dispatcher;
     context::DriverServices& services;
     context::DriverContext& ctx;
+    game::GameInit& game;
     context::ScreenTable& screens;
     context::ScreenWindowApi* window;  // Screen scope: the window of slot sn; otherwise nullptr
     int sn;

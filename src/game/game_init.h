@@ -28,8 +28,10 @@ namespace zindo::game {
 class GameInit {
 public:
     GameInit(context::DriverContext& ctx, context::DriverServices& services);
+    // Virtual (with SendScriptMsg) so that a test of the dispatcher can stand a recording game in.
+    virtual ~GameInit() = default;
 
-    void B2SInitMsg(const QString& TN, const QString& RN);
+    virtual void B2SInitMsg(const QString& TN, const QString& RN);
     // A switch report: stored, told to the script, its triggers fired (only once a game is set).
     void HandleTriggerData(const protocol::SwitchReport& report);
     // Trigger data as a text ("*W25=1"), read by the protocol's reader; nothing when unreadable.
@@ -40,7 +42,7 @@ public:
     // HideForce ends.
     void CloseGame();
     // A script message (type 300) for the running script.
-    void SendScriptMsg(const QString& msg);
+    virtual void SendScriptMsg(const QString& msg);
     // The script hears "ZnDClose" and its host retires: a call of it that waits for another
     // program gives up, so nothing holds the driver's end.
     void EndScript();

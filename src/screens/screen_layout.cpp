@@ -1,8 +1,8 @@
 #include "screens/screen_layout.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QGuiApplication>
 #include <QRegion>
+#include <QScreen>
 #include <QWidget>
 #include <cmath>
 
@@ -12,31 +12,34 @@
 
 namespace zindo::screens {
 
+std::optional<QRect> OntoAMonitor(const QRect& window_px) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return std::nullopt;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return std::nullopt;
+    for (const QScreen* s : QGuiApplication::screens())
+        if (s->geometry().intersects(window_px)) return std::nullopt;
+    return QRect(primary->geometry().topLeft(), window_px.size());
+}
+
+QString ScreenCaption(bool vantorPrefix, int screenNumber) {
+    return (vantorPrefix ? QStringLiteral("VNTSCREEN") : QStringLiteral("ZNDSCREEN")) + QString::number(screenNumber);
+}
+
 ScreenLayout::ScreenLayout(QWidget& window, QWidget& videoArea) : window_(window), videoArea_(videoArea) {
     EXEPath = common::ExePath();
 }
 
-void ScreenLayout::SetRoot(const QString& rootDir) { MediaDir = common::ExePath() + QStringLiteral("ZNDVideos/") + rootDir + u'/'; }
-
 bool ScreenLayout::Load(bool frontEndMenu, SettingsProcessKeys& keys) {
-    EXEPath = common::ExePath();
-    if (!common::DirExistsCI(EXEPath + QStringLiteral("ZNDVideos"))) QDir().mkpath(EXEPath + QStringLiteral("ZNDVideos"));
-    if (!QFileInfo(MainSettingsPath(EXEPath)).isFile()) return false;
+    if (!SettingsReadable()) return false;
     if (frontEndMenu) FadeStep = 50;
-    const common::IniFile ini(ChooseSettingsPath(EXEPath, MediaDir));
-    ReadScreenSettings(ini, screenNumber_, *this, keys);
+    ReadScreenSettings(common::IniFile(SettingsPath()), screenNumber(), *this, keys);
     setWindowRectPx(SetupPosition.toQRect());
     if (vDriver == 2) {
         vDriver = 1;
         useDX11 = true;
     }
     return true;
-}
-
-bool ScreenLayout::Save(int defaultVol) {
-    EXEPath = common::ExePath();
-    common::IniFile ini(ChooseSettingsPath(EXEPath, MediaDir));
-    return WriteScreenSettings(ini, screenNumber_, windowRectPx(), defaultVol, *this);
 }
 
 ScreenRect ScreenLayout::GetScreenPositions(int scrNum) const {

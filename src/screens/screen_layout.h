@@ -1,11 +1,13 @@
 // ScreenLayout: where one screen window stands and how big it is - its settings from
-// "ZindoPlayer.ini" (it owns them), the window and video-area rectangles, and the geometry
-// commands (custom geometry, hole, workspace re-fit, reset). It moves and masks the window and
-// its video area but knows nothing of playback. Window thread only; owns no widgets.
+// "ZindoPlayer.ini" (it owns them; their placement part is the screen's ScreenPlacement), the
+// window and video-area rectangles, and the geometry commands (custom geometry, hole,
+// workspace re-fit, reset). It moves and masks the window and its video area but knows
+// nothing of playback. Window thread only; owns no widgets.
 #pragma once
 
 #include <QRect>
 #include <QString>
+#include <optional>
 
 #include "screens/custom_geometry.h"
 #include "screens/screen_settings.h"
@@ -14,22 +16,23 @@ class QWidget;
 
 namespace zindo::screens {
 
+// Where a window whose rectangle lies off every monitor of the desktop (one unplugged since)
+// goes: the same size at the primary monitor's top-left corner. Nothing when it is on a
+// monitor, or on a headless platform (a stand-in screen, no monitors to be lost from).
+std::optional<QRect> OntoAMonitor(const QRect& window_px);
+
+// A screen's window title: "ZNDSCREEN" + its number ("VNTSCREEN" + number when vantorPrefix).
+QString ScreenCaption(bool vantorPrefix, int screenNumber);
+
 class ScreenLayout : public ScreenSettings {
 public:
     ScreenLayout(QWidget& window, QWidget& videoArea);
 
-    // --- settings ---
-    void setScreenNumber(int n) { screenNumber_ = n; }
-    int screenNumber() const { return screenNumber_; }
-    // MediaDir = program folder + "ZNDVideos/" + rootDir + "/".
-    void SetRoot(const QString& rootDir);
+    // --- settings (the placement's section, root and saving: ScreenPlacement) ---
     // Reads this screen's section and the SYSTEM keys and places the window; false (and
     // nothing read) when the main copy of the settings file is missing. Creates the
     // "ZNDVideos" folder when needed; frontEndMenu gives FadeStep 50 before reading.
     bool Load(bool frontEndMenu, SettingsProcessKeys& keys);
-    // Writes this screen's section with the window's current rectangle; false when the file
-    // cannot be written.
-    bool Save(int defaultVol);
     ScreenRect GetScreenPositions(int scrNum) const;
 
     // --- geometry ---
@@ -54,14 +57,11 @@ public:
 
     QRect SetupPositionVLC;         // video area inside the window
     QString CustomScreenSizeString; // last custom geometry applied
-    QString MediaDir;               // game media folder with trailing "/"
-    QString EXEPath;                // program folder with trailing "/"
 
 private:
     QWidget& window_;
     QWidget& videoArea_;
     QWidget* gpuPanel_ = nullptr;
-    int screenNumber_ = 0;
     bool videoFills_ = true;
 };
 

@@ -1,5 +1,6 @@
 #include "screens/screen_settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -43,25 +44,54 @@ QString ChooseSettingsPath(const QString& exePath, const QString& mediaDir) {
     return MainSettingsPath(exePath);
 }
 
-void ReadScreenSettings(const common::IniFile& ini, int screenNumber, ScreenSettings& s, SettingsProcessKeys& process) {
+void ScreenPlacement::SetRoot(const QString& rootDir) {
+    MediaDir = common::ExePath() + QStringLiteral("ZNDVideos/") + rootDir + u'/';
+}
+
+QString ScreenPlacement::SettingsPath() const { return ChooseSettingsPath(EXEPath, MediaDir); }
+
+bool ScreenPlacement::SettingsReadable() {
+    EXEPath = common::ExePath();
+    if (!common::DirExistsCI(EXEPath + QStringLiteral("ZNDVideos"))) QDir().mkpath(EXEPath + QStringLiteral("ZNDVideos"));
+    return IsFile(MainSettingsPath(EXEPath));
+}
+
+bool ScreenPlacement::Load(SettingsProcessKeys& keys) {
+    if (!SettingsReadable()) return false;
+    ReadScreenPlacement(common::IniFile(SettingsPath()), screenNumber_, *this, keys);
+    return true;
+}
+
+bool ScreenPlacement::Save(const QRect& window_px, int defaultVol) {
+    EXEPath = common::ExePath();
+    common::IniFile ini(SettingsPath());
+    return WriteScreenSettings(ini, screenNumber_, window_px, defaultVol, *this);
+}
+
+void ReadScreenPlacement(const common::IniFile& ini, int screenNumber, ScreenPlacement& p, SettingsProcessKeys& process) {
     const QString sec = ScreenSectionName(screenNumber);
-    s.sdlDriver.clear();
     const int left = ini.ReadInteger(sec, QStringLiteral("ScreenXPos"), 0);
     const int top = ini.ReadInteger(sec, QStringLiteral("ScreenYPos"), 0);
     const int width = ini.ReadInteger(sec, QStringLiteral("ScreenWidth"), 960);
     const int height = ini.ReadInteger(sec, QStringLiteral("ScreenHeight"), 270);
-    s.SetupPosition = ScreenRect::FromXYWH(left, top, width, height);
-    s.volumeMax = ini.ReadInteger(sec, QStringLiteral("volume"), 100);
-    s.ScreenState = ini.ReadInteger(sec, QStringLiteral("hidestopped"), 0);
-    s.AspectWide = ini.ReadInteger(sec, QStringLiteral("AspectWide"), 16);
-    s.AspectHigh = ini.ReadInteger(sec, QStringLiteral("AspectHigh"), 9);
-    s.FitToWindow = ini.ReadInteger(sec, QStringLiteral("fitToWindow"), 1) > 0;
-    s.curRotation = ini.ReadInteger(sec, QStringLiteral("ScreenRotation"), 0);
-    s.debugMode = ini.ReadInteger(sec, QStringLiteral("DebugMode"), 0);
+    p.SetupPosition = ScreenRect::FromXYWH(left, top, width, height);
+    p.ScreenState = ini.ReadInteger(sec, QStringLiteral("hidestopped"), 0);
+    p.AspectWide = ini.ReadInteger(sec, QStringLiteral("AspectWide"), 16);
+    p.AspectHigh = ini.ReadInteger(sec, QStringLiteral("AspectHigh"), 9);
+    p.FitToWindow = ini.ReadInteger(sec, QStringLiteral("fitToWindow"), 1) > 0;
+    p.curRotation = ini.ReadInteger(sec, QStringLiteral("ScreenRotation"), 0);
+    p.debugMode = ini.ReadInteger(sec, QStringLiteral("DebugMode"), 0);
     process.FirstRun = ini.ReadInteger(sec, QStringLiteral("FirstRun"), 1);
+    process.DisableMouse = ini.ReadInteger(kSystem, QStringLiteral("DisableMouse"), 0) == 1;
+}
+
+void ReadScreenSettings(const common::IniFile& ini, int screenNumber, ScreenSettings& s, SettingsProcessKeys& process) {
+    const QString sec = ScreenSectionName(screenNumber);
+    s.sdlDriver.clear();
+    ReadScreenPlacement(ini, screenNumber, s, process);
+    s.volumeMax = ini.ReadInteger(sec, QStringLiteral("volume"), 100);
     s.chromepath = ini.ReadString(kSystem, QStringLiteral("ChromePath"), s.chromepath);
     s.chromeport = ini.ReadString(kSystem, QStringLiteral("ChromePort"), QStringLiteral("80"));
-    process.DisableMouse = ini.ReadInteger(kSystem, QStringLiteral("DisableMouse"), 0) == 1;
     if (ini.ReadInteger(sec, QStringLiteral("FadeStep"), -1) != -1)
         s.FadeStep = ini.ReadInteger(sec, QStringLiteral("FadeStep"), 255);
     s.vDriver = ini.ReadInteger(kSystem, QStringLiteral("ZnDVideoDriver"), 1);
@@ -76,7 +106,7 @@ void ReadScreenSettings(const common::IniFile& ini, int screenNumber, ScreenSett
 }
 
 bool WriteScreenSettings(common::IniFile& ini, int screenNumber, const QRect& window_px, int defaultVol,
-                         const ScreenSettings& s) {
+                         const ScreenPlacement& s) {
     auto number = [](int v) { return QString::number(v); };
     // One write of the file for the whole section: a large file is not rewritten per key.
     return ini.WriteStrings(ScreenSectionName(screenNumber),

@@ -1,7 +1,7 @@
 // The per-screen settings of "ZindoPlayer.ini": where the file lies (main copy or the game's
-// copy), the section of a screen, reading the per-screen and SYSTEM keys in their order and
-// writing a screen's section back, and the stored rectangle of any screen. Plain file work,
-// no windows; window thread only.
+// copy), the section of a screen, a screen's placement (ScreenPlacement) read from and written
+// to its section, reading the per-screen and SYSTEM keys in their order, and the stored
+// rectangle of any screen. Plain file work, no windows; window thread only.
 #pragma once
 
 #include <QRect>
@@ -38,17 +38,57 @@ struct ScreenRect {
     bool operator==(const ScreenRect&) const = default;
 };
 
-// The screen-window fields the settings file fills, with the built-in defaults of a new
-// screen window.
-struct ScreenSettings {
+// Process-wide values read on the way; the caller stores them.
+struct SettingsProcessKeys {
+    int FirstRun = 1;
+    bool DisableMouse = false;
+};
+
+// ScreenPlacement: where one screen stands and how it shows, as the settings file keeps it -
+// its rectangle, default state, rotation, aspect, scaling and debug switch - and the section
+// it is read from and written to: the screen's number picks the section, the program folder
+// and the game's media folder pick the copy of the file. A value: the screen window holds one
+// (through its layout), the setup's placement window holds one.
+class ScreenPlacement {
+public:
     ScreenRect SetupPosition = ScreenRect::FromXYWH(0, 0, 960, 270);
-    int volumeMax = 100;
     int ScreenState = 0;
     int AspectWide = 16;
     int AspectHigh = 9;
     bool FitToWindow = true;
     int curRotation = 0;
     int debugMode = 0;
+
+    QString MediaDir;  // game media folder with trailing "/" (empty: no game)
+    QString EXEPath;   // program folder with trailing "/"
+
+    void setScreenNumber(int n) { screenNumber_ = n; }
+    int screenNumber() const { return screenNumber_; }
+    // MediaDir = program folder + "ZNDVideos/" + rootDir + "/".
+    void SetRoot(const QString& rootDir);
+    // The file it is read from and written to (see ChooseSettingsPath).
+    QString SettingsPath() const;
+
+    // Takes the program folder again and makes its "ZNDVideos" folder when missing; false when
+    // the main copy of the settings file is missing (then nothing is read from either copy).
+    bool SettingsReadable();
+    // Reads the placement and the process keys of this screen's section; false (and nothing
+    // read) when the main copy is missing.
+    bool Load(SettingsProcessKeys& keys);
+    // Writes this screen's section with the window's rectangle and "volume" = defaultVol;
+    // false when the file cannot be written.
+    bool Save(const QRect& window_px, int defaultVol);
+
+    bool operator==(const ScreenPlacement&) const = default;
+
+private:
+    int screenNumber_ = 0;
+};
+
+// The screen-window fields the settings file fills, with the built-in defaults of a new
+// screen window: its placement and what it plays with.
+struct ScreenSettings : ScreenPlacement {
+    int volumeMax = 100;
     int FadeStep = 255;
     int vDriver = 1;
     bool useDX11 = false;
@@ -56,12 +96,6 @@ struct ScreenSettings {
     QString sdlDriver;
     QString chromepath = QStringLiteral("C:\\Program Files (x86)\\Google\\Chrome\\Application\\");
     QString chromeport = QStringLiteral("80");
-};
-
-// Process-wide values read on the way; the caller stores them.
-struct SettingsProcessKeys {
-    int FirstRun = 1;
-    bool DisableMouse = false;
 };
 
 inline const QString kSettingsFileName = QStringLiteral("ZindoPlayer.ini");
@@ -75,17 +109,21 @@ QString MainSettingsPath(const QString& exePath);
 // and that file exists, else the main copy.
 QString ChooseSettingsPath(const QString& exePath, const QString& mediaDir);
 
+// Reads the placement keys of the screen's section (position and size, state, aspect, fit,
+// rotation, debug) into p and the process keys into process.
+void ReadScreenPlacement(const common::IniFile& ini, int screenNumber, ScreenPlacement& p, SettingsProcessKeys& process);
+
 // Reads the per-screen and SYSTEM keys into s, in the order the screen window reads them:
-// sdlDriver cleared, position and size, volume scale, state, aspect, fit, rotation, debug,
-// first run, browser path and port, mouse switch, "FadeStep" (only when it reads as other
-// than -1), the SYSTEM driver and quality, then the per-screen driver and the SYSTEM and
-// per-screen "SDLDrivers" when present. A driver value of 2 is not mapped here.
+// sdlDriver cleared, the placement and process keys (ReadScreenPlacement), volume scale,
+// browser path and port, "FadeStep" (only when it reads as other than -1), the SYSTEM driver
+// and quality, then the per-screen driver and the SYSTEM and per-screen "SDLDrivers" when
+// present. A driver value of 2 is not mapped here.
 void ReadScreenSettings(const common::IniFile& ini, int screenNumber, ScreenSettings& s, SettingsProcessKeys& process);
 
 // Writes a screen's section: the window's current rectangle, "volume" = defaultVol, the
-// stored fields and "FirstRun" = 0. False when the file cannot be written.
+// placement's other fields and "FirstRun" = 0. False when the file cannot be written.
 bool WriteScreenSettings(common::IniFile& ini, int screenNumber, const QRect& window_px, int defaultVol,
-                         const ScreenSettings& s);
+                         const ScreenPlacement& p);
 
 // The stored rectangle of screen scrNum (defaults 0, 0, 960 x 270) from the file
 // ChooseSettingsPath names; Left is -99 (and the rest 0) when the main copy is missing.

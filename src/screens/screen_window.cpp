@@ -101,10 +101,7 @@ void TVLCForm::setScreenNumber(int n) {
     setCaptionForNumber();
 }
 
-void TVLCForm::setCaptionForNumber() {
-    const QString prefix = ctx_.modes.VantorMode ? QStringLiteral("VNTSCREEN") : QStringLiteral("ZNDSCREEN");
-    setWindowTitle(prefix + QString::number(ScreenNumber()));
-}
+void TVLCForm::setCaptionForNumber() { setWindowTitle(ScreenCaption(ctx_.modes.VantorMode, ScreenNumber())); }
 
 QString TVLCForm::tracePrefix() const {
     return QStringLiteral("ZND: ") + QString::number(ScreenNumber()) + QStringLiteral("   ") + windowTitle();
@@ -136,7 +133,7 @@ void TVLCForm::loadINISettings() {
     if (!process.ConfigMode) SetVolume(volume_.volume);
     layout_.storeVideoArea();
     if (!(process.VantorMode && ScreenNumber() == 6))
-        setWindowTitle(QStringLiteral("ZNDSCREEN") + QString::number(ScreenNumber()));
+        setWindowTitle(ScreenCaption(false, ScreenNumber()));
     playMode_.PlayerAllowed = true;
     createPlayer();
     if (!process.ConfigMode) startFirstRunTimer();
@@ -144,7 +141,7 @@ void TVLCForm::loadINISettings() {
 
 bool TVLCForm::saveINISettings() {
     ctx_.modes.FirstRun = 0;
-    return layout_.Save(volume_.DefaultVol);
+    return layout_.Save(windowRectPx(), volume_.DefaultVol);
 }
 
 void TVLCForm::startFirstRunTimer() {

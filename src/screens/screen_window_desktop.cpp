@@ -1,9 +1,7 @@
 // TVLCForm and the desktop around it: the monitors it must stay on, its place as the X server
 // has it, and its pop-up menu.
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
 
 #include "platform/other_windows.h"
 #include "screens/screen_window.h"
@@ -11,15 +9,9 @@
 namespace zindo::screens {
 
 void TVLCForm::keepOnAMonitor() {
-    // Headless platforms have a stand-in screen, not monitors a window could be lost from.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary) return;
-    const QRect r = windowRectPx();
-    for (const QScreen* s : QGuiApplication::screens())
-        if (s->geometry().intersects(r)) return;
-    setWindowRectPx(QRect(primary->geometry().topLeft(), r.size()));
+    const std::optional<QRect> moved = OntoAMonitor(windowRectPx());
+    if (!moved) return;
+    setWindowRectPx(*moved);
     ctx_.log.Line(QStringLiteral("Screen ") + QString::number(ScreenNumber()) +
                   QStringLiteral(" is off every monitor: shown on the primary monitor"));
 }

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "context/driver_context.h"
+#include "screens/screen_layout.h"
 #include "setup/desktop_monitors.h"
 
 namespace zindo::setup {
@@ -19,22 +21,24 @@ const QColor kSilver(192, 192, 192);
 constexpr int kBarText_px = 29;
 constexpr int kPreviewText_px = 30;
 
-// The placement window draws its preview itself: it never makes a media player.
-screens::ScreenPlayerFactory NoPlayer() {
-    return [](QObject*, const QString&) { return std::unique_ptr<screens::ScreenPlayer>(); };
-}
-
 }  // namespace
 
-TZnDPlacementForm::TZnDPlacementForm(context::DriverContext& ctx) : TVLCForm(ctx, NoPlayer()) {
+// The window of a screen: borderless, never taking the keyboard focus, shown without being
+// activated.
+TZnDPlacementForm::TZnDPlacementForm(context::DriverContext& ctx)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+      ctx_(ctx) {
     setObjectName(QStringLiteral("ZnDPlacementForm"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // the paint fills the whole window
+    setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    VLCPanel()->setMouseTracking(true);
     setCursor(Qt::ArrowCursor);
-    VLCPanel()->setCursor(Qt::ArrowCursor);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kSilver);
     setPalette(pal);
+    setWindowTitle(screens::ScreenCaption(ctx_.modes.VantorMode, ScreenNumber()));
 
     auto* grid = new QGridLayout(this);
     // The window takes any size a screen has (a slim DMD too): the buttons never hold it wider.
@@ -67,12 +71,53 @@ QPushButton* TZnDPlacementForm::addButton(const char* name, const QString& capti
 
 QRect TZnDPlacementForm::Monitor() const { return MonitorOf(windowRectPx(), DesktopMonitors()); }
 
+// ---------------------------------------------------------------- the placement
+
+void TZnDPlacementForm::setScreenNumber(int n) {
+    placement_.setScreenNumber(n);
+    setWindowTitle(screens::ScreenCaption(ctx_.modes.VantorMode, n));
+}
+
+void TZnDPlacementForm::InitRoot(const QString& rootDir) {
+    ctx_.log.Line(QStringLiteral("Screen InitRoot ") + rootDir);
+    placement_.SetRoot(rootDir);
+}
+
+void TZnDPlacementForm::loadINISettings() {
+    ctx_.log.Line(QStringLiteral("Display Load Settings ") + QString::number(ScreenNumber()));
+    context::DriverModes& process = ctx_.modes;
+    screens::SettingsProcessKeys keys;
+    if (!placement_.Load(keys)) {
+        process.FirstRun = 1;
+        return;
+    }
+    process.FirstRun = keys.FirstRun;
+    process.MouseDisabled = keys.DisableMouse;
+    setWindowRectPx(placement_.SetupPosition.toQRect());
+    if (const std::optional<QRect> moved = screens::OntoAMonitor(windowRectPx())) {
+        setWindowRectPx(*moved);
+        ctx_.log.Line(QStringLiteral("Screen ") + QString::number(ScreenNumber()) +
+                      QStringLiteral(" is off every monitor: shown on the primary monitor"));
+    }
+    if (!(process.VantorMode && ScreenNumber() == 6)) setWindowTitle(screens::ScreenCaption(false, ScreenNumber()));
+}
+
+bool TZnDPlacementForm::saveINISettings() {
+    ctx_.modes.FirstRun = 0;
+    return placement_.Save(windowRectPx(), kDefaultVolume);
+}
+
+void TZnDPlacementForm::setWindowRectPx(const QRect& r) { setGeometry(screens::ScreenRect::FromQRect(r).toQRect()); }
+
 void TZnDPlacementForm::PlayMedia() {
     setCursor(Qt::ArrowCursor);
-    Volume().wasStoppedVol = true;
-    VLCPanel()->lower();  // behind the buttons
     show();
     update();
+}
+
+void TZnDPlacementForm::playtest() {
+    ctx_.modes.ConfigMode = true;
+    PlayMedia();
 }
 
 void TZnDPlacementForm::FormResize() {
@@ -87,7 +132,7 @@ void TZnDPlacementForm::FormResize() {
 }
 
 void TZnDPlacementForm::resizeEvent(QResizeEvent* event) {
-    TVLCForm::resizeEvent(event);
+    QWidget::resizeEvent(event);
     FormResize();
 }
 
@@ -106,7 +151,6 @@ void TZnDPlacementForm::Button8Click() { place(Placement::Ratio16x9, true); }
 void TZnDPlacementForm::Button9Click() { place(Placement::Ratio4x1, true); }
 
 void TZnDPlacementForm::Button6Click() {
-    FrameState().hasFrame = true;
     PlayMedia();
     bringFocusFormToFront();
 }
@@ -151,7 +195,6 @@ void TZnDPlacementForm::updateCursor(const QPoint& pos) {
     else if (e.left || e.right) shape = Qt::SizeHorCursor;
     else if (e.top || e.bottom) shape = Qt::SizeVerCursor;
     setCursor(shape);
-    VLCPanel()->setCursor(shape);
 }
 
 void TZnDPlacementForm::mousePressEvent(QMouseEvent* event) {

@@ -213,8 +213,6 @@ void TSetupForm::FormShow() {
     placement_->ZndDispName = ScreenListBox->item(setupScreenNumber_)->text();
     placement_->loadINISettings();
     updateFormSettings();
-    placement_->setForceFocus(false);
-    placement_->setStayOnTop(false);
     placement_->FocusForm = this;
     placement_->lower();
     activateWindow();
@@ -224,18 +222,18 @@ void TSetupForm::FormShow() {
 
 void TSetupForm::updateFormSettings() {
     if (!placement_) return;
-    const screens::ScreenLayout& layout = placement_->Layout();
+    const screens::ScreenPlacement& placement = placement_->screenPlacement();
     setupScreenNumber_ = placement_->ScreenNumber();
     const QSignalBlocker b1(StateCombo), b2(ScaleBox), b3(DebugBox), b4(RotCombo), b5(VolumeSpin);
-    Aspect1->setText(QString::number(layout.AspectWide));
-    Aspect2->setText(QString::number(layout.AspectHigh));
+    Aspect1->setText(QString::number(placement.AspectWide));
+    Aspect2->setText(QString::number(placement.AspectHigh));
     setSpins(placement_->windowRectPx());
-    VolumeSpin->setValue(placement_->Volume().DefaultVol);
-    StateCombo->setCurrentIndex(layout.ScreenState >= 0 && layout.ScreenState < StateCombo->count() ? layout.ScreenState : -1);
-    ScaleBox->setChecked(layout.FitToWindow);
-    DebugBox->setChecked(layout.debugMode == 1);
-    const int rotation = layout.curRotation / 90;
-    RotCombo->setCurrentIndex(layout.curRotation % 90 == 0 && rotation >= 0 && rotation < RotCombo->count() ? rotation : -1);
+    VolumeSpin->setValue(TZnDPlacementForm::kDefaultVolume);
+    StateCombo->setCurrentIndex(placement.ScreenState >= 0 && placement.ScreenState < StateCombo->count() ? placement.ScreenState : -1);
+    ScaleBox->setChecked(placement.FitToWindow);
+    DebugBox->setChecked(placement.debugMode == 1);
+    const int rotation = placement.curRotation / 90;
+    RotCombo->setCurrentIndex(placement.curRotation % 90 == 0 && rotation >= 0 && rotation < RotCombo->count() ? rotation : -1);
 }
 
 // The spins show a rectangle without moving the window again.
@@ -272,17 +270,12 @@ void TSetupForm::ScreenListBoxClick() {
         placement_->enforcemonitor = false;
         placement_->ZndDispName = ScreenListBox->item(i)->text();
         placement_->setScreenNumber(i);
-        const int rotation = placement_->Layout().curRotation;
         placement_->loadINISettings();
-        if (placement_->Layout().curRotation != rotation) placement_->rotateScreen();
         placement_->FocusForm = this;
         updateFormSettings();
     }
-    placement_->setStayOnTop(false);
     refreshPlayer();
     placement_->playtest();
-    // Without a test clip nothing starts: the preview shows the window all the same.
-    if (!placement_->isVisible()) placement_->PlayMedia();
     placement_->enforcemonitor = DisplayBoundryCB->isChecked();
     bringToFront();
     showCursor();
@@ -325,19 +318,19 @@ void TSetupForm::HeightSpinChange() {
 }
 
 void TSetupForm::StateComboChange() {
-    if (placement_ && StateCombo->currentIndex() >= 0) placement_->Layout().ScreenState = StateCombo->currentIndex();
+    if (placement_ && StateCombo->currentIndex() >= 0) placement_->screenPlacement().ScreenState = StateCombo->currentIndex();
 }
 
 void TSetupForm::RotComboChange() {
-    if (placement_ && RotCombo->currentIndex() >= 0) placement_->Layout().curRotation = RotCombo->currentIndex() * 90;
+    if (placement_ && RotCombo->currentIndex() >= 0) placement_->screenPlacement().curRotation = RotCombo->currentIndex() * 90;
 }
 
 void TSetupForm::ScaleBoxClick() {
-    if (placement_) placement_->Layout().FitToWindow = ScaleBox->isChecked();
+    if (placement_) placement_->screenPlacement().FitToWindow = ScaleBox->isChecked();
 }
 
 void TSetupForm::DebugBoxExit() {
-    if (placement_) placement_->Layout().debugMode = DebugBox->isChecked() ? 1 : 0;
+    if (placement_) placement_->screenPlacement().debugMode = DebugBox->isChecked() ? 1 : 0;
 }
 
 void TSetupForm::DisplayBoundryCBClick() {
@@ -356,21 +349,17 @@ void TSetupForm::displaycomboChange() {
 
 void TSetupForm::refreshPlayer() {
     if (!placement_) return;
-    if (ScaleBox->isChecked()) {
-        placement_->SetAspect(0, 0);
-    } else {
-        const QSize aspect = AspectFromFields(Aspect1->text(), Aspect2->text());
-        placement_->SetAspect(aspect.width(), aspect.height());
+    if (!ScaleBox->isChecked()) {
         // What the fields say is what a save writes.
-        placement_->Layout().AspectWide = aspect.width();
-        placement_->Layout().AspectHigh = aspect.height();
+        const QSize aspect = AspectFromFields(Aspect1->text(), Aspect2->text());
+        placement_->screenPlacement().AspectWide = aspect.width();
+        placement_->screenPlacement().AspectHigh = aspect.height();
     }
     placement_->lower();
 }
 
 void TSetupForm::RefreshButClick() {
     if (!placement_) return;
-    placement_->rotateScreen();
     refreshPlayer();
     placement_->playtest();
     show();

@@ -1,6 +1,6 @@
 // A DriverServices double: screen windows are RecordingScreens put into the given table (and
 // taken out again when the double goes); every other call is logged, and command texts go to
-// processJSON when a test sets it.
+// processJSON when a test sets it. A game double: game start-up and script messages logged.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include "context/driver_services.h"
 #include "context/screen_table.h"
+#include "game/game_init.h"
 #include "recording_screen.h"
 
 namespace zindo::testing {
@@ -27,8 +28,6 @@ public:
         return owned_.back().get();
     }
     void RunInitBatch(const QString& f) override { log_->append("RunInitBatch " + f); }
-    void B2SInitMsg(const QString& tn, const QString& rn) override { log_->append("B2SInit " + tn + "|" + rn); }
-    void ScriptSendMsg(const QString& m) override { log_->append("Script " + m); }
     void EnableMsgQTimer() override { log_->append("EnableTimer"); }
     void ProcessJSONMsg(const QString& text, bool force) override {
         if (processJSON) processJSON(text, force);
@@ -41,6 +40,19 @@ private:
     context::ScreenTable& table_;
     QStringList* log_;
     std::vector<std::unique_ptr<RecordingScreen>> owned_;
+};
+
+// The game the dispatcher reaches, with its start-up and script messages logged instead of
+// carried out.
+class RecordingGame : public game::GameInit {
+public:
+    RecordingGame(context::DriverContext& ctx, context::DriverServices& services, QStringList* log)
+        : GameInit(ctx, services), log_(log) {}
+    void B2SInitMsg(const QString& tn, const QString& rn) override { log_->append("B2SInit " + tn + "|" + rn); }
+    void SendScriptMsg(const QString& m) override { log_->append("Script " + m); }
+
+private:
+    QStringList* log_;
 };
 
 }  // namespace zindo::testing

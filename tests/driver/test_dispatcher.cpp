@@ -25,7 +25,7 @@ namespace {
 
 class Dispatcher : public ::testing::Test {
 protected:
-    Dispatcher() : ctx(clock, hearing()), table(ctx.screens), services(table, &log), d(ctx, services) {
+    Dispatcher() : ctx(clock, hearing()), table(ctx.screens), services(table, &log), game(ctx, services, &log), d(ctx, services, game) {
         services.CreateScreenWindow(2);
         log.clear();
     }
@@ -47,6 +47,7 @@ protected:
     context::ScreenTable& table;
     QStringList log;
     FakeServices services;
+    zindo::testing::RecordingGame game;
     CommandDispatcher d;
 };
 

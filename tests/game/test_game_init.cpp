@@ -32,7 +32,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 class GameStart : public ::testing::Test {
 protected:
-    GameStart() : ctx(clock), services(ctx.screens, &log), dispatcher(ctx, services), b2s(ctx, services) {
+    GameStart() : ctx(clock), services(ctx.screens, &log), b2s(ctx, services), dispatcher(ctx, services, b2s) {
         services.processJSON = [this](const QString& text, bool force) { dispatcher.ProcessJSONMsg(text, force); };
         ctx.posting.toDriver = [this](const QString& text) { log.append("self " + text); };
         game = common::ExePath() + "ZNDVideos/RomName";
@@ -56,8 +56,8 @@ protected:
     context::DriverContext ctx;
     QStringList log;
     FakeServices services;
-    driver::CommandDispatcher dispatcher;
     GameInit b2s;
+    driver::CommandDispatcher dispatcher;
     QString game;
 };
 

@@ -36,7 +36,7 @@ const QByteArray kScript =
 
 class GameScript : public ::testing::Test {
 protected:
-    GameScript() : capture(logDir.filePath("log.txt")), ctx(clock), services(ctx.screens, &calls), dispatcher(ctx, services), b2s(ctx, services) {
+    GameScript() : capture(logDir.filePath("log.txt")), ctx(clock), services(ctx.screens, &calls), b2s(ctx, services), dispatcher(ctx, services, b2s) {
         services.processJSON = [this](const QString& text, bool force) { dispatcher.ProcessJSONMsg(text, force); };
         game = common::ExePath() + "ZNDVideos/ScriptGame";
         QDir(game).removeRecursively();
@@ -63,8 +63,8 @@ protected:
     context::DriverContext ctx;
     QStringList calls;
     FakeServices services;
-    driver::CommandDispatcher dispatcher;
     game::GameInit b2s;
+    driver::CommandDispatcher dispatcher;
     QString game;
 };
 

@@ -13,6 +13,7 @@
 
 #include "common/clock.h"
 #include "driver/dispatcher.h"
+#include "game/game_init.h"
 #include "factory_services.h"
 #include "overlay/text_form.h"
 #include "screen_test_support.h"
@@ -525,7 +526,8 @@ TEST(CustomCommandRoutes, TypeThreeHundredOneAndActionNineReachTheScreens) {
     common::ManualClock clock;
     context::DriverContext ctx{clock};
     testing::FactoryServices services{ctx};
-    driver::CommandDispatcher dispatcher{ctx, services};
+    game::GameInit game{ctx, services};
+    driver::CommandDispatcher dispatcher{ctx, services, game};
     QStringList posted;
     ctx.posting.toDriver = [&](const QString& t) { posted << t; };
     auto send = [&](const char* text) { dispatcher.ProcessJSONMsg(QString::fromUtf8(text), false); };

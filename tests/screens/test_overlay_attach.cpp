@@ -11,6 +11,7 @@
 
 #include "common/clock.h"
 #include "driver/dispatcher.h"
+#include "game/game_init.h"
 #include "factory_services.h"
 #include "overlay/game_fonts.h"
 #include "overlay/text_form.h"
@@ -67,7 +68,8 @@ protected:
     common::ManualClock clock;
     context::DriverContext ctx{clock};
     FactoryServices services{ctx};
-    driver::CommandDispatcher dispatcher{ctx, services};
+    game::GameInit game{ctx, services};
+    driver::CommandDispatcher dispatcher{ctx, services, game};
     TVLCForm* screen = nullptr;
 };
 

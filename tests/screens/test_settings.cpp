@@ -168,6 +168,50 @@ TEST_F(SettingsFiles, WritingStoresTheWindowRectAndTheDefaultVolume) {
     EXPECT_EQ(r.ReadString("SYSTEM", "ChromePort", ""), "81");
 }
 
+// A placement saved to its screen's section reads back as it was, from the main copy and from
+// the game's copy when the game has one; the rest of the section stays.
+TEST_F(SettingsFiles, APlacementReadsBackWhatItSaved) {
+    ScreenPlacement none;
+    none.setScreenNumber(3);
+    SettingsProcessKeys keys;
+    EXPECT_FALSE(none.Load(keys)) << "no main copy: nothing is read";
+    EXPECT_EQ(none.SetupPosition, ScreenPlacement{}.SetupPosition);
+
+    struct Case {
+        const char* root;
+        QString file;
+    };
+    for (const Case& c : {Case{"", MainSettingsPath(home_)}, Case{"Game", game_ + "zindoplayer.ini"}}) {
+        SCOPED_TRACE(c.root);
+        WriteFile(MainSettingsPath(home_), "[INFO3]\nvolume=40\nCustom=keep\n");
+        if (*c.root) WriteFile(c.file, "[INFO3]\nCustom=keep\n");
+        ScreenPlacement saved;
+        saved.setScreenNumber(3);
+        if (*c.root) saved.SetRoot(c.root);
+        saved.SetupPosition = ScreenRect::FromXYWH(-100, 20, 640, 480);
+        saved.ScreenState = 2;
+        saved.AspectWide = 4;
+        saved.AspectHigh = 3;
+        saved.FitToWindow = false;
+        saved.curRotation = 270;
+        saved.debugMode = 1;
+        ASSERT_TRUE(saved.Save(saved.SetupPosition.toQRect(), 100));
+        EXPECT_EQ(saved.SettingsPath(), c.file);
+
+        ScreenPlacement loaded;
+        loaded.setScreenNumber(3);
+        if (*c.root) loaded.SetRoot(c.root);
+        SettingsProcessKeys k;
+        ASSERT_TRUE(loaded.Load(k));
+        EXPECT_EQ(loaded, saved);
+        EXPECT_EQ(k.FirstRun, 0);
+        const common::IniFile written(c.file);
+        EXPECT_EQ(written.ReadInteger("INFO3", "volume", 0), 100);
+        EXPECT_EQ(written.ReadString("INFO3", "Custom", ""), "keep");
+        RemovePath(game_);
+    }
+}
+
 TEST_F(SettingsFiles, WritingCreatesAMissingMainCopy) {
     common::IniFile ini(ChooseSettingsPath(home_, game_));
     ASSERT_TRUE(WriteScreenSettings(ini, 0, QRect(5, 6, 7, 8), 100, ScreenSettings{}));

@@ -8,6 +8,7 @@
 #include "context/driver_modes.h"
 #include "context/screen_table.h"
 #include "driver/dispatcher.h"
+#include "game/game_init.h"
 #include "factory_services.h"
 #include "screen_test_support.h"
 #include "screens/screen_factory.h"
@@ -44,7 +45,8 @@ TEST(ScreenCommandsOnX11, TypeOneCreatesAndOtherTypesAct) {
     common::ManualClock clock;
     context::DriverContext ctx{clock};
     FactoryServices services(ctx);
-    driver::CommandDispatcher dispatcher(ctx, services);
+    game::GameInit game(ctx, services);
+    driver::CommandDispatcher dispatcher(ctx, services, game);
     auto send = [&](const char* text) { dispatcher.ProcessJSONMsg(QString::fromUtf8(text), false); };
 
     send(R"({"mt":1, "SN":0, "root": "Game"})");

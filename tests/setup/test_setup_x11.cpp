@@ -26,6 +26,7 @@
 #include "common/ini.h"
 #include "context/driver_context.h"
 #include "platform/endpoint.h"
+#include "screens/screen_window.h"
 #include "setup/setup_form.h"
 #include "../support/desktop_session.h"
 
@@ -261,6 +262,24 @@ TEST_F(SetupDialog, ALargeSettingsFileIsParsedOncePerChangeAndKeptWhole) {
     EXPECT_EQ(ini.ReadSections().size(), kSections + 3) << "the tables, INFO2, INFO5 and INFO (screen 0, left first)";
     EXPECT_EQ(ini.ReadString("Table99999", "RomName", ""), "SomeTableRom99999");
     EXPECT_EQ(ini.ReadInteger("INFO2", "ScreenXPos", -1), 200);
+}
+
+// The placement window draws its preview itself: it is no screen window and holds nothing but
+// its buttons (no video area, no panel, no player), with a test clip in the data folder too.
+TEST_F(SetupDialog, ThePlacementWindowHoldsNoMediaPlayer) {
+    {
+        QFile clip(g_home + "/ZindoPlayer.mp4");
+        ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+        clip.write("not a video: nothing may try to play it");
+    }
+    select(2);
+    child<QPushButton>("RefreshBut")->click();
+    EXPECT_TRUE(WaitFor([&] { return placement()->isVisible(); }));
+    EXPECT_EQ(qobject_cast<screens::TVLCForm*>(static_cast<QObject*>(placement())), nullptr);
+    const QList<QWidget*> parts = placement()->findChildren<QWidget*>();
+    EXPECT_EQ(parts.size(), 9);
+    for (QWidget* w : parts) EXPECT_NE(qobject_cast<QPushButton*>(w), nullptr) << w->metaObject()->className();
+    QFile::remove(g_home + "/ZindoPlayer.mp4");
 }
 
 TEST_F(SetupDialog, MonitorsComingAndGoingUpdateTheDisplayList) {

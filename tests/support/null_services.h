@@ -1,5 +1,5 @@
-// A DriverServices double that does nothing: no screen windows, no sound, no script. Tests and
-// benchmarks derive from it and override only what they watch.
+// A DriverServices double that does nothing: no screen windows, no start batch, no timer.
+// Tests and benchmarks derive from it and override only what they watch.
 #pragma once
 
 #include "context/driver_services.h"
@@ -10,8 +10,6 @@ class NullServices : public context::DriverServices {
 public:
     context::ScreenWindowApi* CreateScreenWindow(int) override { return nullptr; }
     void RunInitBatch(const QString&) override {}
-    void B2SInitMsg(const QString&, const QString&) override {}
-    void ScriptSendMsg(const QString&) override {}
     void EnableMsgQTimer() override {}
     void ProcessJSONMsg(const QString&, bool) override {}
     void CloseAllDisplays() override {}
