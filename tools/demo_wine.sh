@@ -17,6 +17,7 @@ fi
 "$BIN/zindo-wine" install --prefix "$PREFIX" | sed 's/^/demo:   /'
 script="$OUT/9-table.vbs"
 # A table script as written on Windows (CRLF); Wine's cscript has no WScript.Sleep, ping waits.
+# The 4-second clip is made the screen's background, so it loops while the screenshot is taken.
 printf '%s\r\n' \
   'Set Zindo = CreateObject("ZindoPlayer.PinDisplay")' \
   'Set sh = CreateObject("WScript.Shell")' \
@@ -24,6 +25,7 @@ printf '%s\r\n' \
   'Zindo.Init 2, "WineGame"' \
   'Zindo.playlistadd 2, "Background", 0, 0' \
   'Zindo.playlistplayex 2, "Background", "", 100, 1' \
+  'Zindo.SetBackGround 2, 1' \
   'Zindo.LabelInit 2' \
   'Zindo.LabelNew 2, "wine", "DejaVu Sans", 8, 65535, 0, 1, 1, 0, 0, 0, 1' \
   'Zindo.LabelSet 2, "wine", "A Windows script under Wine", 1, "{'"'"'mt'"'"':2,'"'"'bold'"'"':1}"' \
