@@ -19,6 +19,9 @@ inline const Value& Arg(std::vector<Value>& a, size_t i) {
     return i < a.size() ? a[i] : missing;
 }
 
+// A Null among the arguments from `from` on is error 94 (Invalid use of Null).
+void RejectNullArgs(const std::vector<Value>& a, size_t from = 0);
+
 // The comparison argument at i of InStr, Split, Replace, StrComp...: false (binary) when absent
 // or 0, true (text) for 1; Null is error 94, other numbers error 5.
 bool TextCompareArg(std::vector<Value>& a, size_t i);

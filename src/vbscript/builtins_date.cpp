@@ -159,19 +159,15 @@ Value formatDateTime(Interpreter& in, A& a) {
     case 1:
         std::snprintf(buf, sizeof buf, "%s, %s %d, %d", kDayNames[p.weekday - 1], kMonthNames[p.month - 1], p.day, p.year);
         break;
-    case 2: std::snprintf(buf, sizeof buf, "%d/%d/%d", p.month, p.day, p.year); break;
-    case 3:
-        std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", p.hour % 12 == 0 ? 12 : p.hour % 12, p.minute, p.second,
-                      p.hour < 12 ? "AM" : "PM");
-        break;
+    case 2: return in.str(FormatShortDate(p));
+    case 3: return in.str(FormatLongTime(p));
     case 4: std::snprintf(buf, sizeof buf, "%02d:%02d", p.hour, p.minute); break;
     default: throw ScriptError(kErrInvalidCall);
     }
     return in.str(buf);
 }
 Value monthName(Interpreter& in, A& a) {
-    for (const Value& v : a)
-        if (v.isNull()) throw ScriptError(kErrInvalidNull);
+    RejectNullArgs(a);
     const long m = ToLong(a[0]);
     if (m < 1 || m > 12) throw ScriptError(kErrInvalidCall);
     std::string s = kMonthNames[m - 1];
@@ -179,8 +175,7 @@ Value monthName(Interpreter& in, A& a) {
     return in.str(s);
 }
 Value weekdayName(Interpreter& in, A& a) {
-    for (const Value& v : a)
-        if (v.isNull()) throw ScriptError(kErrInvalidNull);
+    RejectNullArgs(a);
     const long d = ToLong(a[0]);
     if (d < 1 || d > 7) throw ScriptError(kErrInvalidCall);
     std::string s = kDayNames[(d - 1 + firstDay(a, 2) - 1) % 7];

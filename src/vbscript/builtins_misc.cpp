@@ -34,8 +34,7 @@ Value bound(A& a, bool upper) {
 }
 
 Value split(Interpreter& in, A& a) {
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].isNull()) throw ScriptError(kErrInvalidNull);
+    RejectNullArgs(a);
     const std::string s = ToStr(a[0]);
     const std::string sep = a.size() > 1 ? ToStr(a[1]) : " ";
     std::vector<long> limits;

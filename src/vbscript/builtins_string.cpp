@@ -22,11 +22,6 @@ bool anyNull(A& a, size_t n) {
     for (size_t i = 0; i < n && i < a.size(); ++i) if (a[i].isNull()) return true;
     return false;
 }
-long nonNegative(const Value& v) {
-    const long n = ToLong(v);
-    if (n < 0) throw ScriptError(kErrInvalidCall);
-    return n;
-}
 
 Value len(Interpreter&, A& a) {
     if (a[0].isNull()) return Value::null();
@@ -137,10 +132,14 @@ Value trimFn(Interpreter& in, A& a, bool l, bool r) {
     if (r) while (e > b && s[e - 1] == ' ') --e;
     return in.str(s.substr(b, e - b));
 }
-Value repeat(Interpreter& in, long n, char c) {
+// n copies of one character (its UTF-8 bytes): Space and String.
+Value repeat(Interpreter& in, long n, std::string_view character) {
     if (n < 0) throw ScriptError(kErrInvalidCall);
-    if (static_cast<size_t>(n) > in.meter()->max_string_bytes) throw ScriptError(kErrOutOfString);
-    return in.str(std::string(static_cast<size_t>(n), c));
+    if (static_cast<size_t>(n) * character.size() > in.meter()->max_string_bytes) throw ScriptError(kErrOutOfString);
+    std::string out;
+    out.reserve(static_cast<size_t>(n) * character.size());
+    for (long i = 0; i < n; ++i) out += character;
+    return in.str(std::move(out));
 }
 Value stringFn(Interpreter& in, A& a) {
     if (anyNull(a, 2)) return Value::null();
@@ -152,13 +151,7 @@ Value stringFn(Interpreter& in, A& a) {
     } else {
         unit = Utf8OfCodePoint(CodePointOfWindows1252(static_cast<uint8_t>(ToLong(c) & 255)));
     }
-    const long n = ToLong(a[0]);
-    if (n < 0) throw ScriptError(kErrInvalidCall);
-    if (static_cast<size_t>(n) * unit.size() > in.meter()->max_string_bytes) throw ScriptError(kErrOutOfString);
-    std::string out;
-    out.reserve(static_cast<size_t>(n) * unit.size());
-    for (long i = 0; i < n; ++i) out += unit;
-    return in.str(std::move(out));
+    return repeat(in, ToLong(a[0]), unit);
 }
 Value strcomp(Interpreter&, A& a) {
     const bool text = TextCompareArg(a, 2);
@@ -239,8 +232,8 @@ Value unescape(Interpreter& in, A& a) {
         if (s[i] == '%' && i + 1 < s.size() && (s[i + 1] == 'u' || s[i + 1] == 'U') && hexAt(i + 2, 4, v)) {
             uint32_t low = 0;
             // A surrogate pair written as two escapes is one character.
-            if (v >= 0xD800 && v < 0xDC00 && i + 11 < s.size() + 1 && s.compare(i + 6, 2, "%u") == 0 && hexAt(i + 8, 4, low) &&
-                low >= 0xDC00 && low < 0xE000) {
+            if (v >= 0xD800 && v < 0xDC00 && s.compare(i + 6, 2, "%u") == 0 && hexAt(i + 8, 4, low) && low >= 0xDC00 &&
+                low < 0xE000) {
                 out += Utf8OfCodePoint(0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00));
                 i += 12;
             } else {
@@ -280,8 +273,7 @@ std::string groupThousands(std::string digits) {
 // -2 (or left out) the default. The number is value * scale between prefix and suffix.
 Value formatNumeric(Interpreter& in, A& a, double scale, const char* prefix, const char* suffix) {
     if (a[0].isNull()) throw ScriptError(kErrTypeMismatch);
-    for (size_t i = 1; i < a.size(); ++i)
-        if (a[i].isNull()) throw ScriptError(kErrInvalidNull);
+    RejectNullArgs(a, 1);
     auto arg = [&](size_t i, long fallback) { return a.size() > i && !a[i].isEmpty() ? ToLong(a[i]) : fallback; };
     long places = arg(1, -1);
     if (places == -1) places = 2;
@@ -317,7 +309,7 @@ void AddStringBuiltins(std::vector<BuiltinDef>& out) {
         {"trim", 1, 1, [](Interpreter& in, A& a) { return trimFn(in, a, true, true); }},
         {"ltrim", 1, 1, [](Interpreter& in, A& a) { return trimFn(in, a, true, false); }},
         {"rtrim", 1, 1, [](Interpreter& in, A& a) { return trimFn(in, a, false, true); }},
-        {"space", 1, 1, [](Interpreter& in, A& a) { return repeat(in, ToLong(a[0]), ' '); }},
+        {"space", 1, 1, [](Interpreter& in, A& a) { return repeat(in, ToLong(a[0]), " "); }},
         {"string", 2, 2, stringFn}, {"strcomp", 2, 3, strcomp}, {"strreverse", 1, 1, strreverse},
         {"chr", 1, 1, chr}, {"chrw", 1, 1, chrw}, {"asc", 1, 1, asc}, {"ascw", 1, 1, ascw},
         {"hex", 1, 1, [](Interpreter& in, A& a) { return radix(in, a, true); }},
@@ -333,6 +325,11 @@ bool TextCompareArg(std::vector<Value>& a, size_t i) {
     const long mode = ToLong(a[i]);
     if (mode < 0 || mode > 1) throw ScriptError(kErrInvalidCall);
     return mode != 0;
+}
+
+void RejectNullArgs(const std::vector<Value>& a, size_t from) {
+    for (size_t i = from; i < a.size(); ++i)
+        if (a[i].isNull()) throw ScriptError(kErrInvalidNull);
 }
 
 void CheckCounts(std::vector<Value>& a, size_t from, std::initializer_list<long> least, std::vector<long>& out) {

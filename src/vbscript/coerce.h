@@ -40,6 +40,8 @@ struct DateParts {
 };
 DateParts SplitDate(double date);
 std::string FormatDate(double date);  // "12/13/2026 3:04:05 PM", date or time alone when the other is zero
+std::string FormatShortDate(const DateParts& p);  // "12/13/2026"
+std::string FormatLongTime(const DateParts& p);   // "3:04:05 PM"
 bool ParseDate(std::string_view text, double& out);
 double ToDate(const Value& v);
 

@@ -70,20 +70,25 @@ DateParts SplitDate(double date) {
     return p;
 }
 
+std::string FormatShortDate(const DateParts& p) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d/%d/%d", p.month, p.day, p.year);
+    return buf;
+}
+
+std::string FormatLongTime(const DateParts& p) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", p.hour % 12 == 0 ? 12 : p.hour % 12, p.minute, p.second,
+                  p.hour < 12 ? "AM" : "PM");
+    return buf;
+}
+
 std::string FormatDate(double date) {
     const DateParts p = SplitDate(date);
-    char buf[64];
     std::string out;
-    if (std::trunc(date) != 0) {
-        std::snprintf(buf, sizeof buf, "%d/%d/%d", p.month, p.day, p.year);
-        out = buf;
-    }
+    if (std::trunc(date) != 0) out = FormatShortDate(p);
     const bool hasTime = date != std::trunc(date);
-    if (hasTime || out.empty()) {
-        const int h12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
-        std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", h12, p.minute, p.second, p.hour < 12 ? "AM" : "PM");
-        out += out.empty() ? buf : std::string(" ") + buf;
-    }
+    if (hasTime || out.empty()) out += (out.empty() ? "" : " ") + FormatLongTime(p);
     return out;
 }
 

@@ -72,15 +72,10 @@ std::unique_ptr<Program> Parser::parseProgram() {
         // Windows engine reads it. A script that only parses when such a line opens a block
         // (closed by an End If further down) is read that way instead: two readings at most.
         if (!sawColonThenAtEnd_ || colonThenOpensBlock_) throw;
-        colonThenOpensBlock_ = true;
-        lex_ = Lexer(source_);
-        tok_ = lex_.next();
-        depth_ = 0;
-        lastLine_ = 0;
-        pending_.reset();
-        inProc_ = false;
+        Parser second(source_);
+        second.colonThenOpensBlock_ = true;
         try {
-            return parseProgramOnce();
+            return second.parseProgramOnce();
         } catch (const ScriptError&) {
             throw first;
         }
@@ -191,10 +186,7 @@ std::unique_ptr<Stmt> Parser::parseSimple(const Token& start) {
     case Kw::Call: take(); return parseAssignOrCall(start, false, true);
     case Kw::Erase: {
         take();
-        auto s = std::make_unique<Stmt>();
-        s->kind = SK::Erase;
-        s->line = start.line;
-        s->column = start.column;
+        auto s = newStmt(SK::Erase, start);
         do {
             s->dims.emplace_back();
             s->dims.back().target = parsePostfix();
@@ -277,10 +269,7 @@ std::unique_ptr<Stmt> Parser::parseAssignOrCall(const Token& start, bool isSet, 
 }
 
 std::unique_ptr<Stmt> Parser::parseExit(const Token& start) {
-    auto s = std::make_unique<Stmt>();
-    s->kind = SK::Exit;
-    s->line = start.line;
-    s->column = start.column;
+    auto s = newStmt(SK::Exit, start);
     if (acceptKw(Kw::Do)) s->exit = ExitKind::Do;
     else if (acceptKw(Kw::For)) s->exit = ExitKind::For;
     else if (acceptKw(Kw::Sub) || acceptKw(Kw::Function) || acceptKw(Kw::Property)) s->exit = ExitKind::Proc;
@@ -307,10 +296,7 @@ std::unique_ptr<Stmt> Parser::parseOnError(const Token& start) {
 }
 
 std::unique_ptr<Stmt> Parser::parseWith(const Token& start) {
-    auto s = std::make_unique<Stmt>();
-    s->kind = SK::With;
-    s->line = start.line;
-    s->column = start.column;
+    auto s = newStmt(SK::With, start);
     s->a = parseExpr();
     s->blocks.push_back(parseBlock());
     expectEnd(Kw::With);

@@ -149,6 +149,7 @@ private:
         if (!code) throw ScriptError(5017, "Syntax error in regular expression");
         code_.reset(code);
         data_.reset(pcre2_match_data_create_from_pattern(code, nullptr));
+        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups_);
         return code;
     }
 
@@ -165,13 +166,11 @@ private:
                 throw ScriptError(kErrOutOfStack);
             if (rc < 0) return;
             const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
-            uint32_t groups = 0;
-            pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
             MatchData m;
             m.value = subject.substr(ov[0], ov[1] - ov[0]);
             m.firstIndex = static_cast<int32_t>(UnitOfByteOffset(subject, ov[0]));
             m.byteOffset = ov[0];
-            for (uint32_t g = 1; g <= groups; ++g) {
+            for (uint32_t g = 1; g <= groups_; ++g) {
                 if (static_cast<int>(g) < rc && ov[2 * g] != PCRE2_UNSET)
                     m.groups.push_back(Value::str(subject.substr(ov[2 * g], ov[2 * g + 1] - ov[2 * g]), meter_));
                 else
@@ -234,6 +233,7 @@ private:
     bool ignoreCase_ = false, global_ = false, multiline_ = false;
     std::unique_ptr<pcre2_code, CodeFree> code_;
     std::unique_ptr<pcre2_match_data, DataFree> data_;
+    uint32_t groups_ = 0;  // capture groups of the compiled pattern
     std::shared_ptr<MemoryMeter> meter_;
 };
 
