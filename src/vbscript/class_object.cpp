@@ -106,26 +106,20 @@ void ErrObject::clear() {
 }
 
 Value ErrObject::invoke(std::string_view name, CallKind kind, std::vector<Value>& args) {
-    if (name.empty() || name == "number") {
-        if (kind != CallKind::Get) number = ToLong(args.back());
-        return Value::lng(number);
-    }
-    if (name == "description") {
-        if (kind != CallKind::Get) description = ToStr(args.back());
-        return Value::str(description);
-    }
-    if (name == "source") {
-        if (kind != CallKind::Get) source = ToStr(args.back());
-        return Value::str(source);
-    }
-    if (name == "helpfile") {
-        if (kind != CallKind::Get) helpFile = ToStr(args.back());
-        return Value::str(helpFile);
-    }
-    if (name == "helpcontext") {
-        if (kind != CallKind::Get) helpContext = ToLong(args.back());
-        return Value::lng(helpContext);
-    }
+    // The properties: read, or assigned from the last argument.
+    auto numberProperty = [&](auto& field) {
+        if (kind != CallKind::Get) field = ToLong(args.back());
+        return Value::lng(field);
+    };
+    auto textProperty = [&](std::string& field) {
+        if (kind != CallKind::Get) field = ToStr(args.back());
+        return Value::str(field);
+    };
+    if (name.empty() || name == "number") return numberProperty(number);
+    if (name == "description") return textProperty(description);
+    if (name == "source") return textProperty(source);
+    if (name == "helpfile") return textProperty(helpFile);
+    if (name == "helpcontext") return numberProperty(helpContext);
     if (name == "clear") {
         clear();
         return Value();
