@@ -244,8 +244,10 @@ TEST_F(CustomUnderAWindowManager, OtherWindowsAreActivatedUndecoratedAndAskedToC
     EXPECT_TRUE(WaitFor([&] { return desktop.windowRect(found) == QRect(40, 60, 220, 120); }));
     EXPECT_TRUE(desktop.requestClose(found));
     EXPECT_TRUE(other.waitForFinished(10000)) << "the program closed its window and ended";
+    // The X server tears the window down when it notices the closed connection, which may come
+    // after the process has been reaped.
+    EXPECT_TRUE(WaitFor([&] { return desktop.windowRect(found).isNull(); })) << "the window is gone";
     EXPECT_FALSE(desktop.restack(found, platform::StackPlace::Top)) << "a window that is gone";
-    EXPECT_TRUE(desktop.windowRect(found).isNull());
 }
 
 // External programs (custom command 16): started from the game's folder with their
