@@ -237,7 +237,13 @@ TEST_F(WineCom, TheRealDriverShowsTheClipAndTheLabel) {
             }
         return blue > img.width() * img.height() / 2 && red > 100;
     };
-    EXPECT_TRUE(WaitFor(look, 60000)) << blue << " blue and " << red << " red pixels on screen 2";
+    // Generous: under a full test run the sanitizer-built driver and Wine share two cores.
+    if (!WaitFor(look, 120000)) {
+        const auto l = ListByName("ZNDSCREEN2");
+        ADD_FAILURE() << blue << " blue and " << red << " red pixels on screen 2; its window "
+                      << (!l ? "not found" : l->viewable ? "shown" : "not shown") << "; the script printed: "
+                      << cscript.readAllStandardOutput().toStdString() << cscript.readAllStandardError().toStdString();
+    }
     WriteFile(done, "");
     ASSERT_TRUE(Finished(cscript));
     const QString out = QString::fromUtf8(cscript.readAllStandardOutput());
