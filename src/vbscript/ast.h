@@ -15,6 +15,7 @@ namespace zindo::vbscript {
 
 struct Proc;
 struct ClassDef;
+struct Code;
 
 // Where a name lives, decided once by the resolver.
 struct Binding {
@@ -127,6 +128,7 @@ struct Proc {
     std::vector<bool> constSlots;                 // the locals that are constants
     int slotCount = 1;
     ClassDef* owner = nullptr;
+    std::shared_ptr<Code> code;  // the body's compact form, made at the first call
 };
 
 struct FieldDecl {

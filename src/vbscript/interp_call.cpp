@@ -64,9 +64,9 @@ void Interpreter::bindArgs(Proc* proc, Expr* call, Frame& f, BoundArgs& out) {
     }
 }
 
-Value Interpreter::callProc(Proc& proc, std::vector<Value*>& args, const std::shared_ptr<Object>& me,
+Value Interpreter::callProc(Proc& proc, Value* const* args, size_t count, const std::shared_ptr<Object>& me,
                             std::vector<Value>* fields) {
-    if (args.size() != proc.params.size()) throw ScriptError(kErrWrongArgs);
+    if (count != proc.params.size()) throw ScriptError(kErrWrongArgs);
     const Nesting nest(*this);
     step();
     Frame frame;
@@ -74,7 +74,7 @@ Value Interpreter::callProc(Proc& proc, std::vector<Value*>& args, const std::sh
     frame.me = me;
     frame.fields = fields;
     frame.init(proc.slotCount);
-    for (size_t i = 0; i < args.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         if (proc.params[i].byVal) {
             Value v = *args[i];
             if (v.isArray()) v = Value::array(v.array()->clone());
@@ -86,7 +86,7 @@ Value Interpreter::callProc(Proc& proc, std::vector<Value*>& args, const std::sh
     Frame* saved = current_;
     current_ = &frame;
     try {
-        exec(proc.body, frame);
+        runBody(proc, frame);
     } catch (...) {
         current_ = saved;
         throw;

@@ -23,8 +23,7 @@ void Frame::init(int count) {
     varCount = count;
 }
 
-Value* Frame::slot(int i) {
-    if (i < varCount) return vars[i];
+Value* Frame::growTo(int i) {
     if (!extra_) extra_ = std::make_unique<std::deque<Value>>();
     if (vars != moreVars_.data() || moreVars_.empty()) moreVars_.assign(vars, vars + varCount);
     while (static_cast<int>(moreVars_.size()) <= i) moreVars_.push_back(&extra_->emplace_back());
@@ -124,8 +123,7 @@ Interpreter::Nesting::Nesting(Interpreter& in) : depth_(in.depth_) {
     ++depth_;
 }
 
-void Interpreter::step() {
-    ++steps_;
+void Interpreter::checkLimits() {
     if (interrupted_) [[unlikely]] {
         ScriptError e(kErrTimeout, "the run was interrupted");
         e.fatal = true;

@@ -64,9 +64,13 @@ struct Frame {
     std::vector<Value>* fields = nullptr;  // class code: the instance's fields
     std::vector<Value> with;
     bool resumeNext = false;
-    Value* slot(int i);
+    Value* slot(int i) {
+        if (i < varCount) [[likely]] return vars[i];
+        return growTo(i);
+    }
 
 private:
+    Value* growTo(int i);
     std::array<Value, kInline> inlineStore_;
     std::array<Value*, kInline> inlineVars_;
     std::vector<Value> store_;
@@ -157,10 +161,18 @@ public:
     int globalIndex(const std::string& name, bool declare);
     GlobalEntry& global(int index) { return globals_[index]; }
     int builtinIndex(const std::string& name) const;
-    Value callProc(Proc& proc, std::vector<Value*>& args, const std::shared_ptr<Object>& me,
+    Value callProc(Proc& proc, Value* const* args, size_t count, const std::shared_ptr<Object>& me,
                    std::vector<Value>* fields);
+    Value callProc(Proc& proc, std::vector<Value*>& args, const std::shared_ptr<Object>& me,
+                   std::vector<Value>* fields) {
+        return callProc(proc, args.data(), args.size(), me, fields);
+    }
     Value construct(ClassDef& cls);
-    void step();
+    // Counts a statement or a loop's turn; every 1024th checks the run's limits.
+    void step() {
+        if ((++steps_ & 1023) != 0 && !interrupted_) [[likely]] return;
+        checkLimits();
+    }
     // Out of stack space when the run has used up limits.stack_bytes of the native stack.
     void checkStack() const;
     // One level of nesting (a script call or dynamic code) for the time it lives: Out of stack
@@ -196,8 +208,16 @@ private:
     void bindArgs(Proc* proc, Expr* call, Frame& f, BoundArgs& out);
     void bindArg(Expr& arg, bool byVal, Frame& f, BoundArgs& out);
     Value objectOf(Expr* target, Frame& f);
+    void checkLimits();
     // interp_stmt.cpp
     enum class Flow { Normal, ExitDo, ExitFor, ExitProc };
+    // vm.cpp: a procedure's body in its compact form, made at its first run.
+    struct Cursor {
+        int32_t pc = 0;
+        int32_t site = -1;  // the statement running: errors belong to it
+    };
+    Flow runBody(Proc& proc, Frame& f);
+    Flow run(Code& code, Frame& f, Value* temps, Cursor& at);
     Flow exec(Block& b, Frame& f);
     Flow execStmt(Stmt& s, Frame& f);
     Flow dispatch(Stmt& s, Frame& f);

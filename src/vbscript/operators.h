@@ -3,13 +3,14 @@
 // that throw ScriptError as VBScript raises.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "vbscript/value.h"
 
 namespace zindo::vbscript {
 
-enum class BinOp {
+enum class BinOp : uint8_t {
     Add, Sub, Mul, Div, IntDiv, Mod, Pow, Concat,
     Eq, Ne, Lt, Le, Gt, Ge, Is,
     And, Or, Xor, Eqv, Imp,

@@ -36,10 +36,18 @@ class Value {
 public:
     Value() = default;
     static Value null() { Value v; v.type_ = VType::Null; return v; }
-    static Value boolean(bool b) { Value v; v.type_ = VType::Boolean; v.i_ = b ? -1 : 0; return v; }
-    static Value byte(int b) { Value v; v.type_ = VType::Byte; v.i_ = b; return v; }
-    static Value integer(int i) { Value v; v.type_ = VType::Integer; v.i_ = i; return v; }
-    static Value lng(int32_t i) { Value v; v.type_ = VType::Long; v.i_ = i; return v; }
+    // The 32-bit subtypes fill the whole 64-bit payload (sign-extended, read back through its
+    // low half), so copying a value just made reads what was written in one piece.
+    static Value boolean(bool b) { Value v; v.type_ = VType::Boolean; v.c_ = b ? -1 : 0; return v; }
+    static Value byte(int b) { Value v; v.type_ = VType::Byte; v.c_ = b; return v; }
+    static Value integer(int i) { Value v; v.type_ = VType::Integer; v.c_ = i; return v; }
+    static Value lng(int32_t i) { Value v; v.type_ = VType::Long; v.c_ = i; return v; }
+    // Makes this an Integer, Long or Boolean in place (the operators' fast paths).
+    void setInt(VType type, int32_t i) {
+        if (heap_) heap_.reset();
+        type_ = type;
+        c_ = i;
+    }
     static Value dbl(double d) { Value v; v.type_ = VType::Double; v.d_ = d; return v; }
     // Single precision: the value is kept as the float it rounds to.
     static Value sng(float f) { Value v; v.type_ = VType::Single; v.d_ = f; return v; }

@@ -1,0 +1,74 @@
+// The compact form a procedure's body runs in: a flat list of 16-byte instructions over
+// registers (the frame's locals, temporaries of the run, constants), with jumps for the control
+// flow, made once from the resolved tree by the compiler (compiler.h) and run by the
+// interpreter's instruction loop (vm.cpp). Statements the compact form does not cover run
+// through the tree walker from one instruction, so every statement keeps one meaning.
+// Owned by its Proc; read on the engine's thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vbscript/operators.h"
+#include "vbscript/value.h"
+
+namespace zindo::vbscript {
+
+struct Expr;
+struct Stmt;
+
+// A register: the low two bits say where it lives, the rest is its index there.
+enum class RegKind : uint8_t { Temp = 0, Local = 1, Constant = 2 };
+constexpr int32_t MakeReg(RegKind kind, int32_t index) { return index * 4 + static_cast<int32_t>(kind); }
+constexpr RegKind RegKindOf(int32_t reg) { return static_cast<RegKind>(reg & 3); }
+constexpr int32_t RegIndex(int32_t reg) { return reg >> 2; }
+
+enum class Op : uint8_t {
+    Stmt,         // a: site. A statement starts: counts a step; errors now belong to the site.
+    Eval,         // a: dst, b: expression. Evaluates the expression with the tree walker.
+    Exec,         // a: statement, b: pc for Exit For (-1: leave the code), c: pc for Exit Do.
+    Move,         // a: dst, b: src.
+    Arith,        // a: dst, b: left, c: right; op: the operator; flags: literal operands.
+    Negate,       // a: dst, b: src.
+    Not,          // a: dst, b: src.
+    Jump,         // a: pc.
+    JumpIfNot,    // a: condition, b: pc. Null counts as False.
+    JumpIf,       // a: condition, b: pc.
+    Store,        // a: local slot, b: src. Assignment (Let) to a local.
+    ForInit,      // a: loop variable's slot, b: first of 3 temps (from, to, step in; step, end,
+                  // increment out), c: pc past the loop. Starts the loop or skips it.
+    ForNext,      // a: loop variable's slot, b: the loop's temps, c: pc of the body; small: site.
+    IfNotProc,    // a: global index, b: pc. Jumps when the global is no procedure (any more).
+    CallProc,     // a: dst, b: global index, c: first argument list entry; small: their count.
+    Leave,        // a: flow to leave the code with (Exit Sub/Function, or an Exit outside it).
+    End,          // the end of the code.
+};
+
+// Arith's small: which operand is a number written in the script (comparisons need it).
+constexpr uint16_t kLeftLiteral = 1, kRightLiteral = 2;
+
+struct Instr {
+    Op op;
+    BinOp bin = BinOp::Add;
+    uint16_t small = 0;
+    int32_t a = 0, b = 0, c = 0;
+};
+static_assert(sizeof(Instr) == 16);
+
+struct Code {
+    // Where a statement starts, and where a run that meets an error there under
+    // "On Error Resume Next" goes on.
+    struct Site {
+        Stmt* stmt;
+        int32_t resume_pc;
+    };
+    std::vector<Instr> ops;
+    std::vector<Value> constants;
+    std::vector<Expr*> exprs;
+    std::vector<Stmt*> stmts;
+    std::vector<Site> sites;
+    std::vector<int32_t> args;  // argument registers of the calls, each call's in a row
+    int temps = 0;
+};
+
+}  // namespace zindo::vbscript

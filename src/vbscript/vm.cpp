@@ -1,0 +1,256 @@
+// The instruction loop of the compact form (code.h): registers, integer fast paths for the
+// operators, the loops' counters, calls of script procedures, and the statement sites that give
+// an error its line and tell "On Error Resume Next" where to go on. No exception handling is
+// set up on the normal path: one handler around the loop re-enters it after a resumed error.
+#include <alloca.h>
+
+#include <array>
+#include <new>
+#include <vector>
+
+#include "vbscript/class_object.h"
+#include "vbscript/coerce.h"
+#include "vbscript/compiler.h"
+#include "vbscript/interpreter.h"
+
+namespace zindo::vbscript {
+
+namespace {
+
+bool isInt(const Value& v) { return v.type() == VType::Integer || v.type() == VType::Long; }
+
+// An integer result as the operators type it, written in place: Integer when both sides were
+// and it fits, else Long when it fits, else Double.
+void putFitted(Value& out, int64_t n, bool bothInteger) {
+    if (bothInteger && n >= -32768 && n <= 32767) out.setInt(VType::Integer, static_cast<int32_t>(n));
+    else if (n >= INT32_MIN && n <= INT32_MAX) out.setInt(VType::Long, static_cast<int32_t>(n));
+    else out = Value::dbl(static_cast<double>(n));
+}
+
+// The operators on two Integer/Long values, written into out, or false when the general path
+// must decide (a division by zero included, so the error comes from one place).
+inline bool intArith(BinOp op, int32_t x, int32_t y, bool bothInteger, Value& out) {
+    switch (op) {
+    case BinOp::Add: putFitted(out, int64_t(x) + y, bothInteger); return true;
+    case BinOp::Sub: putFitted(out, int64_t(x) - y, bothInteger); return true;
+    case BinOp::Mul: putFitted(out, int64_t(x) * y, bothInteger); return true;
+    // 32-bit division where it cannot overflow (only INT32_MIN by -1 can): the 64-bit one
+    // costs several times more.
+    case BinOp::Mod:
+        if (y == 0) return false;
+        putFitted(out, y == -1 ? 0 : x % y, bothInteger);
+        return true;
+    case BinOp::IntDiv:
+        if (y == 0) return false;
+        putFitted(out, y == -1 ? -int64_t(x) : x / y, bothInteger);
+        return true;
+    case BinOp::Eq: out.setInt(VType::Boolean, x == y ? -1 : 0); return true;
+    case BinOp::Ne: out.setInt(VType::Boolean, x != y ? -1 : 0); return true;
+    case BinOp::Lt: out.setInt(VType::Boolean, x < y ? -1 : 0); return true;
+    case BinOp::Le: out.setInt(VType::Boolean, x <= y ? -1 : 0); return true;
+    case BinOp::Gt: out.setInt(VType::Boolean, x > y ? -1 : 0); return true;
+    case BinOp::Ge: out.setInt(VType::Boolean, x >= y ? -1 : 0); return true;
+    default: return false;
+    }
+}
+
+// Conditions: Null counts as False, as If does.
+bool truth(const Value& v) {
+    if (v.type() == VType::Boolean) return v.boolValue();
+    return !v.isNull() && ToBool(v);
+}
+
+// A For bound or step given as text counts as the number it spells.
+Value forNumber(const Value& v) { return v.isString() ? Value::dbl(ToDouble(v)) : v; }
+
+// The temporaries of one run of a code, on the native stack.
+class Temps {
+public:
+    Temps(Value* at, int count) : values_(at), count_(count) {
+        for (int i = 0; i < count; ++i) new (&values_[i]) Value();
+    }
+    ~Temps() {
+        for (int i = 0; i < count_; ++i) values_[i].~Value();
+    }
+    Temps(const Temps&) = delete;
+    Temps& operator=(const Temps&) = delete;
+    Value* data() const { return values_; }
+
+private:
+    Value* values_;
+    int count_;
+};
+
+}  // namespace
+
+Interpreter::Flow Interpreter::runBody(Proc& proc, Frame& f) {
+    if (!proc.code) proc.code = Compile(proc);
+    Code& code = *proc.code;
+    // The temporaries live on the native stack: a body that would need more than a few pages
+    // of them (calls nested in the arguments of calls, hundreds deep) runs in the tree walker.
+    constexpr int kMaxTemps = 256;
+    if (code.temps > kMaxTemps) return exec(proc.body, f);
+    checkStack();
+    Temps temps(static_cast<Value*>(alloca(sizeof(Value) * static_cast<size_t>(code.temps))), code.temps);
+    Cursor at;
+    for (;;) {
+        try {
+            return run(code, f, temps.data(), at);
+        } catch (ScriptError& e) {
+            if (at.site < 0) throw;
+            const Code::Site& site = code.sites[static_cast<size_t>(at.site)];
+            if (e.line == 0) {
+                e.line = site.stmt->line;
+                e.column = site.stmt->column;
+            }
+            if (!f.resumeNext || e.fatal) throw;
+            err_->set(e);
+            at.pc = site.resume_pc;
+        }
+    }
+}
+
+Interpreter::Flow Interpreter::run(Code& code, Frame& f, Value* temps, Cursor& at) {
+    const Instr* ops = code.ops.data();
+    Value* constants = code.constants.data();
+    const auto reg = [&](int32_t r) -> Value& {
+        switch (RegKindOf(r)) {
+        case RegKind::Temp: return temps[RegIndex(r)];
+        case RegKind::Local: return *f.slot(RegIndex(r));
+        default: return constants[RegIndex(r)];
+        }
+    };
+    int32_t pc = at.pc;
+    for (;;) {
+        const Instr& i = ops[pc];
+        switch (i.op) {
+        case Op::Stmt:
+            at.site = i.a;
+            step();
+            ++pc;
+            break;
+        case Op::Eval:
+            reg(i.a) = eval(*code.exprs[static_cast<size_t>(i.b)], f);
+            ++pc;
+            break;
+        case Op::Exec: {
+            const Flow flow = dispatch(*code.stmts[static_cast<size_t>(i.a)], f);
+            if (flow == Flow::Normal) {
+                ++pc;
+            } else if (flow == Flow::ExitFor && i.b >= 0) {
+                pc = i.b;
+            } else if (flow == Flow::ExitDo && i.c >= 0) {
+                pc = i.c;
+            } else {
+                return flow;
+            }
+            break;
+        }
+        case Op::Move:
+            reg(i.a) = reg(i.b);
+            ++pc;
+            break;
+        case Op::Arith: {
+            const Value& x = reg(i.b);
+            const Value& y = reg(i.c);
+            Value& dst = reg(i.a);
+            // The fast path reads both operands before it writes: dst may be one of them.
+            if (!(isInt(x) && isInt(y) &&
+                  intArith(i.bin, x.intValue(), y.intValue(), x.type() == VType::Integer && y.type() == VType::Integer, dst))) {
+                Value r = Binary(i.bin, x, y, meter_, (i.small & kLeftLiteral) != 0, (i.small & kRightLiteral) != 0);
+                dst = std::move(r);
+            }
+            ++pc;
+            break;
+        }
+        case Op::Negate: {
+            Value r = Negate(reg(i.b));
+            reg(i.a) = std::move(r);
+            ++pc;
+            break;
+        }
+        case Op::Not: {
+            Value r = Not(reg(i.b));
+            reg(i.a) = std::move(r);
+            ++pc;
+            break;
+        }
+        case Op::Jump: pc = i.a; break;
+        case Op::JumpIfNot: pc = truth(reg(i.a)) ? pc + 1 : i.b; break;
+        case Op::JumpIf: pc = truth(reg(i.a)) ? i.b : pc + 1; break;
+        case Op::Store: {
+            Value& src = reg(i.b);
+            Value& slot = *f.slot(i.a);
+            if (!src.isObject() && !src.isArray()) slot = src;  // nothing to take the value of or copy
+            else store(slot, RegKindOf(i.b) == RegKind::Temp ? std::move(src) : Value(src), false);
+            ++pc;
+            break;
+        }
+        case Op::ForInit: {
+            Value* state = &temps[i.b];
+            const Value from = forNumber(state[0]);
+            const Value stepValue = forNumber(state[2]);
+            const double end = ToDouble(forNumber(state[1])), inc = ToDouble(stepValue);
+            store(*f.slot(i.a), from, false);
+            state[0] = stepValue;
+            state[1] = Value::dbl(end);
+            state[2] = Value::dbl(inc);
+            const double cur = ToDouble(*f.slot(i.a));
+            if (inc >= 0 ? cur > end : cur < end) {
+                pc = i.c;
+            } else {
+                step();
+                ++pc;
+            }
+            break;
+        }
+        case Op::ForNext: {
+            at.site = i.small;
+            Value* state = &temps[i.b];
+            Value& var = *f.slot(i.a);
+            if (!(isInt(var) && isInt(state[0]) &&
+                  intArith(BinOp::Add, var.intValue(), state[0].intValue(),
+                           var.type() == VType::Integer && state[0].type() == VType::Integer, var))) {
+                Value next = Binary(BinOp::Add, var, state[0], meter_);
+                var = std::move(next);
+            }
+            const double cur = isInt(var) ? var.intValue() : ToDouble(var);
+            const double end = state[1].doubleValue();
+            if (state[2].doubleValue() >= 0 ? cur > end : cur < end) {
+                ++pc;
+            } else {
+                step();
+                pc = i.c;
+            }
+            break;
+        }
+        case Op::IfNotProc: pc = globals_[static_cast<size_t>(i.a)].proc ? pc + 1 : i.b; break;
+        case Op::CallProc: {
+            Proc* proc = globals_[static_cast<size_t>(i.b)].proc;
+            if (!proc) throw ScriptError(kErrTypeMismatch);
+            const int32_t* regs = code.args.data() + i.c;
+            std::array<Value*, 8> inlineRefs;
+            std::vector<Value*> moreRefs;
+            Value** refs = inlineRefs.data();
+            if (i.small > inlineRefs.size()) {
+                moreRefs.resize(i.small);
+                refs = moreRefs.data();
+            }
+            for (uint16_t k = 0; k < i.small; ++k) refs[k] = &reg(regs[k]);
+            Value r = callProc(*proc, refs, i.small, nullptr, nullptr);
+            reg(i.a) = std::move(r);
+            ++pc;
+            break;
+        }
+        case Op::Leave:
+            if (static_cast<ExitKind>(i.a) == ExitKind::Proc) {
+                err_->clear();  // Exit Sub/Function/Property clears Err as On Error does
+                return Flow::ExitProc;
+            }
+            return static_cast<ExitKind>(i.a) == ExitKind::Do ? Flow::ExitDo : Flow::ExitFor;
+        case Op::End: return Flow::Normal;
+        }
+    }
+}
+
+}  // namespace zindo::vbscript
