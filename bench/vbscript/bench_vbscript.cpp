@@ -117,12 +117,16 @@ double kernelOurs(const bench::ScriptKernel& k) {
         std::fprintf(stderr, "%s: %s\n", k.name, err->message().c_str());
         return -1;
     }
+    // Timed around the call rather than by the kernel's Timer, whose steps (1/256 s) are as long
+    // as the fastest kernel: the call itself costs nothing next to the kernel.
+    const auto start = std::chrono::steady_clock::now();
     const vbscript::CallResult r = engine.call("Kernel");
+    const double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!r.ok()) {
         std::fprintf(stderr, "%s: %s\n", k.name, r.error->message().c_str());
         return -1;
     }
-    return vbscript::ToDouble(r.value);
+    return vbscript::ToDouble(r.value) < 0 ? -1 : elapsed_ms;
 }
 
 // Runs a program on a script file and reads the number it prints.

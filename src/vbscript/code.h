@@ -23,29 +23,33 @@ constexpr int32_t MakeReg(RegKind kind, int32_t index) { return index * 4 + stat
 constexpr RegKind RegKindOf(int32_t reg) { return static_cast<RegKind>(reg & 3); }
 constexpr int32_t RegIndex(int32_t reg) { return reg >> 2; }
 
+// An instruction whose dst is a local assigns to it as "=" does (the value of an object's
+// default property, a copy of an array); into a temp it just holds the value.
 enum class Op : uint8_t {
-    Stmt,         // a: site. A statement starts: counts a step; errors now belong to the site.
     Eval,         // a: dst, b: expression. Evaluates the expression with the tree walker.
     Exec,         // a: statement, b: pc for Exit For (-1: leave the code), c: pc for Exit Do.
     Move,         // a: dst, b: src.
     Arith,        // a: dst, b: left, c: right; op: the operator; flags: literal operands.
     Negate,       // a: dst, b: src.
     Not,          // a: dst, b: src.
-    Jump,         // a: pc.
+    Jump,         // a: pc. small: kCountsTurn on a loop's way back.
     JumpIfNot,    // a: condition, b: pc. Null counts as False.
-    JumpIf,       // a: condition, b: pc.
+    JumpIf,       // a: condition, b: pc. small: kCountsTurn on a loop's way back.
     Store,        // a: local slot, b: src. Assignment (Let) to a local.
     ForInit,      // a: loop variable's slot, b: first of 3 temps (from, to, step in; step, end,
                   // increment out), c: pc past the loop. Starts the loop or skips it.
-    ForNext,      // a: loop variable's slot, b: the loop's temps, c: pc of the body; small: site.
+    ForNext,      // a: loop variable's slot, b: the loop's temps, c: pc of the body.
     IfNotProc,    // a: global index, b: pc. Jumps when the global is no procedure (any more).
     CallProc,     // a: dst, b: global index, c: first argument list entry; small: their count.
+                  // The next instruction is the call's way when the global is no procedure.
     Leave,        // a: flow to leave the code with (Exit Sub/Function, or an Exit outside it).
     End,          // the end of the code.
 };
 
 // Arith's small: which operand is a number written in the script (comparisons need it).
 constexpr uint16_t kLeftLiteral = 1, kRightLiteral = 2;
+// A jump back to a loop's head counts the turn against the run's limits.
+constexpr uint16_t kCountsTurn = 1;
 
 struct Instr {
     Op op;
@@ -63,11 +67,14 @@ struct Code {
         int32_t resume_pc;
     };
     std::vector<Instr> ops;
+    std::vector<int32_t> siteOf;  // each instruction's statement: its errors belong there
     std::vector<Value> constants;
     std::vector<Expr*> exprs;
     std::vector<Stmt*> stmts;
     std::vector<Site> sites;
-    std::vector<int32_t> args;  // argument registers of the calls, each call's in a row
+    // The calls' arguments, each call's in a row: a register, and the temp a constant is
+    // copied to (-1 for the others).
+    std::vector<int32_t> args;
     int temps = 0;
 };
 

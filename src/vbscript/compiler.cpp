@@ -28,6 +28,7 @@ private:
     int32_t pc() const { return static_cast<int32_t>(code_.ops.size()); }
     int32_t emit(Instr i) {
         code_.ops.push_back(i);
+        code_.siteOf.push_back(site_);
         return pc() - 1;
     }
     int32_t newTemp() {
@@ -143,30 +144,27 @@ private:
         return acc;
     }
 
-    // The guarded call of a script procedure: the tree walker's way when the name is no
-    // procedure when the call runs.
+    // A call of a script procedure, followed by the tree walker's way for when the name is no
+    // procedure when the call runs. Arguments that could run script code are evaluated only
+    // once that is known; the others are harmless to evaluate again.
     void call(Expr& e, int32_t dst) {
         const int32_t global = e.target->bind.index;
-        const int32_t guard = emit({Op::IfNotProc, BinOp::Add, 0, global, 0});
-        std::vector<int32_t> regs;
+        bool guarded = false;
+        for (auto& a : e.args) guarded = guarded || !pure(*a);
+        const int32_t guard = guarded ? emit({Op::IfNotProc, BinOp::Add, 0, global, 0}) : -1;
+        std::vector<int32_t> pairs;
         for (auto& a : e.args) {
-            int32_t r = expr(*a);
+            const int32_t r = expr(*a);
             // A constant passed ByRef would be changed for good: the procedure gets a copy.
-            if (RegKindOf(r) == RegKind::Constant) {
-                const int32_t t = newTemp();
-                emit({Op::Move, BinOp::Add, 0, t, r});
-                r = t;
-            }
-            regs.push_back(r);
+            pairs.push_back(r);
+            pairs.push_back(RegKindOf(r) == RegKind::Constant ? newTemp() : -1);
         }
         const auto first = static_cast<int32_t>(code_.args.size());
-        code_.args.insert(code_.args.end(), regs.begin(), regs.end());
-        emit({Op::CallProc, BinOp::Add, static_cast<uint16_t>(regs.size()), dst, global, first});
-        const int32_t done = emit({Op::Jump});
-        code_.ops[guard].b = pc();
+        code_.args.insert(code_.args.end(), pairs.begin(), pairs.end());
+        emit({Op::CallProc, BinOp::Add, static_cast<uint16_t>(e.args.size()), dst, global, first});
+        if (guarded) code_.ops[guard].b = pc();
         code_.exprs.push_back(&e);
         emit({Op::Eval, BinOp::Add, 0, dst, static_cast<int32_t>(code_.exprs.size()) - 1});
-        code_.ops[done].a = pc();
     }
 
     void block(Block& b) {
@@ -181,31 +179,42 @@ private:
 
     void stmt(Stmt& s) {
         const int32_t floor = temp_;
-        const auto site = static_cast<int32_t>(code_.sites.size());
+        const int32_t outer = site_;
+        site_ = static_cast<int32_t>(code_.sites.size());
         code_.sites.push_back({&s, -1});
-        emit({Op::Stmt, BinOp::Add, 0, site});
+        const int32_t site = site_;
         if (++blockDepth_ > kMaxDepth) fallback(s);
-        else compileStmt(s, site);
+        else compileStmt(s);
         --blockDepth_;
         code_.sites[site].resume_pc = pc();
+        site_ = outer;
         temp_ = floor;
     }
 
-    void compileStmt(Stmt& s, int32_t site) {
+    void compileStmt(Stmt& s) {
         switch (s.kind) {
-        case SK::Assign:
+        case SK::Assign: {
             if (s.selfAppend || !plainLocal(*s.a)) return fallback(s);
-            emit({Op::Store, BinOp::Add, 0, s.a->bind.index, expr(*s.b)});
+            const int32_t local = MakeReg(RegKind::Local, s.a->bind.index);
+            if (compilableCall(*s.b)) return call(*s.b, local);
+            const int32_t before = pc();
+            const int32_t value = expr(*s.b);
+            // An operator's result (never an object or an array) goes straight to the local.
+            Instr* last = pc() > before ? &code_.ops.back() : nullptr;
+            const bool operatorResult = last && (last->op == Op::Arith || last->op == Op::Negate || last->op == Op::Not);
+            if (operatorResult && RegKindOf(value) == RegKind::Temp && last->a == value) last->a = local;
+            else emit({Op::Store, BinOp::Add, 0, s.a->bind.index, value});
             return;
+        }
         case SK::Call:
             if (!compilableCall(*s.a)) return fallback(s);
             call(*s.a, newTemp());
             return;
         case SK::If: return compileIf(s);
         case SK::For:
-            if (!plainLocal(*s.a) || site > UINT16_MAX) return fallback(s);
-            return compileFor(s, site);
-        case SK::Do: case SK::While: return compileDo(s, site);
+            if (!plainLocal(*s.a)) return fallback(s);
+            return compileFor(s);
+        case SK::Do: case SK::While: return compileDo(s);
         case SK::Exit: return compileExit(s);
         default: return fallback(s);
         }
@@ -223,7 +232,7 @@ private:
         for (int32_t j : toEnd) code_.ops[j].a = pc();
     }
 
-    void compileFor(Stmt& s, int32_t site) {
+    void compileFor(Stmt& s) {
         // Three temps live through the loop: from, to and step on the way in; the step, the
         // end and the increment once the loop runs.
         const int32_t state = newTemp();
@@ -239,7 +248,7 @@ private:
         const int32_t body = pc();
         loops_.push_back({SK::For, {}, {}});
         block(s.blocks[0]);
-        emit({Op::ForNext, BinOp::Add, static_cast<uint16_t>(site), slot, index, body});
+        emit({Op::ForNext, BinOp::Add, 0, slot, index, body});
         code_.ops[init].c = pc();
         closeLoop();
     }
@@ -252,11 +261,10 @@ private:
         temp_ = saved;
     }
 
-    void compileDo(Stmt& s, int32_t site) {
+    // Each turn counts a step on the way back to the head.
+    void compileDo(Stmt& s) {
         const LoopKind kind = s.kind == SK::While ? LoopKind::PreWhile : s.loop;
         const int32_t head = pc();
-        // Each turn counts a step, and a condition's error belongs to the loop.
-        emit({Op::Stmt, BinOp::Add, 0, site});
         int32_t exitJump = -1;
         if (kind == LoopKind::PreWhile || kind == LoopKind::PreUntil) {
             const int32_t c = expr(*s.a);
@@ -265,11 +273,10 @@ private:
         loops_.push_back({s.kind, {}, {}});
         block(s.blocks[0]);
         if (kind == LoopKind::PostWhile || kind == LoopKind::PostUntil) {
-            emit({Op::Stmt, BinOp::Add, 0, site});
             const int32_t c = expr(*s.a);
-            emit({kind == LoopKind::PostWhile ? Op::JumpIf : Op::JumpIfNot, BinOp::Add, 0, c, head});
+            emit({kind == LoopKind::PostWhile ? Op::JumpIf : Op::JumpIfNot, BinOp::Add, kCountsTurn, c, head});
         } else {
-            emit({Op::Jump, BinOp::Add, 0, head});
+            emit({Op::Jump, BinOp::Add, kCountsTurn, head});
         }
         if (exitJump >= 0) code_.ops[exitJump].b = pc();
         closeLoop();
@@ -310,6 +317,7 @@ private:
     Code& code_;
     std::vector<Loop> loops_;
     int32_t temp_ = 0;
+    int32_t site_ = -1;  // the statement being compiled
     int depth_ = 0;
     int blockDepth_ = 0;
 };

@@ -213,8 +213,7 @@ private:
     enum class Flow { Normal, ExitDo, ExitFor, ExitProc };
     // vm.cpp: a procedure's body in its compact form, made at its first run.
     struct Cursor {
-        int32_t pc = 0;
-        int32_t site = -1;  // the statement running: errors belong to it
+        int32_t pc = 0;  // the instruction running: its errors belong to its statement
     };
     Flow runBody(Proc& proc, Frame& f);
     Flow run(Code& code, Frame& f, Value* temps, Cursor& at);

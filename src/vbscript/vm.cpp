@@ -5,6 +5,7 @@
 #include <alloca.h>
 
 #include <array>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -90,15 +91,15 @@ Interpreter::Flow Interpreter::runBody(Proc& proc, Frame& f) {
     // of them (calls nested in the arguments of calls, hundreds deep) runs in the tree walker.
     constexpr int kMaxTemps = 256;
     if (code.temps > kMaxTemps) return exec(proc.body, f);
-    checkStack();
     Temps temps(static_cast<Value*>(alloca(sizeof(Value) * static_cast<size_t>(code.temps))), code.temps);
     Cursor at;
     for (;;) {
         try {
             return run(code, f, temps.data(), at);
         } catch (ScriptError& e) {
-            if (at.site < 0) throw;
-            const Code::Site& site = code.sites[static_cast<size_t>(at.site)];
+            const int32_t siteIndex = code.siteOf[static_cast<size_t>(at.pc)];
+            if (siteIndex < 0) throw;
+            const Code::Site& site = code.sites[static_cast<size_t>(siteIndex)];
             if (e.line == 0) {
                 e.line = site.stmt->line;
                 e.column = site.stmt->column;
@@ -110,7 +111,21 @@ Interpreter::Flow Interpreter::runBody(Proc& proc, Frame& f) {
     }
 }
 
+// Each instruction jumps straight to the next one's handler (a jump per handler predicts far
+// better than one shared switch).
+#define ZINDO_NEXT()                                       \
+    do {                                                   \
+        at.pc = pc; /* where an error comes from */        \
+        i = &ops[pc];                                      \
+        goto* kHandlers[static_cast<size_t>(i->op)];       \
+    } while (0)
+
 Interpreter::Flow Interpreter::run(Code& code, Frame& f, Value* temps, Cursor& at) {
+    static void* const kHandlers[] = {
+        &&op_eval, &&op_exec, &&op_move, &&op_arith, &&op_negate, &&op_not, &&op_jump, &&op_jump_if_not,
+        &&op_jump_if, &&op_store, &&op_for_init, &&op_for_next, &&op_if_not_proc, &&op_call_proc, &&op_leave, &&op_end,
+    };
+    static_assert(std::size(kHandlers) == static_cast<size_t>(Op::End) + 1);
     const Instr* ops = code.ops.data();
     Value* constants = code.constants.data();
     const auto reg = [&](int32_t r) -> Value& {
@@ -120,137 +135,172 @@ Interpreter::Flow Interpreter::run(Code& code, Frame& f, Value* temps, Cursor& a
         default: return constants[RegIndex(r)];
         }
     };
+    // What an instruction makes goes to its dst: held in a temp, assigned to a local.
+    const auto put = [&](int32_t dst, Value&& v) {
+        Value& slot = reg(dst);
+        if (RegKindOf(dst) == RegKind::Temp || (!v.isObject() && !v.isArray())) slot = std::move(v);
+        else store(slot, std::move(v), false);
+    };
     int32_t pc = at.pc;
-    for (;;) {
-        const Instr& i = ops[pc];
-        switch (i.op) {
-        case Op::Stmt:
-            at.site = i.a;
-            step();
-            ++pc;
-            break;
-        case Op::Eval:
-            reg(i.a) = eval(*code.exprs[static_cast<size_t>(i.b)], f);
-            ++pc;
-            break;
-        case Op::Exec: {
-            const Flow flow = dispatch(*code.stmts[static_cast<size_t>(i.a)], f);
-            if (flow == Flow::Normal) {
-                ++pc;
-            } else if (flow == Flow::ExitFor && i.b >= 0) {
-                pc = i.b;
-            } else if (flow == Flow::ExitDo && i.c >= 0) {
-                pc = i.c;
-            } else {
-                return flow;
-            }
-            break;
-        }
-        case Op::Move:
-            reg(i.a) = reg(i.b);
-            ++pc;
-            break;
-        case Op::Arith: {
-            const Value& x = reg(i.b);
-            const Value& y = reg(i.c);
-            Value& dst = reg(i.a);
-            // The fast path reads both operands before it writes: dst may be one of them.
-            if (!(isInt(x) && isInt(y) &&
-                  intArith(i.bin, x.intValue(), y.intValue(), x.type() == VType::Integer && y.type() == VType::Integer, dst))) {
-                Value r = Binary(i.bin, x, y, meter_, (i.small & kLeftLiteral) != 0, (i.small & kRightLiteral) != 0);
-                dst = std::move(r);
-            }
-            ++pc;
-            break;
-        }
-        case Op::Negate: {
-            Value r = Negate(reg(i.b));
-            reg(i.a) = std::move(r);
-            ++pc;
-            break;
-        }
-        case Op::Not: {
-            Value r = Not(reg(i.b));
-            reg(i.a) = std::move(r);
-            ++pc;
-            break;
-        }
-        case Op::Jump: pc = i.a; break;
-        case Op::JumpIfNot: pc = truth(reg(i.a)) ? pc + 1 : i.b; break;
-        case Op::JumpIf: pc = truth(reg(i.a)) ? i.b : pc + 1; break;
-        case Op::Store: {
-            Value& src = reg(i.b);
-            Value& slot = *f.slot(i.a);
-            if (!src.isObject() && !src.isArray()) slot = src;  // nothing to take the value of or copy
-            else store(slot, RegKindOf(i.b) == RegKind::Temp ? std::move(src) : Value(src), false);
-            ++pc;
-            break;
-        }
-        case Op::ForInit: {
-            Value* state = &temps[i.b];
-            const Value from = forNumber(state[0]);
-            const Value stepValue = forNumber(state[2]);
-            const double end = ToDouble(forNumber(state[1])), inc = ToDouble(stepValue);
-            store(*f.slot(i.a), from, false);
-            state[0] = stepValue;
-            state[1] = Value::dbl(end);
-            state[2] = Value::dbl(inc);
-            const double cur = ToDouble(*f.slot(i.a));
-            if (inc >= 0 ? cur > end : cur < end) {
-                pc = i.c;
-            } else {
-                step();
-                ++pc;
-            }
-            break;
-        }
-        case Op::ForNext: {
-            at.site = i.small;
-            Value* state = &temps[i.b];
-            Value& var = *f.slot(i.a);
-            if (!(isInt(var) && isInt(state[0]) &&
-                  intArith(BinOp::Add, var.intValue(), state[0].intValue(),
-                           var.type() == VType::Integer && state[0].type() == VType::Integer, var))) {
-                Value next = Binary(BinOp::Add, var, state[0], meter_);
-                var = std::move(next);
-            }
-            const double cur = isInt(var) ? var.intValue() : ToDouble(var);
-            const double end = state[1].doubleValue();
-            if (state[2].doubleValue() >= 0 ? cur > end : cur < end) {
-                ++pc;
-            } else {
-                step();
-                pc = i.c;
-            }
-            break;
-        }
-        case Op::IfNotProc: pc = globals_[static_cast<size_t>(i.a)].proc ? pc + 1 : i.b; break;
-        case Op::CallProc: {
-            Proc* proc = globals_[static_cast<size_t>(i.b)].proc;
-            if (!proc) throw ScriptError(kErrTypeMismatch);
-            const int32_t* regs = code.args.data() + i.c;
-            std::array<Value*, 8> inlineRefs;
-            std::vector<Value*> moreRefs;
-            Value** refs = inlineRefs.data();
-            if (i.small > inlineRefs.size()) {
-                moreRefs.resize(i.small);
-                refs = moreRefs.data();
-            }
-            for (uint16_t k = 0; k < i.small; ++k) refs[k] = &reg(regs[k]);
-            Value r = callProc(*proc, refs, i.small, nullptr, nullptr);
-            reg(i.a) = std::move(r);
-            ++pc;
-            break;
-        }
-        case Op::Leave:
-            if (static_cast<ExitKind>(i.a) == ExitKind::Proc) {
-                err_->clear();  // Exit Sub/Function/Property clears Err as On Error does
-                return Flow::ExitProc;
-            }
-            return static_cast<ExitKind>(i.a) == ExitKind::Do ? Flow::ExitDo : Flow::ExitFor;
-        case Op::End: return Flow::Normal;
+    const Instr* i = nullptr;
+    ZINDO_NEXT();
+
+op_eval:
+    put(i->a, eval(*code.exprs[static_cast<size_t>(i->b)], f));
+    ++pc;
+    ZINDO_NEXT();
+
+op_exec: {
+    const Flow flow = dispatch(*code.stmts[static_cast<size_t>(i->a)], f);
+    if (flow == Flow::Normal) ++pc;
+    else if (flow == Flow::ExitFor && i->b >= 0) pc = i->b;
+    else if (flow == Flow::ExitDo && i->c >= 0) pc = i->c;
+    else return flow;
+    ZINDO_NEXT();
+}
+
+op_move:
+    reg(i->a) = reg(i->b);
+    ++pc;
+    ZINDO_NEXT();
+
+op_arith: {
+    const Value& x = reg(i->b);
+    const Value& y = reg(i->c);
+    Value& dst = reg(i->a);
+    // The fast path reads both operands before it writes: dst may be one of them.
+    if (!(isInt(x) && isInt(y) &&
+          intArith(i->bin, x.intValue(), y.intValue(), x.type() == VType::Integer && y.type() == VType::Integer, dst))) {
+        Value r = Binary(i->bin, x, y, meter_, (i->small & kLeftLiteral) != 0, (i->small & kRightLiteral) != 0);
+        dst = std::move(r);
+    }
+    ++pc;
+    ZINDO_NEXT();
+}
+
+op_negate: {
+    Value r = Negate(reg(i->b));
+    reg(i->a) = std::move(r);
+    ++pc;
+    ZINDO_NEXT();
+}
+
+op_not: {
+    Value r = Not(reg(i->b));
+    reg(i->a) = std::move(r);
+    ++pc;
+    ZINDO_NEXT();
+}
+
+op_jump:
+    if (i->small & kCountsTurn) step();
+    pc = i->a;
+    ZINDO_NEXT();
+
+op_jump_if_not:
+op_jump_if:
+    if (truth(reg(i->a)) == (i->op == Op::JumpIf)) {
+        if (i->small & kCountsTurn) step();
+        pc = i->b;
+    } else {
+        ++pc;
+    }
+    ZINDO_NEXT();
+
+op_store: {
+    Value& src = reg(i->b);
+    Value& slot = *f.slot(i->a);
+    if (!src.isObject() && !src.isArray()) slot = src;  // nothing to take the value of or copy
+    else store(slot, RegKindOf(i->b) == RegKind::Temp ? std::move(src) : Value(src), false);
+    ++pc;
+    ZINDO_NEXT();
+}
+
+op_for_init: {
+    Value* state = &temps[i->b];
+    const Value from = forNumber(state[0]);
+    const Value stepValue = forNumber(state[2]);
+    const double end = ToDouble(forNumber(state[1])), inc = ToDouble(stepValue);
+    store(*f.slot(i->a), from, false);
+    state[0] = stepValue;
+    state[1] = Value::dbl(end);
+    state[2] = Value::dbl(inc);
+    const double cur = ToDouble(*f.slot(i->a));
+    if (inc >= 0 ? cur > end : cur < end) {
+        pc = i->c;
+    } else {
+        step();
+        ++pc;
+    }
+    ZINDO_NEXT();
+}
+
+op_for_next: {
+    Value* state = &temps[i->b];
+    Value& var = *f.slot(i->a);
+    if (!(isInt(var) && isInt(state[0]) &&
+          intArith(BinOp::Add, var.intValue(), state[0].intValue(),
+                   var.type() == VType::Integer && state[0].type() == VType::Integer, var))) {
+        Value next = Binary(BinOp::Add, var, state[0], meter_);
+        var = std::move(next);
+    }
+    const double cur = isInt(var) ? var.intValue() : ToDouble(var);
+    const double end = state[1].doubleValue();
+    if (state[2].doubleValue() >= 0 ? cur > end : cur < end) {
+        ++pc;
+    } else {
+        step();
+        pc = i->c;
+    }
+    ZINDO_NEXT();
+}
+
+op_if_not_proc:
+    pc = globals_[static_cast<size_t>(i->a)].proc ? pc + 1 : i->b;
+    ZINDO_NEXT();
+
+op_call_proc: {
+    // The instruction after this one is the tree walker's way, for a name that is no procedure.
+    Proc* proc = globals_[static_cast<size_t>(i->b)].proc;
+    if (!proc) {
+        ++pc;
+        ZINDO_NEXT();
+    }
+    // Each argument: its register, and the temp a constant is copied to (it is passed ByRef).
+    const int32_t* args = code.args.data() + i->c;
+    std::array<Value*, 8> inlineRefs;
+    std::vector<Value*> moreRefs;
+    Value** refs = inlineRefs.data();
+    if (i->small > inlineRefs.size()) {
+        moreRefs.resize(i->small);
+        refs = moreRefs.data();
+    }
+    for (uint16_t k = 0; k < i->small; ++k) {
+        const int32_t src = args[2 * k], copy = args[2 * k + 1];
+        if (copy < 0) {
+            refs[k] = &reg(src);
+        } else {
+            Value& t = temps[RegIndex(copy)];
+            t = reg(src);
+            refs[k] = &t;
         }
     }
+    put(i->a, callProc(*proc, refs, i->small, nullptr, nullptr));
+    pc += 2;
+    ZINDO_NEXT();
 }
+
+op_leave:
+    if (static_cast<ExitKind>(i->a) == ExitKind::Proc) {
+        err_->clear();  // Exit Sub/Function/Property clears Err as On Error does
+        return Flow::ExitProc;
+    }
+    return static_cast<ExitKind>(i->a) == ExitKind::Do ? Flow::ExitDo : Flow::ExitFor;
+
+op_end:
+    return Flow::Normal;
+}
+
+#undef ZINDO_NEXT
 
 }  // namespace zindo::vbscript
