@@ -29,7 +29,9 @@ enum class Op : uint8_t {
     Eval,         // a: dst, b: expression. Evaluates the expression with the tree walker.
     Exec,         // a: statement, b: pc for Exit For (-1: leave the code), c: pc for Exit Do.
     Move,         // a: dst, b: src.
-    Arith,        // a: dst, b: left, c: right; op: the operator; flags: literal operands.
+    Arith,        // a: dst, b: left, c: right; bin: the operator; small: literal operands.
+    // The same for the operators with an integer fast path of their own.
+    Add, Sub, Mul, Mod, IntDiv, Eq, Ne, Lt, Le, Gt, Ge,
     Negate,       // a: dst, b: src.
     Not,          // a: dst, b: src.
     Jump,         // a: pc. small: kCountsTurn on a loop's way back.
@@ -46,7 +48,26 @@ enum class Op : uint8_t {
     End,          // the end of the code.
 };
 
-// Arith's small: which operand is a number written in the script (comparisons need it).
+// The instruction of an operator: its own for those with an integer fast path, else Arith.
+constexpr Op OpFor(BinOp bin) {
+    switch (bin) {
+    case BinOp::Add: return Op::Add;
+    case BinOp::Sub: return Op::Sub;
+    case BinOp::Mul: return Op::Mul;
+    case BinOp::Mod: return Op::Mod;
+    case BinOp::IntDiv: return Op::IntDiv;
+    case BinOp::Eq: return Op::Eq;
+    case BinOp::Ne: return Op::Ne;
+    case BinOp::Lt: return Op::Lt;
+    case BinOp::Le: return Op::Le;
+    case BinOp::Gt: return Op::Gt;
+    case BinOp::Ge: return Op::Ge;
+    default: return Op::Arith;
+    }
+}
+constexpr bool IsOperator(Op op) { return op >= Op::Arith && op <= Op::Ge; }
+
+// An operator's small: which operand is a number written in the script (comparisons need it).
 constexpr uint16_t kLeftLiteral = 1, kRightLiteral = 2;
 // A jump back to a loop's head counts the turn against the run's limits.
 constexpr uint16_t kCountsTurn = 1;

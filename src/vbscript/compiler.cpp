@@ -136,7 +136,7 @@ private:
             const int32_t dst = RegKindOf(acc) == RegKind::Temp ? acc : newTemp();
             const int32_t right = expr(*node.rhs);
             const uint16_t literals = static_cast<uint16_t>((accLiteral ? kLeftLiteral : 0) | (node.rhs->numericLiteral ? kRightLiteral : 0));
-            emit({Op::Arith, node.op, literals, dst, acc, right});
+            emit({OpFor(node.op), node.op, literals, dst, acc, right});
             temp_ = RegIndex(dst) + 1;
             acc = dst;
             accLiteral = false;
@@ -201,7 +201,7 @@ private:
             const int32_t value = expr(*s.b);
             // An operator's result (never an object or an array) goes straight to the local.
             Instr* last = pc() > before ? &code_.ops.back() : nullptr;
-            const bool operatorResult = last && (last->op == Op::Arith || last->op == Op::Negate || last->op == Op::Not);
+            const bool operatorResult = last && (IsOperator(last->op) || last->op == Op::Negate || last->op == Op::Not);
             if (operatorResult && RegKindOf(value) == RegKind::Temp && last->a == value) last->a = local;
             else emit({Op::Store, BinOp::Add, 0, s.a->bind.index, value});
             return;

@@ -11,13 +11,15 @@
 namespace zindo::vbscript {
 
 void Frame::init(int count) {
-    Value* storage = inlineStore_.data();
+    Value* storage = inlineStore();
     vars = inlineVars_.data();
     if (count > kInline) {
         store_.resize(count);
         moreVars_.resize(count);
         storage = store_.data();
         vars = moreVars_.data();
+    } else {
+        for (; inlineUsed_ < count; ++inlineUsed_) new (&storage[inlineUsed_]) Value();
     }
     for (int i = 0; i < count; ++i) vars[i] = &storage[i];
     varCount = count;
@@ -113,15 +115,7 @@ void Interpreter::pauseLimits(bool paused) {
     if (--paused_ == 0 && deadline_ms_ > 0) deadline_ms_ += std::max<int64_t>(0, clock_.monotonicMs() - pausedSince_ms_);
 }
 
-void Interpreter::checkStack() const {
-    if (StackHere() < stackLimit_) throw ScriptError(kErrOutOfStack);
-}
-
-Interpreter::Nesting::Nesting(Interpreter& in) : depth_(in.depth_) {
-    if (depth_ >= in.limits.max_call_depth) throw ScriptError(kErrOutOfStack);
-    in.checkStack();
-    ++depth_;
-}
+void Interpreter::outOfStack() { throw ScriptError(kErrOutOfStack); }
 
 void Interpreter::checkLimits() {
     if (interrupted_) [[unlikely]] {

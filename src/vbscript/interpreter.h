@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +56,12 @@ struct GlobalEntry {
 // One running procedure (or the top level).
 struct Frame {
     static constexpr int kInline = 8;
+    Frame() = default;
+    ~Frame() {
+        for (int i = inlineUsed_; i-- > 0;) inlineStore()[i].~Value();
+    }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
     Proc* proc = nullptr;
     Value** vars = nullptr;  // each local's storage (a caller's variable when ByRef)
     int varCount = 0;
@@ -71,7 +78,11 @@ struct Frame {
 
 private:
     Value* growTo(int i);
-    std::array<Value, kInline> inlineStore_;
+    // A small procedure's locals live in the frame itself, made only as many as it has (a call
+    // is made often: no allocation, no values nobody uses).
+    Value* inlineStore() { return std::launder(reinterpret_cast<Value*>(inlineRaw_)); }
+    alignas(Value) unsigned char inlineRaw_[kInline * sizeof(Value)];
+    int inlineUsed_ = 0;
     std::array<Value*, kInline> inlineVars_;
     std::vector<Value> store_;
     std::vector<Value*> moreVars_;
@@ -174,12 +185,19 @@ public:
         checkLimits();
     }
     // Out of stack space when the run has used up limits.stack_bytes of the native stack.
-    void checkStack() const;
+    void checkStack() const {
+        if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackLimit_) [[unlikely]] outOfStack();
+    }
+    [[noreturn]] static void outOfStack();
     // One level of nesting (a script call or dynamic code) for the time it lives: Out of stack
     // space past limits.max_call_depth or the native stack budget.
     class Nesting {
     public:
-        explicit Nesting(Interpreter& in);
+        explicit Nesting(Interpreter& in) : depth_(in.depth_) {
+            if (depth_ >= in.limits.max_call_depth) [[unlikely]] outOfStack();
+            in.checkStack();
+            ++depth_;
+        }
         ~Nesting() { --depth_; }
         Nesting(const Nesting&) = delete;
         Nesting& operator=(const Nesting&) = delete;

@@ -22,7 +22,7 @@ bool isInt(const Value& v) { return v.type() == VType::Integer || v.type() == VT
 
 // An integer result as the operators type it, written in place: Integer when both sides were
 // and it fits, else Long when it fits, else Double.
-void putFitted(Value& out, int64_t n, bool bothInteger) {
+[[gnu::always_inline]] inline void putFitted(Value& out, int64_t n, bool bothInteger) {
     if (bothInteger && n >= -32768 && n <= 32767) out.setInt(VType::Integer, static_cast<int32_t>(n));
     else if (n >= INT32_MIN && n <= INT32_MAX) out.setInt(VType::Long, static_cast<int32_t>(n));
     else out = Value::dbl(static_cast<double>(n));
@@ -30,29 +30,27 @@ void putFitted(Value& out, int64_t n, bool bothInteger) {
 
 // The operators on two Integer/Long values, written into out, or false when the general path
 // must decide (a division by zero included, so the error comes from one place).
-inline bool intArith(BinOp op, int32_t x, int32_t y, bool bothInteger, Value& out) {
-    switch (op) {
-    case BinOp::Add: putFitted(out, int64_t(x) + y, bothInteger); return true;
-    case BinOp::Sub: putFitted(out, int64_t(x) - y, bothInteger); return true;
-    case BinOp::Mul: putFitted(out, int64_t(x) * y, bothInteger); return true;
+template <BinOp kOp>
+[[gnu::always_inline]] inline bool intArith(int32_t x, int32_t y, bool bothInteger, Value& out) {
+    if constexpr (kOp == BinOp::Add) putFitted(out, int64_t(x) + y, bothInteger);
+    else if constexpr (kOp == BinOp::Sub) putFitted(out, int64_t(x) - y, bothInteger);
+    else if constexpr (kOp == BinOp::Mul) putFitted(out, int64_t(x) * y, bothInteger);
     // 32-bit division where it cannot overflow (only INT32_MIN by -1 can): the 64-bit one
     // costs several times more.
-    case BinOp::Mod:
+    else if constexpr (kOp == BinOp::Mod) {
         if (y == 0) return false;
         putFitted(out, y == -1 ? 0 : x % y, bothInteger);
-        return true;
-    case BinOp::IntDiv:
+    } else if constexpr (kOp == BinOp::IntDiv) {
         if (y == 0) return false;
         putFitted(out, y == -1 ? -int64_t(x) : x / y, bothInteger);
-        return true;
-    case BinOp::Eq: out.setInt(VType::Boolean, x == y ? -1 : 0); return true;
-    case BinOp::Ne: out.setInt(VType::Boolean, x != y ? -1 : 0); return true;
-    case BinOp::Lt: out.setInt(VType::Boolean, x < y ? -1 : 0); return true;
-    case BinOp::Le: out.setInt(VType::Boolean, x <= y ? -1 : 0); return true;
-    case BinOp::Gt: out.setInt(VType::Boolean, x > y ? -1 : 0); return true;
-    case BinOp::Ge: out.setInt(VType::Boolean, x >= y ? -1 : 0); return true;
-    default: return false;
-    }
+    } else if constexpr (kOp == BinOp::Eq) out.setInt(VType::Boolean, x == y ? -1 : 0);
+    else if constexpr (kOp == BinOp::Ne) out.setInt(VType::Boolean, x != y ? -1 : 0);
+    else if constexpr (kOp == BinOp::Lt) out.setInt(VType::Boolean, x < y ? -1 : 0);
+    else if constexpr (kOp == BinOp::Le) out.setInt(VType::Boolean, x <= y ? -1 : 0);
+    else if constexpr (kOp == BinOp::Gt) out.setInt(VType::Boolean, x > y ? -1 : 0);
+    else if constexpr (kOp == BinOp::Ge) out.setInt(VType::Boolean, x >= y ? -1 : 0);
+    else return false;
+    return true;
 }
 
 // Conditions: Null counts as False, as If does.
@@ -122,7 +120,8 @@ Interpreter::Flow Interpreter::runBody(Proc& proc, Frame& f) {
 
 Interpreter::Flow Interpreter::run(Code& code, Frame& f, Value* temps, Cursor& at) {
     static void* const kHandlers[] = {
-        &&op_eval, &&op_exec, &&op_move, &&op_arith, &&op_negate, &&op_not, &&op_jump, &&op_jump_if_not,
+        &&op_eval, &&op_exec, &&op_move, &&op_arith, &&op_add, &&op_sub, &&op_mul, &&op_mod, &&op_int_div,
+        &&op_eq, &&op_ne, &&op_lt, &&op_le, &&op_gt, &&op_ge, &&op_negate, &&op_not, &&op_jump, &&op_jump_if_not,
         &&op_jump_if, &&op_store, &&op_for_init, &&op_for_next, &&op_if_not_proc, &&op_call_proc, &&op_leave, &&op_end,
     };
     static_assert(std::size(kHandlers) == static_cast<size_t>(Op::End) + 1);
@@ -164,19 +163,34 @@ op_move:
     ++pc;
     ZINDO_NEXT();
 
-op_arith: {
-    const Value& x = reg(i->b);
-    const Value& y = reg(i->c);
-    Value& dst = reg(i->a);
-    // The fast path reads both operands before it writes: dst may be one of them.
-    if (!(isInt(x) && isInt(y) &&
-          intArith(i->bin, x.intValue(), y.intValue(), x.type() == VType::Integer && y.type() == VType::Integer, dst))) {
-        Value r = Binary(i->bin, x, y, meter_, (i->small & kLeftLiteral) != 0, (i->small & kRightLiteral) != 0);
-        dst = std::move(r);
+// An operator: the integer fast path of kOp where both operands are Integer or Long (it reads
+// them before it writes: dst may be one of them), the general one otherwise.
+#define ZINDO_OPERATOR(label, kOp)                                                                      \
+    label : {                                                                                           \
+        const Value& x = reg(i->b);                                                                     \
+        const Value& y = reg(i->c);                                                                     \
+        Value& dst = reg(i->a);                                                                         \
+        if (!(isInt(x) && isInt(y) &&                                                                   \
+              intArith<kOp>(x.intValue(), y.intValue(), x.type() == VType::Integer && y.type() == VType::Integer, dst))) { \
+            Value r = Binary(i->bin, x, y, meter_, (i->small & kLeftLiteral) != 0, (i->small & kRightLiteral) != 0); \
+            dst = std::move(r);                                                                         \
+        }                                                                                               \
+        ++pc;                                                                                           \
+        ZINDO_NEXT();                                                                                   \
     }
-    ++pc;
-    ZINDO_NEXT();
-}
+    ZINDO_OPERATOR(op_arith, BinOp::Pow)  // no fast path: always the general one
+    ZINDO_OPERATOR(op_add, BinOp::Add)
+    ZINDO_OPERATOR(op_sub, BinOp::Sub)
+    ZINDO_OPERATOR(op_mul, BinOp::Mul)
+    ZINDO_OPERATOR(op_mod, BinOp::Mod)
+    ZINDO_OPERATOR(op_int_div, BinOp::IntDiv)
+    ZINDO_OPERATOR(op_eq, BinOp::Eq)
+    ZINDO_OPERATOR(op_ne, BinOp::Ne)
+    ZINDO_OPERATOR(op_lt, BinOp::Lt)
+    ZINDO_OPERATOR(op_le, BinOp::Le)
+    ZINDO_OPERATOR(op_gt, BinOp::Gt)
+    ZINDO_OPERATOR(op_ge, BinOp::Ge)
+#undef ZINDO_OPERATOR
 
 op_negate: {
     Value r = Negate(reg(i->b));
@@ -239,8 +253,8 @@ op_for_next: {
     Value* state = &temps[i->b];
     Value& var = *f.slot(i->a);
     if (!(isInt(var) && isInt(state[0]) &&
-          intArith(BinOp::Add, var.intValue(), state[0].intValue(),
-                   var.type() == VType::Integer && state[0].type() == VType::Integer, var))) {
+          intArith<BinOp::Add>(var.intValue(), state[0].intValue(),
+                               var.type() == VType::Integer && state[0].type() == VType::Integer, var))) {
         Value next = Binary(BinOp::Add, var, state[0], meter_);
         var = std::move(next);
     }
