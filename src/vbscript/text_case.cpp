@@ -45,13 +45,17 @@ struct Char {
 };
 
 Char charAt(std::string_view s, size_t i) {
-    const auto lead = static_cast<unsigned char>(s[i]);
+    const auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i + k])); };
+    const uint32_t lead = byte(0);
     if (lead < 0x80) return {lead, 1, true};
-    const size_t n = ByteOffsetOfUnit(s.substr(i), 1);
-    bool ok = n > 1;
-    for (size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (!ok) return {lead, 1, false};
-    return {FirstCodePoint(s.substr(i, n)), n, true};
+    const size_t n = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC0 && lead < 0xE0 ? 2 : 0;
+    if (n == 0 || i + n > s.size()) return {lead, 1, false};
+    uint32_t cp = n == 2 ? lead & 0x1F : n == 3 ? lead & 0x0F : lead & 0x07;
+    for (size_t k = 1; k < n; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return {lead, 1, false};
+        cp = (cp << 6) | (byte(k) & 0x3F);
+    }
+    return {cp, n, true};
 }
 
 // The character at byte i in lower case; bytes that are not UTF-8 compare as themselves, after
@@ -63,12 +67,13 @@ uint32_t foldedAt(std::string_view s, size_t i, size_t& bytes) {
 }
 
 std::string mapText(std::string_view s, bool upper) {
-    std::string out;
-    out.reserve(s.size());
     if (IsAscii(s)) {
-        for (char c : s) out += static_cast<char>(mapCase(static_cast<unsigned char>(c), upper));
+        std::string out(s);
+        for (char& c : out) c = static_cast<char>(mapCase(static_cast<unsigned char>(c), upper));
         return out;
     }
+    std::string out;
+    out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         const Char c = charAt(s, i);
         const uint32_t mapped = c.wellFormed ? mapCase(c.cp, upper) : c.cp;

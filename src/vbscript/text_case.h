@@ -1,8 +1,9 @@
 // Letter case of script text as the Windows engine treats it: each character maps to one
 // character by Unicode's simple case mapping (no expansion: "ß" stays "ß", and a string keeps
 // its length in UTF-16 units), and text comparison (vbTextCompare) compares the lower-case forms
-// character by character. Script identifiers are not folded here: the lexer folds them ASCII
-// only. Pure functions; any thread.
+// character by character. The mappings are the C library's for its "C.UTF-8" locale, over all of
+// Unicode, whatever locale the process runs in. Script identifiers are not folded here: the lexer
+// folds them ASCII only. Pure functions; any thread.
 #pragma once
 
 #include <cstddef>
