@@ -41,6 +41,8 @@ int runVbs(const std::string& file, const std::string& text, bool checkOnly, std
     std::error_code ec;
     const std::string full = std::filesystem::absolute(file, ec).string();
     script::ObjectCatalog catalog(script::WaitWithEvents);
+    // Bounded as the driver bounds a game script's call (the shared default limits), so a
+    // script the driver would stop stops here too.
     vbscript::Engine engine;
     engine.addObject("WScript", std::make_shared<script_runner::WScriptObject>(full, std::move(args)));
     script::AddCatalogObjects(engine, catalog);
@@ -59,7 +61,8 @@ int runVbs(const std::string& file, const std::string& text, bool checkOnly, std
 // never called.
 int runJs(const std::string& file, const std::string& text, bool checkOnly, const std::vector<std::string>& args) {
     script::ObjectCatalog catalog(script::WaitWithEvents);
-    script::JScriptEngine js(catalog, {0, 0, 0});  // a command-line script may run and wait as long as it likes
+    // A command-line script may run and wait as long as it likes.
+    script::JScriptEngine js(catalog, {.time_ms = 0, .steps = 0, .memory_bytes = 0});
     const QString source = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     try {
         if (checkOnly) {

@@ -85,7 +85,7 @@ double IntakeRate(const QString& scriptName, const QByteArray& script, int calls
     context::DriverContext ctx(clock);
     zindo::testing::NullServices services;
     game::GameInit b2s(ctx, services);
-    b2s.setScriptLimits({60000, 1LL << 30});
+    b2s.setScriptLimits({.run = {.time_ms = 60000, .memory_bytes = size_t{1} << 30}});
     b2s.B2SInitMsg("", "Bench");
     QStringList texts;
     for (int i = 0; i < 256; ++i) texts << QStringLiteral("*W%1=%2").arg(i % 250).arg(i % 2);

@@ -51,7 +51,7 @@ public:
     // ends it ("App.KillZND", an error in "TimerSecond"), the parent window of the script host
     // and the limits of a call into a script.
     void setScriptEnvironment(QStringList params, std::function<void()> terminate, QWidget* owner);
-    void setScriptLimits(script::ScriptLimits limits) { scriptLimits_ = limits; }
+    void setScriptLimits(script::ScriptHostLimits limits) { scriptLimits_ = limits; }
     script::TActiveScriptForm* ScriptHost() const { return host_; }
 
     bool B2SReady() const { return b2sReady_; }
@@ -75,7 +75,7 @@ private:
     QStringList scriptParams_;
     std::function<void()> terminate_;
     QWidget* scriptOwner_ = nullptr;
-    script::ScriptLimits scriptLimits_;
+    script::ScriptHostLimits scriptLimits_;
 };
 
 }  // namespace zindo::game

@@ -96,7 +96,7 @@ bool TActiveScriptForm::startNow(const QString& fname) {
     if (joined.size() <= 10) return false;
     scrTimer->stop();  // a script loaded again starts afresh
     loaded_ = false;
-    vbScript = CreateScriptEngine(language_, catalog_, env_.clock, env_.limits);
+    vbScript = CreateScriptEngine(language_, catalog_, env_.clock, env_.limits.run);
     if (!vbScript) {
         common::LogLine(QStringLiteral("Script language not available: ") + language_);
         return false;

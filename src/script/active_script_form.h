@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "common/clock.h"
+#include "common/script_limits.h"
 #include "script/app_object.h"
 #include "script/object_catalog.h"
 #include "script/script_engine.h"
@@ -29,11 +30,19 @@ class QPushButton;
 
 namespace zindo::script {
 
+// The host's limits: those of each load and call, and the script's share of the window thread
+// over time (at most budget_ms of every budgetWindow_ms; budget_ms 0: no share is kept).
+struct ScriptHostLimits {
+    common::ScriptLimits run;
+    int64_t budgetWindow_ms = 10000;
+    int64_t budget_ms = 5000;
+};
+
 struct ScriptHostEnvironment {
     common::Clock& clock;
     QStringList params;               // the driver's command-line parameters
     std::function<void()> terminate;  // asks the application to end
-    ScriptLimits limits;
+    ScriptHostLimits limits;
 };
 
 class TActiveScriptForm : public QWidget, public AppHost {

@@ -56,8 +56,9 @@ QJSValue JsCatalogBridge::create(const QString& progId) {
     }
 }
 
-JScriptEngine::JScriptEngine(ObjectCatalog& catalog, ScriptLimits limits)
-    : catalog_(catalog), limits_(limits), guard_(limits.callTime_ms, limits.memoryGrowth_bytes, [this] { js_.setInterrupted(true); }) {
+JScriptEngine::JScriptEngine(ObjectCatalog& catalog, common::ScriptLimits limits)
+    : catalog_(catalog), limits_(limits),
+      guard_(limits.time_ms, static_cast<int64_t>(limits.memory_bytes), [this] { js_.setInterrupted(true); }) {
     js_.installExtensions(QJSEngine::ConsoleExtension);
     QJSValue maker = js_.evaluate(Prelude(), QStringLiteral("prelude.js"));
     QJSValue bridge = js_.newQObject(new JsCatalogBridge(*this));
@@ -159,8 +160,8 @@ ScriptError JScriptEngine::errorFrom(const QJSValue& error, ScriptError::Kind ki
 ScriptError JScriptEngine::stopped(RunawayGuard::Reason why) const {
     ScriptError e;
     e.kind = ScriptError::Kind::Stopped;
-    e.description = why == RunawayGuard::Reason::Memory ? QStringLiteral("it grew by more than %1 MB").arg(limits_.memoryGrowth_bytes >> 20)
-                    : why == RunawayGuard::Reason::Time ? QStringLiteral("it ran longer than %1 ms").arg(limits_.callTime_ms)
+    e.description = why == RunawayGuard::Reason::Memory ? QStringLiteral("it grew by more than %1 MB").arg(limits_.memory_bytes >> 20)
+                    : why == RunawayGuard::Reason::Time ? QStringLiteral("it ran longer than %1 ms").arg(limits_.time_ms)
                                                         : QStringLiteral("it was interrupted");
     return e;
 }

@@ -49,7 +49,7 @@ private:
 
 class JScriptEngine : public ScriptEngine {
 public:
-    JScriptEngine(ObjectCatalog& catalog, ScriptLimits limits);
+    JScriptEngine(ObjectCatalog& catalog, common::ScriptLimits limits);
     ~JScriptEngine() override;
 
     QString Language() const override { return QStringLiteral("JScript"); }
@@ -77,7 +77,7 @@ private:
     std::optional<RunawayGuard::Reason> endRun();
 
     ObjectCatalog& catalog_;
-    ScriptLimits limits_;
+    common::ScriptLimits limits_;
     QJSEngine js_;
     QJSValue wrap_;    // the prelude's wrapper maker
     QJSValue invoke_;  // the prelude's guarded call

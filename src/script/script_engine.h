@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <memory>
 
+#include "common/script_limits.h"
 #include "script/host_object.h"
 
 namespace zindo::common {
@@ -33,18 +34,6 @@ struct ScriptError {
     int argIndex = -1;
 };
 
-struct ScriptLimits {
-    int callTime_ms = 5000;                    // one call into the script
-    // What the script may hold: VBScript counts its strings, arrays and containers alive;
-    // JavaScript counts the process's growth during its calls since it was loaded.
-    qint64 memoryGrowth_bytes = 256LL << 20;
-    qint64 steps = 200'000'000;                // statements and loop turns of one call (VBScript)
-    // Script time over time: at most budget_ms of every budgetWindow_ms of the window thread
-    // (0: no budget).
-    int budgetWindow_ms = 10000;
-    int budget_ms = 5000;
-};
-
 class ScriptEngine {
 public:
     virtual ~ScriptEngine() = default;
@@ -65,8 +54,8 @@ public:
 };
 
 // "JScript" or "VBScript" (any letter case); null for another language. Scripts read the time
-// through clock.
+// through clock; limits bound each load and call.
 std::unique_ptr<ScriptEngine> CreateScriptEngine(const QString& language, ObjectCatalog& catalog, common::Clock& clock,
-                                                 ScriptLimits limits = {});
+                                                 common::ScriptLimits limits = {});
 
 }  // namespace zindo::script

@@ -30,10 +30,8 @@ void AddCatalogObjects(vbscript::Engine& engine, ObjectCatalog& catalog) {
     });
 }
 
-VBScriptEngine::VBScriptEngine(ObjectCatalog& catalog, ScriptLimits limits, common::Clock& clock) : engine_(clock) {
-    engine_.limits().time_ms = limits.callTime_ms;
-    engine_.limits().memory_bytes = static_cast<size_t>(limits.memoryGrowth_bytes);
-    engine_.limits().steps = limits.steps;
+VBScriptEngine::VBScriptEngine(ObjectCatalog& catalog, common::ScriptLimits limits, common::Clock& clock) : engine_(clock) {
+    engine_.limits() = limits;
     AddCatalogObjects(engine_, catalog);
     // MsgBox and InputBox answer at once; what they asked goes to the line log.
     engine_.setMessageHandler([](const std::string& text) { common::LogLine(QStringLiteral("Script message: ") + QString::fromStdString(text)); });

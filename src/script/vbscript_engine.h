@@ -14,7 +14,7 @@ namespace zindo::script {
 
 class VBScriptEngine : public ScriptEngine {
 public:
-    VBScriptEngine(ObjectCatalog& catalog, ScriptLimits limits, common::Clock& clock);
+    VBScriptEngine(ObjectCatalog& catalog, common::ScriptLimits limits, common::Clock& clock);
     ~VBScriptEngine() override;
 
     QString Language() const override { return QStringLiteral("VBScript"); }

@@ -6,6 +6,7 @@
 #include "vbscript/coerce.h"
 #include "vbscript/lexer.h"
 #include "vbscript/operators.h"
+#include "vbscript/text_case.h"
 
 #include <unordered_map>
 
@@ -45,13 +46,10 @@ Value split(Interpreter& in, A& a) {
     if (s.empty()) return makeList(in, {});
     size_t pos = 0;
     while (sep.size() && limit != 1) {
-        size_t hit = std::string::npos;
-        for (size_t p = pos; p + sep.size() <= s.size(); ++p) {
-            if (CompareText(s.substr(p, sep.size()), sep, text) == 0) { hit = p; break; }
-        }
-        if (hit == std::string::npos) break;
-        parts.push_back(in.str(s.substr(pos, hit - pos)));
-        pos = hit + sep.size();
+        const auto hit = FindText(s, sep, pos, text);
+        if (!hit) break;
+        parts.push_back(in.str(s.substr(pos, hit->at - pos)));
+        pos = hit->end;
         if (limit > 0) --limit;
     }
     parts.push_back(in.str(s.substr(pos)));
@@ -78,8 +76,7 @@ Value filter(Interpreter& in, A& a) {
     std::vector<Value> out;
     for (const Value& v : arr.items()) {
         const std::string s = ToStr(v);
-        bool found = false;
-        for (size_t p = 0; p + match.size() <= s.size() && !found; ++p) found = CompareText(s.substr(p, match.size()), match, text) == 0;
+        const bool found = FindText(s, match, 0, text).has_value();
         if (found == include) out.push_back(in.str(s));
     }
     return makeList(in, std::move(out));

@@ -3,6 +3,7 @@
 #include "vbscript/builtins.h"
 #include "vbscript/coerce.h"
 #include "vbscript/operators.h"
+#include "vbscript/text_case.h"
 #include "vbscript/text_units.h"
 
 #include <algorithm>
@@ -54,12 +55,6 @@ Value mid(Interpreter& in, A& a) {
     if (counts.size() < 2) return in.str(s.substr(from));
     return in.str(s.substr(from, ByteOffsetOfUnit(s, start + static_cast<size_t>(counts[1])) - from));
 }
-size_t findText(const std::string& hay, const std::string& needle, size_t from, bool text) {
-    if (!text) return hay.find(needle, from);
-    auto it = std::search(hay.begin() + std::min(from, hay.size()), hay.end(), needle.begin(), needle.end(),
-                          [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
-    return it == hay.end() && !needle.empty() ? std::string::npos : static_cast<size_t>(it - hay.begin());
-}
 Value instr(Interpreter&, A& a) {
     size_t i = 0;
     long start = 1;
@@ -74,8 +69,8 @@ Value instr(Interpreter&, A& a) {
     const std::string hay = S(a, i), needle = S(a, i + 1);
     if (static_cast<size_t>(start) > TextUnits(hay)) return Value::lng(0);
     if (needle.empty()) return Value::lng(start);
-    const size_t p = findText(hay, needle, ByteOffsetOfUnit(hay, static_cast<size_t>(start) - 1), text);
-    return Value::lng(p == std::string::npos ? 0 : static_cast<int32_t>(UnitOfByteOffset(hay, p) + 1));
+    const auto hit = FindText(hay, needle, ByteOffsetOfUnit(hay, static_cast<size_t>(start) - 1), text);
+    return Value::lng(hit ? static_cast<int32_t>(UnitOfByteOffset(hay, hit->at) + 1) : 0);
 }
 Value instrrev(Interpreter&, A& a) {
     // Unlike InStr, a Null text is an error here.
@@ -90,13 +85,8 @@ Value instrrev(Interpreter&, A& a) {
     if (static_cast<size_t>(start) > units) return Value::lng(0);
     if (needle.empty()) return Value::lng(start);
     // The match ends at or before the start position.
-    const size_t end = ByteOffsetOfUnit(hay, static_cast<size_t>(start));
-    if (end < needle.size()) return Value::lng(0);
-    for (long p = static_cast<long>(end - needle.size()); p >= 0; --p) {
-        if (CompareText(hay.substr(p, needle.size()), needle, text) == 0)
-            return Value::lng(static_cast<int32_t>(UnitOfByteOffset(hay, static_cast<size_t>(p)) + 1));
-    }
-    return Value::lng(0);
+    const auto hit = FindLastText(hay, needle, ByteOffsetOfUnit(hay, static_cast<size_t>(start)), text);
+    return Value::lng(hit ? static_cast<int32_t>(UnitOfByteOffset(hay, hit->at) + 1) : 0);
 }
 Value replace(Interpreter& in, A& a) {
     if (anyNull(a, 3)) throw ScriptError(kErrInvalidNull);
@@ -111,18 +101,17 @@ Value replace(Interpreter& in, A& a) {
     std::string src = s.substr(from), out;
     if (find.empty()) return in.str(src);
     size_t pos = 0;
-    for (size_t hit; count != 0 && (hit = findText(src, find, pos, text)) != std::string::npos; --count) {
-        out += src.substr(pos, hit - pos) + with;
-        pos = hit + find.size();
+    for (std::optional<TextMatch> hit; count != 0 && (hit = FindText(src, find, pos, text)); --count) {
+        out += src.substr(pos, hit->at - pos) + with;
+        pos = hit->end;
         if (out.size() > in.meter()->max_string_bytes) throw ScriptError(kErrOutOfString);
     }
     return in.str(out + src.substr(pos));
 }
 Value caseFn(Interpreter& in, A& a, bool upper) {
     if (a[0].isNull()) return Value::null();
-    std::string s = S(a, 0);
-    for (char& c : s) c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
-    return in.str(std::move(s));
+    const std::string s = S(a, 0);
+    return in.str(upper ? UpperText(s) : LowerText(s));
 }
 Value trimFn(Interpreter& in, A& a, bool l, bool r) {
     if (a[0].isNull()) return Value::null();

@@ -2,7 +2,7 @@
 
 #include "vbscript/coerce.h"
 #include "vbscript/error.h"
-#include "vbscript/lexer.h"
+#include "vbscript/text_case.h"
 
 namespace zindo::vbscript {
 
@@ -26,7 +26,7 @@ Dictionary::~Dictionary() {
 
 // Keys of different subtypes stay apart ("1" and 1 are two keys); numbers compare by value.
 std::string Dictionary::keyOf(const Value& key) const {
-    if (key.isString()) return "s" + (compareMode_ == 1 ? LowerName(key.text()) : key.text());
+    if (key.isString()) return "s" + (compareMode_ == 1 ? LowerText(key.text()) : key.text());
     if (key.isObject()) return "o" + std::to_string(reinterpret_cast<uintptr_t>(key.object()));
     if (key.isArray()) throw ScriptError(kErrTypeMismatch);
     if (key.isNumeric()) return "n" + FormatDouble(ToDouble(key));

@@ -29,7 +29,7 @@ Engine::Engine(common::Clock& clock) : in_(std::make_unique<Interpreter>(clock))
 
 Engine::~Engine() = default;
 
-Limits& Engine::limits() { return in_->limits; }
+common::ScriptLimits& Engine::limits() { return in_->limits; }
 
 void Engine::addObject(const std::string& name, std::shared_ptr<Object> object) {
     in_->addGlobalObject(name, std::move(object));

@@ -1,8 +1,8 @@
 // The embedding API of the VBScript engine: a host loads a script text, adds its own objects
 // (such as "App"), calls named subs and functions with arguments and gets the result or the
-// script's error. Runs are bounded by Limits (defaults: 10 s and 200,000,000 steps per load or
-// call, 200 nested calls or Execute/Eval, 4 MiB of native stack, 256 MiB of strings/arrays/
-// containers alive, 16 MiB per string).
+// script's error. Runs are bounded by common::ScriptLimits (defaults: 5 s and 200,000,000 steps
+// per load or call, 200 nested calls or Execute/Eval, 4 MiB of native stack, 256 MiB of
+// strings/arrays/containers alive) and 16 MiB per string.
 //
 // Threading: an Engine and every value it hands out belong to the thread that created it;
 // nothing here is thread-safe. The engine owns the loaded code, the global variables and
@@ -56,7 +56,7 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Limits of every later load and call.
-    Limits& limits();
+    common::ScriptLimits& limits();
     // Publishes a host object under a global name (case-insensitive).
     void addObject(const std::string& name, std::shared_ptr<Object> object);
     // Lets CreateObject make further ProgIDs; the factory gets the lower-case ProgID and
@@ -77,7 +77,7 @@ public:
     // the script cannot catch it, and the load or call returns the error.
     void interrupt();
     // For a host object's call that waits (a message box, another program): while paused the
-    // clock time does not count against Limits::time_ms of the load or call in progress; pauses
+    // clock time does not count against ScriptLimits::time_ms of the load or call in progress; pauses
     // nest, and each pause(true) needs its pause(false).
     void pauseLimits(bool paused);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "common/script_limits.h"
 #include "vbscript/ast.h"
 #include "vbscript/error.h"
 #include "vbscript/object.h"
@@ -105,17 +106,6 @@ struct BuiltinDef {
 // Creates an object for a ProgID (lower case) or returns null when it is not known.
 using ObjectFactory = std::function<std::shared_ptr<Object>(const std::string& progId)>;
 
-struct Limits {
-    int64_t time_ms = 10000;          // per run or call from the host; 0: none
-    int64_t steps = 200'000'000;      // statements and loop turns per run or call; 0: none
-    int max_call_depth = 200;         // nested script calls, Execute, ExecuteGlobal and Eval
-    size_t memory_bytes = 256u << 20; // strings, arrays and containers alive at once
-    // Native stack a run may use below the host's call into the engine, whatever nests
-    // (calls, blocks, dynamic code). The thread needs about 2 MiB more than this for the parts
-    // that are not checked (one expression, one parse, a host object's call).
-    size_t stack_bytes = 4u << 20;
-};
-
 class Interpreter {
 public:
     explicit Interpreter(common::Clock& clock);
@@ -131,7 +121,7 @@ public:
     // Run limits; a host's load or call is one Run. A run that starts while another is in
     // progress (a host object calling back into the engine) has its own time and steps and
     // counts its nesting on top of the outer run's.
-    Limits limits;
+    common::ScriptLimits limits;
     class Run {
     public:
         explicit Run(Interpreter& in);

@@ -4,9 +4,9 @@
 #include "vbscript/coerce.h"
 #include "vbscript/error.h"
 #include "vbscript/object.h"
+#include "vbscript/text_case.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace zindo::vbscript {
@@ -141,12 +141,7 @@ int CompareText(const std::string& a, const std::string& b, bool text) {
         const int c = a.compare(b);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    return CompareTextIgnoringCase(a, b);
 }
 
 int Compare(const Value& a0, const Value& b0, bool al, bool bl, bool text) {

@@ -26,6 +26,7 @@ Value Not(const Value& a);
 // A numeric literal against a string compares as numbers; otherwise a number is less than any
 // string. text compares strings case-insensitively (StrComp/InStr with vbTextCompare).
 int Compare(const Value& a, const Value& b, bool aLiteral, bool bLiteral, bool text = false);
+// Binary compares the bytes; text ignores letter case over all of Unicode (text_case.h).
 int CompareText(const std::string& a, const std::string& b, bool text);
 
 }  // namespace zindo::vbscript

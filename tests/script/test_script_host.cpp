@@ -115,7 +115,9 @@ class ScriptHost : public ::testing::TestWithParam<Texts> {
 protected:
     ScriptHost() : capture(dir.filePath("log.txt")) {
         // Calls of 300 ms, 64 MiB, and at most 500 ms of script time in every second.
-        host = new TActiveScriptForm({clock, {"/zndplayer", "second"}, [this] { ++terminated; }, {300, 64LL << 20, 2'000'000, 1000, 500}});
+        const script::ScriptHostLimits limits{.run = {.time_ms = 300, .steps = 2'000'000, .memory_bytes = 64u << 20},
+                                              .budgetWindow_ms = 1000, .budget_ms = 500};
+        host = new TActiveScriptForm({clock, {"/zndplayer", "second"}, [this] { ++terminated; }, limits});
         host->setLanguage(GetParam().language);
         host->catalog().Add("Test.Recorder", [this] {
             auto r = std::make_shared<zindo::testing::RecorderObject>(notes, host->catalog().Wait());

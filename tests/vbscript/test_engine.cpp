@@ -110,4 +110,32 @@ TEST_F(EngineTest, HostAddsProgIds) {
     EXPECT_EQ(engine.call("U").error->number, 429);
 }
 
+// Letter case is mapped a character at a time over all of Unicode, also where the lower or upper
+// case form has another length in bytes or lies past U+FFFF: positions and lengths stay in
+// UTF-16 units, and what text comparison matches is cut out whole.
+TEST_F(EngineTest, LetterCaseMapsEveryCharacterToOneOfTheSameUnitLength) {
+    ASSERT_FALSE(engine.load("Function Ev(text) : Ev = Eval(text) : End Function"));
+    const struct {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {R"(LCase("xİy") & Len(LCase("xİy")))", "xiy3"},          // two bytes become one
+        {R"(UCase("ɐ") & Len(UCase("ɐ")))", "Ɐ1"},                // two bytes become three
+        {R"(LCase("ǅ") & UCase("ǆ"))", "ǆǄ"},                    // title case digraph
+        {R"(LCase("𐐀") & Len(LCase("𐐀")))", "𐐨2"},              // past U+FFFF
+        {R"(StrComp("𐐀x", "𐐨X", 1) & StrComp("𐐀", "𐐨", 0))", "0-1"},
+        {R"(UCase("ß ﬀ ŉ"))", "ß ﬀ ŉ"},                          // no upper case of one character
+        {R"(UCase("123 ¿? 中文"))", "123 ¿? 中文"},
+        {R"(AscW(LCase(ChrW(&HD800))) & Len(UCase(ChrW(&HDC00) & "a")))", "-102402"},
+        {R"(InStr(1, "İİz", "z", 1) & InStr(1, "xİy", "iY", 1) & InStrRev("İaİa", "i", -1, 1))", "323"},
+        {R"(Replace("İxİ", "i", "-", 1, -1, 1) & "|" & Join(Split("aİbİc", "i", -1, 1), ","))", "-x-|a,b,c"},
+        {R"(StrComp("a", "B", 1) & StrComp("_", "a", 1) & StrComp("ab", "A", 1))", "-1-11"},
+    };
+    for (const auto& c : cases) {
+        const CallResult r = engine.call("Ev", {Value::str(c.expression)});
+        ASSERT_TRUE(r.ok()) << c.expression << ": " << r.error->message();
+        EXPECT_EQ(ToStr(r.value), c.expected) << c.expression;
+    }
+}
+
 }  // namespace

@@ -44,6 +44,17 @@ TEST_F(LimitsTest, EndlessLoopStopsAtTheTimeLimitAndOnErrorCannotCatchIt) {
     EXPECT_EQ(err->number, kErrTimeout);
 }
 
+// Without a host's own setting a run gets the one set of script limits: 5 s of clock time.
+TEST_F(LimitsTest, ALoadMayRunFiveSecondsByDefault) {
+    engine.addObject("Tick", std::make_shared<Ticker>(clock));
+    for (const auto& [ticks, stopped] : {std::pair{49, false}, std::pair{51, true}}) {
+        // Each tick is 100 ms; the loop after them runs into the next check of the clock.
+        const auto err = engine.load("For i = 1 To " + std::to_string(ticks) + " : Tick.Go : Next\nFor j = 1 To 5000 : Next");
+        EXPECT_EQ(err.has_value(), stopped) << ticks;
+        if (err) EXPECT_EQ(err->number, kErrTimeout);
+    }
+}
+
 TEST_F(LimitsTest, EndlessRecursionIsOutOfStackSpace) {
     const auto err = engine.load("Sub R(n)\n  R n + 1\nEnd Sub\nR 0");
     ASSERT_TRUE(err);

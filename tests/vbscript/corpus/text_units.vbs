@@ -14,3 +14,13 @@ WScript.Echo m(0).FirstIndex & " " & m(0).Length
 re.Pattern = ""
 re.Global = True
 WScript.Echo re.Execute("é€").Count & " " & re.Replace("é€", "-")
+' Letter case beyond ASCII: each character maps to one (no expansion), and text comparison
+' ignores letter case the same way while binary comparison does not.
+WScript.Echo LCase("ÉCOLE") & " " & UCase("straße") & " " & UCase("ÿàéîõü") & " " & LCase("ΣΊΣΥΦΟΣ") & " " & UCase("ﬀ") & " " & Len(UCase("ﬀ"))
+WScript.Echo StrComp("É", "é", 1) & " " & StrComp("É", "é", 0) & " " & StrComp("ÉCOLE", "école", vbTextCompare) & " " & ("É" = "é")
+WScript.Echo InStr(1, "Grüße aus KÖLN", "köln", 1) & " " & InStr(1, "Grüße aus KÖLN", "köln") & " " & InStrRev("ÄaÄa", "ä", -1, 1) & " " & InStrRev("ÄaÄa", "ä")
+WScript.Echo Replace("Ärger ärger ÄRGER", "ärger", "x", 1, -1, 1) & " " & Join(Split("aÉbéc", "é", -1, 1), "|") & " " & Join(Filter(Array("Öl", "öl", "ol"), "ÖL", True, 1), "|")
+Set d = CreateObject("Scripting.Dictionary")
+d.CompareMode = 1
+d.Add "Élan", 1
+WScript.Echo d.Exists("élan") & " " & d.Exists("ELAN") & " " & d("ÉLAN")
