@@ -64,15 +64,8 @@ void Interpreter::bindArgs(Proc* proc, Expr* call, Frame& f, BoundArgs& out) {
     }
 }
 
-Value Interpreter::callProc(Proc& proc, Value* const* args, size_t count, const std::shared_ptr<Object>& me,
-                            std::vector<Value>* fields) {
-    if (count != proc.params.size()) throw ScriptError(kErrWrongArgs);
-    const Nesting nest(*this);
-    step();
-    Frame frame;
+void Interpreter::enterFrame(Proc& proc, Frame& frame, Value* const* args, size_t count) {
     frame.proc = &proc;
-    frame.me = me;
-    frame.fields = fields;
     frame.init(proc.slotCount);
     for (size_t i = 0; i < count; ++i) {
         if (proc.params[i].byVal) {
@@ -83,6 +76,17 @@ Value Interpreter::callProc(Proc& proc, Value* const* args, size_t count, const 
             frame.vars[i + 1] = args[i];
         }
     }
+}
+
+Value Interpreter::callProc(Proc& proc, Value* const* args, size_t count, const std::shared_ptr<Object>& me,
+                            std::vector<Value>* fields) {
+    if (count != proc.params.size()) throw ScriptError(kErrWrongArgs);
+    const Nesting nest(*this);
+    step();
+    Frame frame;
+    frame.me = me;
+    frame.fields = fields;
+    enterFrame(proc, frame, args, count);
     Frame* saved = current_;
     current_ = &frame;
     try {

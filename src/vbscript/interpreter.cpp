@@ -19,7 +19,8 @@ void Frame::init(int count) {
         storage = store_.data();
         vars = moreVars_.data();
     } else {
-        for (; inlineUsed_ < count; ++inlineUsed_) new (&storage[inlineUsed_]) Value();
+        for (int i = inlineUsed_; i < count; ++i) new (&storage[i]) Value();
+        if (count > inlineUsed_) inlineUsed_ = count;
     }
     for (int i = 0; i < count; ++i) vars[i] = &storage[i];
     varCount = count;

@@ -57,9 +57,11 @@ struct GlobalEntry {
 // One running procedure (or the top level).
 struct Frame {
     static constexpr int kInline = 8;
-    Frame() = default;
+    // Provided, so a frame made in place is not zero-filled first: init makes what is used.
+    Frame() {}  // NOLINT(modernize-use-equals-default)
     ~Frame() {
-        for (int i = inlineUsed_; i-- > 0;) inlineStore()[i].~Value();
+        Value* values = inlineStore();
+        for (int i = inlineUsed_; i-- > 0;) values[i].~Value();
     }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
@@ -220,11 +222,23 @@ private:
     // interp_stmt.cpp
     enum class Flow { Normal, ExitDo, ExitFor, ExitProc };
     // vm.cpp: a procedure's body in its compact form, made at its first run.
-    struct Cursor {
+    // A frame's locals for a call: the parameters bound (ByVal ones copied) to the arguments.
+    void enterFrame(Proc& proc, Frame& frame, Value* const* args, size_t count);
+    // Calls between compiled procedures run in the caller's instruction loop: each callee is
+    // an activation on this stack, which the loop pushes at the call and pops at the return.
+    struct Activation;
+    struct VmState {
+        Code* code = nullptr;
+        Frame* frame = nullptr;
+        Value* temps = nullptr;
         int32_t pc = 0;  // the instruction running: its errors belong to its statement
+        std::vector<std::unique_ptr<Activation>> stack;
+        size_t depth = 0;  // activations in use above the procedure the loop was entered for
     };
     Flow runBody(Proc& proc, Frame& f);
-    Flow run(Code& code, Frame& f, Value* temps, Cursor& at);
+    Flow run(VmState& st);
+    void pushActivation(VmState& st, Proc& callee, Value* const* args, size_t count);
+    Value popActivation(VmState& st);
     Flow exec(Block& b, Frame& f);
     Flow execStmt(Stmt& s, Frame& f);
     Flow dispatch(Stmt& s, Frame& f);

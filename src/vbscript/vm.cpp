@@ -7,6 +7,7 @@
 #include <array>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "vbscript/class_object.h"
@@ -82,6 +83,17 @@ private:
 
 }  // namespace
 
+// A callee run by its caller's instruction loop, and what the return gives back to the caller.
+struct Interpreter::Activation {
+    std::optional<Frame> frame;
+    std::vector<Value> temps;
+    Code* callerCode = nullptr;
+    Frame* callerFrame = nullptr;
+    Value* callerTemps = nullptr;
+    int32_t callPc = 0;  // the caller's call instruction
+    Frame* savedCurrent = nullptr;
+};
+
 Interpreter::Flow Interpreter::runBody(Proc& proc, Frame& f) {
     if (!proc.code) proc.code = Compile(proc);
     Code& code = *proc.code;
@@ -90,47 +102,121 @@ Interpreter::Flow Interpreter::runBody(Proc& proc, Frame& f) {
     constexpr int kMaxTemps = 256;
     if (code.temps > kMaxTemps) return exec(proc.body, f);
     Temps temps(static_cast<Value*>(alloca(sizeof(Value) * static_cast<size_t>(code.temps))), code.temps);
-    Cursor at;
+    VmState st;
+    st.code = &code;
+    st.frame = &f;
+    st.temps = temps.data();
     for (;;) {
         try {
-            return run(code, f, temps.data(), at);
+            return run(st);
         } catch (ScriptError& e) {
-            const int32_t siteIndex = code.siteOf[static_cast<size_t>(at.pc)];
-            if (siteIndex < 0) throw;
-            const Code::Site& site = code.sites[static_cast<size_t>(siteIndex)];
-            if (e.line == 0) {
-                e.line = site.stmt->line;
-                e.column = site.stmt->column;
+            // The innermost activation that resumes after errors goes on after the statement
+            // that failed; the others end as a call that failed, out to the procedure the loop
+            // was entered for, which throws on.
+            for (;;) {
+                const int32_t siteIndex = st.code->siteOf[static_cast<size_t>(st.pc)];
+                if (siteIndex >= 0) {
+                    const Code::Site& site = st.code->sites[static_cast<size_t>(siteIndex)];
+                    if (e.line == 0) {
+                        e.line = site.stmt->line;
+                        e.column = site.stmt->column;
+                    }
+                    if (st.frame->resumeNext && !e.fatal) {
+                        err_->set(e);
+                        st.pc = site.resume_pc;
+                        break;
+                    }
+                }
+                if (st.depth == 0) throw;
+                popActivation(st);
             }
-            if (!f.resumeNext || e.fatal) throw;
-            err_->set(e);
-            at.pc = site.resume_pc;
+        } catch (...) {
+            while (st.depth > 0) popActivation(st);
+            throw;
         }
     }
+}
+
+void Interpreter::pushActivation(VmState& st, Proc& callee, Value* const* args, size_t count) {
+    if (count != callee.params.size()) throw ScriptError(kErrWrongArgs);
+    if (depth_ >= limits.max_call_depth) outOfStack();
+    step();
+    if (!callee.code) callee.code = Compile(callee);
+    if (st.depth == st.stack.size()) st.stack.push_back(std::make_unique<Activation>());
+    Activation& a = *st.stack[st.depth];
+    a.frame.emplace();
+    try {
+        enterFrame(callee, *a.frame, args, count);
+    } catch (...) {
+        a.frame.reset();
+        throw;
+    }
+    a.temps.resize(static_cast<size_t>(callee.code->temps));
+    a.callerCode = st.code;
+    a.callerFrame = st.frame;
+    a.callerTemps = st.temps;
+    a.callPc = st.pc;
+    a.savedCurrent = current_;
+    ++st.depth;
+    ++depth_;
+    current_ = &*a.frame;
+    st.code = callee.code.get();
+    st.frame = &*a.frame;
+    st.temps = a.temps.data();
+    st.pc = 0;
+}
+
+Value Interpreter::popActivation(VmState& st) {
+    Activation& a = *st.stack[--st.depth];
+    --depth_;
+    current_ = a.savedCurrent;
+    Value result = *a.frame->vars[0];
+    st.code = a.callerCode;
+    st.frame = a.callerFrame;
+    st.temps = a.callerTemps;
+    st.pc = a.callPc;
+    // The callee's locals go when it returns, as a frame of the tree walker's does.
+    a.frame.reset();
+    a.temps.clear();
+    return result;
 }
 
 // Each instruction jumps straight to the next one's handler (a jump per handler predicts far
 // better than one shared switch).
 #define ZINDO_NEXT()                                       \
     do {                                                   \
-        at.pc = pc; /* where an error comes from */        \
+        st.pc = pc; /* where an error comes from */        \
         i = &ops[pc];                                      \
         goto* kHandlers[static_cast<size_t>(i->op)];       \
     } while (0)
 
-Interpreter::Flow Interpreter::run(Code& code, Frame& f, Value* temps, Cursor& at) {
+Interpreter::Flow Interpreter::run(VmState& st) {
     static void* const kHandlers[] = {
         &&op_eval, &&op_exec, &&op_move, &&op_arith, &&op_add, &&op_sub, &&op_mul, &&op_mod, &&op_int_div,
         &&op_eq, &&op_ne, &&op_lt, &&op_le, &&op_gt, &&op_ge, &&op_negate, &&op_not, &&op_jump, &&op_jump_if_not,
         &&op_jump_if, &&op_store, &&op_for_init, &&op_for_next, &&op_if_not_proc, &&op_call_proc, &&op_leave, &&op_end,
     };
     static_assert(std::size(kHandlers) == static_cast<size_t>(Op::End) + 1);
-    const Instr* ops = code.ops.data();
-    Value* constants = code.constants.data();
+    // The running activation, copied out of st (and back in when a call or a return changes it).
+    Code* code = nullptr;
+    const Instr* ops = nullptr;
+    Value* constants = nullptr;
+    Frame* f = nullptr;
+    Value* temps = nullptr;
+    int32_t pc = 0;
+    const auto load = [&] {
+        code = st.code;
+        ops = code->ops.data();
+        constants = code->constants.data();
+        f = st.frame;
+        temps = st.temps;
+        pc = st.pc;
+    };
+    load();
     const auto reg = [&](int32_t r) -> Value& {
         switch (RegKindOf(r)) {
         case RegKind::Temp: return temps[RegIndex(r)];
-        case RegKind::Local: return *f.slot(RegIndex(r));
+        case RegKind::Local: return *f->slot(RegIndex(r));
         default: return constants[RegIndex(r)];
         }
     };
@@ -140,21 +226,25 @@ Interpreter::Flow Interpreter::run(Code& code, Frame& f, Value* temps, Cursor& a
         if (RegKindOf(dst) == RegKind::Temp || (!v.isObject() && !v.isArray())) slot = std::move(v);
         else store(slot, std::move(v), false);
     };
-    int32_t pc = at.pc;
     const Instr* i = nullptr;
+    Flow flow = Flow::Normal;
     ZINDO_NEXT();
 
+// Code handed to the tree walker may call the host, and a run the host interrupted meanwhile
+// ends before the next instruction.
 op_eval:
-    put(i->a, eval(*code.exprs[static_cast<size_t>(i->b)], f));
+    put(i->a, eval(*code->exprs[static_cast<size_t>(i->b)], *f));
+    if (interrupted_) [[unlikely]] checkLimits();
     ++pc;
     ZINDO_NEXT();
 
 op_exec: {
-    const Flow flow = dispatch(*code.stmts[static_cast<size_t>(i->a)], f);
+    flow = dispatch(*code->stmts[static_cast<size_t>(i->a)], *f);
+    if (interrupted_) [[unlikely]] checkLimits();
     if (flow == Flow::Normal) ++pc;
     else if (flow == Flow::ExitFor && i->b >= 0) pc = i->b;
     else if (flow == Flow::ExitDo && i->c >= 0) pc = i->c;
-    else return flow;
+    else goto leave_with_flow;
     ZINDO_NEXT();
 }
 
@@ -223,7 +313,7 @@ op_jump_if:
 
 op_store: {
     Value& src = reg(i->b);
-    Value& slot = *f.slot(i->a);
+    Value& slot = *f->slot(i->a);
     if (!src.isObject() && !src.isArray()) slot = src;  // nothing to take the value of or copy
     else store(slot, RegKindOf(i->b) == RegKind::Temp ? std::move(src) : Value(src), false);
     ++pc;
@@ -235,11 +325,11 @@ op_for_init: {
     const Value from = forNumber(state[0]);
     const Value stepValue = forNumber(state[2]);
     const double end = ToDouble(forNumber(state[1])), inc = ToDouble(stepValue);
-    store(*f.slot(i->a), from, false);
+    store(*f->slot(i->a), from, false);
     state[0] = stepValue;
     state[1] = Value::dbl(end);
     state[2] = Value::dbl(inc);
-    const double cur = ToDouble(*f.slot(i->a));
+    const double cur = ToDouble(*f->slot(i->a));
     if (inc >= 0 ? cur > end : cur < end) {
         pc = i->c;
     } else {
@@ -251,7 +341,7 @@ op_for_init: {
 
 op_for_next: {
     Value* state = &temps[i->b];
-    Value& var = *f.slot(i->a);
+    Value& var = *f->slot(i->a);
     if (!(isInt(var) && isInt(state[0]) &&
           intArith<BinOp::Add>(var.intValue(), state[0].intValue(),
                                var.type() == VType::Integer && state[0].type() == VType::Integer, var))) {
@@ -281,7 +371,7 @@ op_call_proc: {
         ZINDO_NEXT();
     }
     // Each argument: its register, and the temp a constant is copied to (it is passed ByRef).
-    const int32_t* args = code.args.data() + i->c;
+    const int32_t* args = code->args.data() + i->c;
     std::array<Value*, 8> inlineRefs;
     std::vector<Value*> moreRefs;
     Value** refs = inlineRefs.data();
@@ -299,20 +389,33 @@ op_call_proc: {
             refs[k] = &t;
         }
     }
-    put(i->a, callProc(*proc, refs, i->small, nullptr, nullptr));
-    pc += 2;
+    // The callee runs here; its return comes back to the instruction after this one's way
+    // for a name that is no procedure.
+    pushActivation(st, *proc, refs, i->small);
+    load();
     ZINDO_NEXT();
 }
 
-op_leave:
-    if (static_cast<ExitKind>(i->a) == ExitKind::Proc) {
-        err_->clear();  // Exit Sub/Function/Property clears Err as On Error does
-        return Flow::ExitProc;
-    }
-    return static_cast<ExitKind>(i->a) == ExitKind::Do ? Flow::ExitDo : Flow::ExitFor;
+op_leave: {
+    const auto exit = static_cast<ExitKind>(i->a);
+    if (exit == ExitKind::Proc) err_->clear();  // Exit Sub/Function/Property clears Err as On Error does
+    flow = exit == ExitKind::Proc ? Flow::ExitProc : exit == ExitKind::Do ? Flow::ExitDo : Flow::ExitFor;
+    goto leave_with_flow;
+}
 
 op_end:
-    return Flow::Normal;
+    flow = Flow::Normal;
+leave_with_flow:
+    // The end of a callee is a return to its caller (whatever Exit ended it); the end of the
+    // procedure the loop was entered for leaves the loop.
+    if (st.depth == 0) return flow;
+    {
+        Value result = popActivation(st);
+        load();
+        put(ops[pc].a, std::move(result));
+        pc += 2;
+    }
+    ZINDO_NEXT();
 }
 
 #undef ZINDO_NEXT
