@@ -64,20 +64,6 @@ void Interpreter::bindArgs(Proc* proc, Expr* call, Frame& f, BoundArgs& out) {
     }
 }
 
-void Interpreter::enterFrame(Proc& proc, Frame& frame, Value* const* args, size_t count) {
-    frame.proc = &proc;
-    frame.init(proc.slotCount);
-    for (size_t i = 0; i < count; ++i) {
-        if (proc.params[i].byVal) {
-            Value v = *args[i];
-            if (v.isArray()) v = Value::array(v.array()->clone());
-            *frame.vars[i + 1] = std::move(v);
-        } else {
-            frame.vars[i + 1] = args[i];
-        }
-    }
-}
-
 Value Interpreter::callProc(Proc& proc, Value* const* args, size_t count, const std::shared_ptr<Object>& me,
                             std::vector<Value>* fields) {
     if (count != proc.params.size()) throw ScriptError(kErrWrongArgs);

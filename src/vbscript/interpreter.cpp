@@ -10,22 +10,6 @@
 
 namespace zindo::vbscript {
 
-void Frame::init(int count) {
-    Value* storage = inlineStore();
-    vars = inlineVars_.data();
-    if (count > kInline) {
-        store_.resize(count);
-        moreVars_.resize(count);
-        storage = store_.data();
-        vars = moreVars_.data();
-    } else {
-        for (int i = inlineUsed_; i < count; ++i) new (&storage[i]) Value();
-        if (count > inlineUsed_) inlineUsed_ = count;
-    }
-    for (int i = 0; i < count; ++i) vars[i] = &storage[i];
-    varCount = count;
-}
-
 Value* Frame::growTo(int i) {
     if (!extra_) extra_ = std::make_unique<std::deque<Value>>();
     if (vars != moreVars_.data() || moreVars_.empty()) moreVars_.assign(vars, vars + varCount);

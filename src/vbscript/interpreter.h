@@ -278,6 +278,37 @@ private:
     bool interrupted_ = false;
 };
 
+// Made on every call: inline.
+inline void Frame::init(int count) {
+    Value* storage = inlineStore();
+    vars = inlineVars_.data();
+    if (count > kInline) {
+        store_.resize(count);
+        moreVars_.resize(count);
+        storage = store_.data();
+        vars = moreVars_.data();
+    } else {
+        for (int i = inlineUsed_; i < count; ++i) new (&storage[i]) Value();
+        if (count > inlineUsed_) inlineUsed_ = count;
+    }
+    for (int i = 0; i < count; ++i) vars[i] = &storage[i];
+    varCount = count;
+}
+
+inline void Interpreter::enterFrame(Proc& proc, Frame& frame, Value* const* args, size_t count) {
+    frame.proc = &proc;
+    frame.init(proc.slotCount);
+    for (size_t i = 0; i < count; ++i) {
+        if (proc.params[i].byVal) {
+            Value v = *args[i];
+            if (v.isArray()) v = Value::array(v.array()->clone());
+            *frame.vars[i + 1] = std::move(v);
+        } else {
+            frame.vars[i + 1] = args[i];
+        }
+    }
+}
+
 // The built-in function table (builtins_*.cpp).
 const std::vector<BuiltinDef>& Builtins();
 

@@ -87,6 +87,7 @@ private:
 struct Interpreter::Activation {
     std::optional<Frame> frame;
     std::vector<Value> temps;
+    size_t tempsUsed = 0;
     Code* callerCode = nullptr;
     Frame* callerFrame = nullptr;
     Value* callerTemps = nullptr;
@@ -151,7 +152,9 @@ void Interpreter::pushActivation(VmState& st, Proc& callee, Value* const* args, 
         a.frame.reset();
         throw;
     }
-    a.temps.resize(static_cast<size_t>(callee.code->temps));
+    // The temps only grow; a return empties those its callee used.
+    a.tempsUsed = static_cast<size_t>(callee.code->temps);
+    if (a.temps.size() < a.tempsUsed) a.temps.resize(a.tempsUsed);
     a.callerCode = st.code;
     a.callerFrame = st.frame;
     a.callerTemps = st.temps;
@@ -170,14 +173,14 @@ Value Interpreter::popActivation(VmState& st) {
     Activation& a = *st.stack[--st.depth];
     --depth_;
     current_ = a.savedCurrent;
-    Value result = *a.frame->vars[0];
+    Value result = std::move(*a.frame->vars[0]);  // the result slot is the frame's own
     st.code = a.callerCode;
     st.frame = a.callerFrame;
     st.temps = a.callerTemps;
     st.pc = a.callPc;
     // The callee's locals go when it returns, as a frame of the tree walker's does.
     a.frame.reset();
-    a.temps.clear();
+    for (size_t k = 0; k < a.tempsUsed; ++k) a.temps[k] = Value();
     return result;
 }
 
