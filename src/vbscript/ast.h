@@ -32,6 +32,21 @@ struct Binding {
     int index = -1;
 };
 
+// The procedures of a class member: Function, Sub or Property Get, Property Let, Property Set.
+struct MemberProcs {
+    Proc* get = nullptr;
+    Proc* let = nullptr;
+    Proc* set = nullptr;
+};
+
+// A member name bound once for the class of the object it was last called on: a public field
+// or the member's procedures (neither: the class has no such member).
+struct MemberBinding {
+    const ClassDef* cls = nullptr;
+    int field = -1;
+    const MemberProcs* procs = nullptr;
+};
+
 enum class EK : uint8_t { Literal, Ident, Member, Call, Unary, Binary, New, Me, Paren, Missing };
 
 struct Expr {
@@ -49,6 +64,7 @@ struct Expr {
     std::unique_ptr<Expr> rhs;
     std::vector<std::unique_ptr<Expr>> args;
     Binding bind;
+    MemberBinding member;          // Member: on a script class's instance
 
     // A long operator chain "a + b + c + ..." is a tree as tall as it has terms, leaning left:
     // it is taken apart down its left side in a loop, so freeing it does not recurse per term.
@@ -144,11 +160,7 @@ struct ClassDef {
     std::vector<FieldDecl> fields;
     std::unordered_map<std::string, int> fieldIndex;
     std::vector<std::unique_ptr<Proc>> procs;
-    struct Members {
-        Proc* get = nullptr;  // Function, Sub or Property Get
-        Proc* let = nullptr;
-        Proc* set = nullptr;
-    };
+    using Members = MemberProcs;
     std::unordered_map<std::string, Members> members;
     Proc* defaultMember = nullptr;
 };

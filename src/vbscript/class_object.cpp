@@ -31,11 +31,27 @@ void ClassInstance::runTerminate() {
     }
 }
 
-Value ClassInstance::invokeRefs(const std::string& name, CallKind kind, std::vector<Value*>& args) {
-    const std::string key = name.empty() && cls_.defaultMember ? cls_.defaultMember->name : name;
+MemberBinding ClassInstance::bind(const std::string& name) const {
+    const std::string& key = name.empty() && cls_.defaultMember ? cls_.defaultMember->name : name;
+    MemberBinding b;
+    b.cls = &cls_;
     const auto field = cls_.fieldIndex.find(key);
     if (field != cls_.fieldIndex.end() && cls_.fields[field->second].isPublic) {
-        Value& slot = fields_[field->second];
+        b.field = field->second;
+        return b;
+    }
+    const auto it = cls_.members.find(key);
+    if (it != cls_.members.end()) b.procs = &it->second;
+    return b;
+}
+
+Value ClassInstance::invokeRefs(const std::string& name, CallKind kind, std::vector<Value*>& args) {
+    return invokeBound(bind(name), kind, args);
+}
+
+Value ClassInstance::invokeBound(const MemberBinding& member, CallKind kind, std::vector<Value*>& args) {
+    if (member.field >= 0) {
+        Value& slot = fields_[static_cast<size_t>(member.field)];
         if (kind == CallKind::Get) {
             if (args.empty()) return slot;
             if (!slot.isArray()) throw ScriptError(kErrTypeMismatch);
@@ -50,10 +66,10 @@ Value ClassInstance::invokeRefs(const std::string& name, CallKind kind, std::vec
         slot = *args.back();
         return Value();
     }
-    const auto it = cls_.members.find(key);
-    if (it == cls_.members.end()) throw ScriptError(kErrNoProperty);
-    Proc* proc = kind == CallKind::Get ? it->second.get : kind == CallKind::Let ? it->second.let : it->second.set;
-    if (!proc && kind == CallKind::Let) proc = it->second.set;
+    if (!member.procs) throw ScriptError(kErrNoProperty);
+    const MemberProcs& procs = *member.procs;
+    Proc* proc = kind == CallKind::Get ? procs.get : kind == CallKind::Let ? procs.let : procs.set;
+    if (!proc && kind == CallKind::Let) proc = procs.set;
     if (!proc || !proc->isPublic) throw ScriptError(kErrNoProperty);
     return in_.callProc(*proc, args, shared_from_this(), &fields_);
 }

@@ -26,6 +26,10 @@ public:
     ClassDef& classDef() { return cls_; }
     // Calls one member with the arguments' own storage (ByRef reaches the caller).
     Value invokeRefs(const std::string& name, CallKind kind, std::vector<Value*>& args);
+    // The same for a member bound to this instance's class (bind).
+    Value invokeBound(const MemberBinding& member, CallKind kind, std::vector<Value*>& args);
+    // What a member name (lower case; empty: the default member) is in this class.
+    MemberBinding bind(const std::string& name) const;
 
 private:
     void runTerminate();

@@ -162,10 +162,12 @@ Value Interpreter::callMember(Expr& member, Expr* call, Frame& f, CallKind kind,
     if (!obj.isObject()) throw ScriptError(kErrObjectRequired);
     if (!obj.object()) throw ScriptError(kErrObjectRequired);
     if (auto* inst = dynamic_cast<ClassInstance*>(obj.object())) {
+        // The name is looked up once per class it meets here, not at every call.
+        if (member.member.cls != &inst->classDef()) member.member = inst->bind(member.name);
         BoundArgs args;
         bindArgs(nullptr, call, f, args);
         if (assigned) args.refs.push_back(assigned);
-        Value r = inst->invokeRefs(member.name, kind, args.refs);
+        Value r = inst->invokeBound(member.member, kind, args.refs);
         args.writeBack();
         return r;
     }

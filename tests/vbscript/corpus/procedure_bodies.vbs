@@ -128,7 +128,41 @@ Sub Errors()
   WScript.Echo "kept", n, Err.Number
 End Sub
 
+' Calls between procedures: errors leave the callee for the caller that resumes, a callee
+' that resumes goes on itself, dynamic code sees the callee's locals, and a callee's locals
+' go when it returns.
+Function Divide(a, b) : Divide = a \ b : WScript.Echo "divided" : End Function
+Function Careful(a, b)
+  On Error Resume Next
+  Careful = -1
+  Careful = a \ b
+  Careful = Careful & " " & Err.Number
+End Function
+Class Noisy
+  Private Sub Class_Terminate() : WScript.Echo "terminated" : End Sub
+End Class
+Sub Holds() : Dim o : Set o = New Noisy : End Sub
+Sub Dynamic(v) : Execute "local = v * 2" : WScript.Echo "dynamic " & local : End Sub
+Function Depth(n)
+  If n = 0 Then Depth = 0 Else Depth = 1 + Depth(n - 1)
+End Function
+
+Sub Nested()
+  Dim r
+  On Error Resume Next
+  r = "kept"
+  r = Divide(1, 0)
+  WScript.Echo "caller went on", r, Err.Number
+  Err.Clear
+  WScript.Echo Careful(7, 0), Careful(7, 2), Err.Number
+  Holds
+  WScript.Echo "after holds"
+  Dynamic 21
+  WScript.Echo Depth(150)
+End Sub
+
 Types
 Exits
 Calls
 Errors
+Nested
