@@ -65,6 +65,22 @@ struct Frame {
     }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
+    // Back to a fresh frame, its locals gone: a frame kept for the next call.
+    void clear() {
+        Value* values = inlineStore();
+        for (int i = inlineUsed_; i-- > 0;) values[i].~Value();
+        inlineUsed_ = 0;
+        if (!store_.empty()) store_.clear();
+        if (!moreVars_.empty()) moreVars_.clear();
+        extra_.reset();
+        with.clear();
+        me.reset();
+        fields = nullptr;
+        resumeNext = false;
+        proc = nullptr;
+        vars = nullptr;
+        varCount = 0;
+    }
     Proc* proc = nullptr;
     Value** vars = nullptr;  // each local's storage (a caller's variable when ByRef)
     int varCount = 0;
@@ -235,6 +251,11 @@ private:
         std::vector<std::unique_ptr<Activation>> stack;
         size_t depth = 0;  // activations in use above the procedure the loop was entered for
     };
+    // What an instruction makes goes to its dst: held in a temp, assigned to a local.
+    void put(Value& slot, bool toTemp, Value&& v) {
+        if (toTemp || (!v.isObject() && !v.isArray())) slot = std::move(v);
+        else store(slot, std::move(v), false);
+    }
     Flow runBody(Proc& proc, Frame& f);
     Flow run(VmState& st);
     void pushActivation(VmState& st, Proc& callee, Value* const* args, size_t count);

@@ -7,7 +7,6 @@
 #include <array>
 #include <iterator>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "vbscript/class_object.h"
@@ -54,6 +53,15 @@ template <BinOp kOp>
     return true;
 }
 
+// A register of the running activation.
+[[gnu::always_inline]] inline Value& RegisterOf(int32_t r, Value* temps, Frame& f, Value* constants) {
+    switch (RegKindOf(r)) {
+    case RegKind::Temp: return temps[RegIndex(r)];
+    case RegKind::Local: return *f.slot(RegIndex(r));
+    default: return constants[RegIndex(r)];
+    }
+}
+
 // Conditions: Null counts as False, as If does.
 bool truth(const Value& v) {
     if (v.type() == VType::Boolean) return v.boolValue();
@@ -85,7 +93,7 @@ private:
 
 // A callee run by its caller's instruction loop, and what the return gives back to the caller.
 struct Interpreter::Activation {
-    std::optional<Frame> frame;
+    Frame frame;  // cleared at the return, kept for the next call
     std::vector<Value> temps;
     size_t tempsUsed = 0;
     Code* callerCode = nullptr;
@@ -138,18 +146,17 @@ Interpreter::Flow Interpreter::runBody(Proc& proc, Frame& f) {
     }
 }
 
-void Interpreter::pushActivation(VmState& st, Proc& callee, Value* const* args, size_t count) {
+[[gnu::always_inline]] inline void Interpreter::pushActivation(VmState& st, Proc& callee, Value* const* args, size_t count) {
     if (count != callee.params.size()) throw ScriptError(kErrWrongArgs);
     if (depth_ >= limits.max_call_depth) outOfStack();
     step();
     if (!callee.code) callee.code = Compile(callee);
     if (st.depth == st.stack.size()) st.stack.push_back(std::make_unique<Activation>());
     Activation& a = *st.stack[st.depth];
-    a.frame.emplace();
     try {
-        enterFrame(callee, *a.frame, args, count);
+        enterFrame(callee, a.frame, args, count);
     } catch (...) {
-        a.frame.reset();
+        a.frame.clear();
         throw;
     }
     // The temps only grow; a return empties those its callee used.
@@ -162,24 +169,24 @@ void Interpreter::pushActivation(VmState& st, Proc& callee, Value* const* args, 
     a.savedCurrent = current_;
     ++st.depth;
     ++depth_;
-    current_ = &*a.frame;
+    current_ = &a.frame;
     st.code = callee.code.get();
-    st.frame = &*a.frame;
+    st.frame = &a.frame;
     st.temps = a.temps.data();
     st.pc = 0;
 }
 
-Value Interpreter::popActivation(VmState& st) {
+[[gnu::always_inline]] inline Value Interpreter::popActivation(VmState& st) {
     Activation& a = *st.stack[--st.depth];
     --depth_;
     current_ = a.savedCurrent;
-    Value result = std::move(*a.frame->vars[0]);  // the result slot is the frame's own
+    Value result = std::move(*a.frame.vars[0]);  // the result slot is the frame's own
     st.code = a.callerCode;
     st.frame = a.callerFrame;
     st.temps = a.callerTemps;
     st.pc = a.callPc;
     // The callee's locals go when it returns, as a frame of the tree walker's does.
-    a.frame.reset();
+    a.frame.clear();
     for (size_t k = 0; k < a.tempsUsed; ++k) a.temps[k] = Value();
     return result;
 }
@@ -207,28 +214,19 @@ Interpreter::Flow Interpreter::run(VmState& st) {
     Frame* f = nullptr;
     Value* temps = nullptr;
     int32_t pc = 0;
-    const auto load = [&] {
-        code = st.code;
-        ops = code->ops.data();
-        constants = code->constants.data();
-        f = st.frame;
-        temps = st.temps;
-        pc = st.pc;
-    };
-    load();
-    const auto reg = [&](int32_t r) -> Value& {
-        switch (RegKindOf(r)) {
-        case RegKind::Temp: return temps[RegIndex(r)];
-        case RegKind::Local: return *f->slot(RegIndex(r));
-        default: return constants[RegIndex(r)];
-        }
-    };
-    // What an instruction makes goes to its dst: held in a temp, assigned to a local.
-    const auto put = [&](int32_t dst, Value&& v) {
-        Value& slot = reg(dst);
-        if (RegKindOf(dst) == RegKind::Temp || (!v.isObject() && !v.isArray())) slot = std::move(v);
-        else store(slot, std::move(v), false);
-    };
+    // The running activation's state lives in locals the handlers read directly (a lambda
+    // holding them by reference would keep them in memory).
+#define ZINDO_LOAD()                          \
+    do {                                      \
+        code = st.code;                       \
+        ops = code->ops.data();               \
+        constants = code->constants.data();   \
+        f = st.frame;                         \
+        temps = st.temps;                     \
+        pc = st.pc;                           \
+    } while (0)
+#define ZINDO_REG(r) (RegisterOf((r), temps, *f, constants))
+    ZINDO_LOAD();
     const Instr* i = nullptr;
     Flow flow = Flow::Normal;
     ZINDO_NEXT();
@@ -236,7 +234,10 @@ Interpreter::Flow Interpreter::run(VmState& st) {
 // Code handed to the tree walker may call the host, and a run the host interrupted meanwhile
 // ends before the next instruction.
 op_eval:
-    put(i->a, eval(*code->exprs[static_cast<size_t>(i->b)], *f));
+    {
+        Value v = eval(*code->exprs[static_cast<size_t>(i->b)], *f);
+        put(ZINDO_REG(i->a), RegKindOf(i->a) == RegKind::Temp, std::move(v));
+    }
     if (interrupted_) [[unlikely]] checkLimits();
     ++pc;
     ZINDO_NEXT();
@@ -252,7 +253,7 @@ op_exec: {
 }
 
 op_move:
-    reg(i->a) = reg(i->b);
+    ZINDO_REG(i->a) = ZINDO_REG(i->b);
     ++pc;
     ZINDO_NEXT();
 
@@ -260,9 +261,9 @@ op_move:
 // them before it writes: dst may be one of them), the general one otherwise.
 #define ZINDO_OPERATOR(label, kOp)                                                                      \
     label : {                                                                                           \
-        const Value& x = reg(i->b);                                                                     \
-        const Value& y = reg(i->c);                                                                     \
-        Value& dst = reg(i->a);                                                                         \
+        const Value& x = ZINDO_REG(i->b);                                                                     \
+        const Value& y = ZINDO_REG(i->c);                                                                     \
+        Value& dst = ZINDO_REG(i->a);                                                                         \
         if (!(isInt(x) && isInt(y) &&                                                                   \
               intArith<kOp>(x.intValue(), y.intValue(), x.type() == VType::Integer && y.type() == VType::Integer, dst))) { \
             Value r = Binary(i->bin, x, y, meter_, (i->small & kLeftLiteral) != 0, (i->small & kRightLiteral) != 0); \
@@ -286,15 +287,15 @@ op_move:
 #undef ZINDO_OPERATOR
 
 op_negate: {
-    Value r = Negate(reg(i->b));
-    reg(i->a) = std::move(r);
+    Value r = Negate(ZINDO_REG(i->b));
+    ZINDO_REG(i->a) = std::move(r);
     ++pc;
     ZINDO_NEXT();
 }
 
 op_not: {
-    Value r = Not(reg(i->b));
-    reg(i->a) = std::move(r);
+    Value r = Not(ZINDO_REG(i->b));
+    ZINDO_REG(i->a) = std::move(r);
     ++pc;
     ZINDO_NEXT();
 }
@@ -306,7 +307,7 @@ op_jump:
 
 op_jump_if_not:
 op_jump_if:
-    if (truth(reg(i->a)) == (i->op == Op::JumpIf)) {
+    if (truth(ZINDO_REG(i->a)) == (i->op == Op::JumpIf)) {
         if (i->small & kCountsTurn) step();
         pc = i->b;
     } else {
@@ -315,7 +316,7 @@ op_jump_if:
     ZINDO_NEXT();
 
 op_store: {
-    Value& src = reg(i->b);
+    Value& src = ZINDO_REG(i->b);
     Value& slot = *f->slot(i->a);
     if (!src.isObject() && !src.isArray()) slot = src;  // nothing to take the value of or copy
     else store(slot, RegKindOf(i->b) == RegKind::Temp ? std::move(src) : Value(src), false);
@@ -376,26 +377,26 @@ op_call_proc: {
     // Each argument: its register, and the temp a constant is copied to (it is passed ByRef).
     const int32_t* args = code->args.data() + i->c;
     std::array<Value*, 8> inlineRefs;
-    std::vector<Value*> moreRefs;
+    std::unique_ptr<Value*[]> moreRefs;
     Value** refs = inlineRefs.data();
     if (i->small > inlineRefs.size()) {
-        moreRefs.resize(i->small);
-        refs = moreRefs.data();
+        moreRefs = std::make_unique<Value*[]>(i->small);
+        refs = moreRefs.get();
     }
     for (uint16_t k = 0; k < i->small; ++k) {
         const int32_t src = args[2 * k], copy = args[2 * k + 1];
         if (copy < 0) {
-            refs[k] = &reg(src);
+            refs[k] = &ZINDO_REG(src);
         } else {
             Value& t = temps[RegIndex(copy)];
-            t = reg(src);
+            t = ZINDO_REG(src);
             refs[k] = &t;
         }
     }
     // The callee runs here; its return comes back to the instruction after this one's way
     // for a name that is no procedure.
     pushActivation(st, *proc, refs, i->small);
-    load();
+    ZINDO_LOAD();
     ZINDO_NEXT();
 }
 
@@ -414,13 +415,15 @@ leave_with_flow:
     if (st.depth == 0) return flow;
     {
         Value result = popActivation(st);
-        load();
-        put(ops[pc].a, std::move(result));
+        ZINDO_LOAD();
+        put(ZINDO_REG(ops[pc].a), RegKindOf(ops[pc].a) == RegKind::Temp, std::move(result));
         pc += 2;
     }
     ZINDO_NEXT();
 }
 
 #undef ZINDO_NEXT
+#undef ZINDO_LOAD
+#undef ZINDO_REG
 
 }  // namespace zindo::vbscript
