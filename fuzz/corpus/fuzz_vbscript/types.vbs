@@ -1,5 +1,0 @@
-WScript.Echo TypeName(1), TypeName(100000), TypeName(1.5), TypeName("s"), TypeName(True)
-WScript.Echo TypeName(Empty), TypeName(Null), TypeName(Nothing), TypeName(CCur(1)), TypeName(#1/2/2000#)
-WScript.Echo VarType(1), VarType("s"), VarType(Null), VarType(Array())
-WScript.Echo IsNumeric("12.5"), IsNumeric("abc"), IsNumeric(Empty), IsEmpty(Empty), IsObject(Nothing)
-WScript.Echo IsDate("1/2/2000"), IsDate("nope"), CBool("true"), CBool(0), CByte(255)
