@@ -12,7 +12,8 @@ struct ScriptLimits {
     // Clock time of one load or call; 0: none. An event handler on the window thread that runs
     // this long holds up every screen.
     int64_t time_ms = 5000;
-    // Statements and loop turns of one load or call (VBScript); 0: none.
+    // Steps of one load or call (VBScript): loop turns, calls, and statements outside
+    // procedures; 0: none.
     int64_t steps = 200'000'000;
     // Nested script calls, Execute, ExecuteGlobal and Eval (VBScript).
     int max_call_depth = 200;

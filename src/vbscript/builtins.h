@@ -15,7 +15,7 @@ void AddMiscBuiltins(std::vector<BuiltinDef>& out);
 
 // Helpers shared by the areas.
 inline const Value& Arg(std::vector<Value>& a, size_t i) {
-    static const Value missing;
+    static const Value missing{};
     return i < a.size() ? a[i] : missing;
 }
 

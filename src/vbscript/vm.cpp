@@ -259,18 +259,18 @@ op_move:
 
 // An operator: the integer fast path of kOp where both operands are Integer or Long (it reads
 // them before it writes: dst may be one of them), the general one otherwise.
-#define ZINDO_OPERATOR(label, kOp)                                                                      \
-    label : {                                                                                           \
-        const Value& x = ZINDO_REG(i->b);                                                                     \
-        const Value& y = ZINDO_REG(i->c);                                                                     \
-        Value& dst = ZINDO_REG(i->a);                                                                         \
-        if (!(isInt(x) && isInt(y) &&                                                                   \
+#define ZINDO_OPERATOR(label, kOp)                                                                                         \
+    label : {                                                                                                              \
+        const Value& x = ZINDO_REG(i->b);                                                                                  \
+        const Value& y = ZINDO_REG(i->c);                                                                                  \
+        Value& dst = ZINDO_REG(i->a);                                                                                      \
+        if (!(isInt(x) && isInt(y) &&                                                                                      \
               intArith<kOp>(x.intValue(), y.intValue(), x.type() == VType::Integer && y.type() == VType::Integer, dst))) { \
-            Value r = Binary(i->bin, x, y, meter_, (i->small & kLeftLiteral) != 0, (i->small & kRightLiteral) != 0); \
-            dst = std::move(r);                                                                         \
-        }                                                                                               \
-        ++pc;                                                                                           \
-        ZINDO_NEXT();                                                                                   \
+            Value r = Binary(i->bin, x, y, meter_, (i->small & kLeftLiteral) != 0, (i->small & kRightLiteral) != 0);       \
+            dst = std::move(r);                                                                                            \
+        }                                                                                                                  \
+        ++pc;                                                                                                              \
+        ZINDO_NEXT();                                                                                                      \
     }
     ZINDO_OPERATOR(op_arith, BinOp::Pow)  // no fast path: always the general one
     ZINDO_OPERATOR(op_add, BinOp::Add)
@@ -286,19 +286,23 @@ op_move:
     ZINDO_OPERATOR(op_ge, BinOp::Ge)
 #undef ZINDO_OPERATOR
 
-op_negate: {
-    Value r = Negate(ZINDO_REG(i->b));
-    ZINDO_REG(i->a) = std::move(r);
+// A handler's own values live in a block that ends before the jump to the next handler: a
+// computed jump out of their scope would skip their destructors.
+op_negate:
+    {
+        Value r = Negate(ZINDO_REG(i->b));
+        ZINDO_REG(i->a) = std::move(r);
+    }
     ++pc;
     ZINDO_NEXT();
-}
 
-op_not: {
-    Value r = Not(ZINDO_REG(i->b));
-    ZINDO_REG(i->a) = std::move(r);
+op_not:
+    {
+        Value r = Not(ZINDO_REG(i->b));
+        ZINDO_REG(i->a) = std::move(r);
+    }
     ++pc;
     ZINDO_NEXT();
-}
 
 op_jump:
     if (i->small & kCountsTurn) step();
@@ -324,24 +328,25 @@ op_store: {
     ZINDO_NEXT();
 }
 
-op_for_init: {
-    Value* state = &temps[i->b];
-    const Value from = forNumber(state[0]);
-    const Value stepValue = forNumber(state[2]);
-    const double end = ToDouble(forNumber(state[1])), inc = ToDouble(stepValue);
-    store(*f->slot(i->a), from, false);
-    state[0] = stepValue;
-    state[1] = Value::dbl(end);
-    state[2] = Value::dbl(inc);
-    const double cur = ToDouble(*f->slot(i->a));
-    if (inc >= 0 ? cur > end : cur < end) {
-        pc = i->c;
-    } else {
-        step();
-        ++pc;
+op_for_init:
+    {
+        Value* state = &temps[i->b];
+        const Value from = forNumber(state[0]);
+        const Value stepValue = forNumber(state[2]);
+        const double end = ToDouble(forNumber(state[1])), inc = ToDouble(stepValue);
+        store(*f->slot(i->a), from, false);
+        state[0] = stepValue;
+        state[1] = Value::dbl(end);
+        state[2] = Value::dbl(inc);
+        const double cur = ToDouble(*f->slot(i->a));
+        if (inc >= 0 ? cur > end : cur < end) {
+            pc = i->c;
+        } else {
+            step();
+            ++pc;
+        }
     }
     ZINDO_NEXT();
-}
 
 op_for_next: {
     Value* state = &temps[i->b];
@@ -374,28 +379,30 @@ op_call_proc: {
         ++pc;
         ZINDO_NEXT();
     }
-    // Each argument: its register, and the temp a constant is copied to (it is passed ByRef).
-    const int32_t* args = code->args.data() + i->c;
-    std::array<Value*, 8> inlineRefs;
-    std::unique_ptr<Value*[]> moreRefs;
-    Value** refs = inlineRefs.data();
-    if (i->small > inlineRefs.size()) {
-        moreRefs = std::make_unique<Value*[]>(i->small);
-        refs = moreRefs.get();
-    }
-    for (uint16_t k = 0; k < i->small; ++k) {
-        const int32_t src = args[2 * k], copy = args[2 * k + 1];
-        if (copy < 0) {
-            refs[k] = &ZINDO_REG(src);
-        } else {
-            Value& t = temps[RegIndex(copy)];
-            t = ZINDO_REG(src);
-            refs[k] = &t;
+    {
+        // Each argument: its register, and the temp a constant is copied to (it is passed ByRef).
+        const int32_t* args = code->args.data() + i->c;
+        std::array<Value*, 8> inlineRefs;
+        std::unique_ptr<Value*[]> moreRefs;
+        Value** refs = inlineRefs.data();
+        if (i->small > inlineRefs.size()) {
+            moreRefs = std::make_unique<Value*[]>(i->small);
+            refs = moreRefs.get();
         }
+        for (uint16_t k = 0; k < i->small; ++k) {
+            const int32_t src = args[2 * k], copy = args[2 * k + 1];
+            if (copy < 0) {
+                refs[k] = &ZINDO_REG(src);
+            } else {
+                Value& t = temps[RegIndex(copy)];
+                t = ZINDO_REG(src);
+                refs[k] = &t;
+            }
+        }
+        // The callee runs here; its return comes back to the instruction after this one's way
+        // for a name that is no procedure.
+        pushActivation(st, *proc, refs, i->small);
     }
-    // The callee runs here; its return comes back to the instruction after this one's way
-    // for a name that is no procedure.
-    pushActivation(st, *proc, refs, i->small);
     ZINDO_LOAD();
     ZINDO_NEXT();
 }

@@ -30,7 +30,15 @@ Sub Types()
   WScript.Echo s, i
   For i = 5 To 1 : WScript.Echo "never" : Next
   WScript.Echo i
+  ' A bound that is an object counts as its default value.
+  Set o = New Three
+  s = ""
+  For i = 1 To o : s = s & i : Next
+  WScript.Echo s
 End Sub
+Class Three
+  Public Default Property Get Value : Value = 3 : End Property
+End Class
 
 Sub Exits()
   Dim i, j, s
