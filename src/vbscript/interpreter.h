@@ -59,17 +59,12 @@ struct Frame {
     static constexpr int kInline = 8;
     // Provided, so a frame made in place is not zero-filled first: init makes what is used.
     Frame() {}  // NOLINT(modernize-use-equals-default)
-    ~Frame() {
-        Value* values = inlineStore();
-        for (int i = inlineUsed_; i-- > 0;) values[i].~Value();
-    }
+    ~Frame() { destroyInline(); }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
     // Back to a fresh frame, its locals gone: a frame kept for the next call.
     void clear() {
-        Value* values = inlineStore();
-        for (int i = inlineUsed_; i-- > 0;) values[i].~Value();
-        inlineUsed_ = 0;
+        destroyInline();
         if (!store_.empty()) store_.clear();
         if (!moreVars_.empty()) moreVars_.clear();
         extra_.reset();
@@ -97,6 +92,11 @@ struct Frame {
 
 private:
     Value* growTo(int i);
+    void destroyInline() {
+        Value* values = inlineStore();
+        for (int i = inlineUsed_; i-- > 0;) values[i].~Value();
+        inlineUsed_ = 0;
+    }
     // A small procedure's locals live in the frame itself, made only as many as it has (a call
     // is made often: no allocation, no values nobody uses).
     Value* inlineStore() { return std::launder(reinterpret_cast<Value*>(inlineRaw_)); }
@@ -187,7 +187,8 @@ public:
         return callProc(proc, args.data(), args.size(), me, fields);
     }
     Value construct(ClassDef& cls);
-    // Counts a statement or a loop's turn; every 1024th checks the run's limits.
+    // Counts a step (a loop's turn, a call, a statement outside procedures); every 1024th
+    // checks the run's limits.
     void step() {
         if ((++steps_ & 1023) != 0 && !interrupted_) [[likely]] return;
         checkLimits();
@@ -197,14 +198,18 @@ public:
         if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackLimit_) [[unlikely]] outOfStack();
     }
     [[noreturn]] static void outOfStack();
+    // One level deeper (a call, dynamic code): Out of stack space past limits.max_call_depth.
+    void enterNesting() {
+        if (depth_ >= limits.max_call_depth) [[unlikely]] outOfStack();
+        ++depth_;
+    }
     // One level of nesting (a script call or dynamic code) for the time it lives: Out of stack
     // space past limits.max_call_depth or the native stack budget.
     class Nesting {
     public:
         explicit Nesting(Interpreter& in) : depth_(in.depth_) {
-            if (depth_ >= in.limits.max_call_depth) [[unlikely]] outOfStack();
             in.checkStack();
-            ++depth_;
+            in.enterNesting();
         }
         ~Nesting() { --depth_; }
         Nesting(const Nesting&) = delete;
@@ -237,7 +242,6 @@ private:
     void checkLimits();
     // interp_stmt.cpp
     enum class Flow { Normal, ExitDo, ExitFor, ExitProc };
-    // vm.cpp: a procedure's body in its compact form, made at its first run.
     // A frame's locals for a call: the parameters bound (ByVal ones copied) to the arguments.
     void enterFrame(Proc& proc, Frame& frame, Value* const* args, size_t count);
     // Calls between compiled procedures run in the caller's instruction loop: each callee is
@@ -256,6 +260,7 @@ private:
         if (toTemp || (!v.isObject() && !v.isArray())) slot = std::move(v);
         else store(slot, std::move(v), false);
     }
+    // vm.cpp: a procedure's body in its compact form, made at its first run.
     Flow runBody(Proc& proc, Frame& f);
     Flow run(VmState& st);
     void pushActivation(VmState& st, Proc& callee, Value* const* args, size_t count);

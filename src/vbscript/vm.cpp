@@ -148,7 +148,7 @@ Interpreter::Flow Interpreter::runBody(Proc& proc, Frame& f) {
 
 [[gnu::always_inline]] inline void Interpreter::pushActivation(VmState& st, Proc& callee, Value* const* args, size_t count) {
     if (count != callee.params.size()) throw ScriptError(kErrWrongArgs);
-    if (depth_ >= limits.max_call_depth) outOfStack();
+    if (depth_ >= limits.max_call_depth) outOfStack();  // before anything is bound
     step();
     if (!callee.code) callee.code = Compile(callee);
     if (st.depth == st.stack.size()) st.stack.push_back(std::make_unique<Activation>());
