@@ -82,7 +82,9 @@ TEST_F(PlayerBridge, ASessionGivesTheDriverTheSameTextsAsOnTheBus) {
         for (const Step& s : kSession) {
             const bridge::Answer a = c.call(s.kind, s.dispId, s.bridgeArgs);
             EXPECT_EQ(a.status, bridge::AnswerStatus::Ok) << s.method << ": " << a.errorText;
-            if (s.kind == CallKind::Get) EXPECT_EQ(std::get<int32_t>(a.value), 0) << s.method;
+            if (s.kind == CallKind::Get) {
+                EXPECT_EQ(std::get<int32_t>(a.value), 0) << s.method;
+            }
         }
         const bridge::Answer version = c.method(245);
         ASSERT_TRUE(std::holds_alternative<std::string>(version.value));
@@ -106,6 +108,9 @@ TEST_F(PlayerBridge, ASessionGivesTheDriverTheSameTextsAsOnTheBus) {
     bus_.release(o);
     ASSERT_TRUE(driverGot("ZNDX"));
     EXPECT_EQ(driverLines(), throughBridge);
+    // The server the bus started writes its own bridge file and takes it away when it ends,
+    // which comes a little after the last release.
+    EXPECT_TRUE(WaitFor([] { return !QFile::exists(BridgeFilePath()); }, 15000)) << "the bus-started server left its bridge file";
 }
 
 TEST_F(PlayerBridge, OnlyAConnectionWithTheSecretIsServed) {
